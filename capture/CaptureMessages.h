@@ -1,0 +1,11 @@
+#ifndef RAYDRIFT_CAPTURE_MESSAGES_H
+#define RAYDRIFT_CAPTURE_MESSAGES_H
+
+// The packet message: one B_RAW_TYPE item "packet" with the bytes of one
+// frame. Defined here because the device reader, below the application,
+// sends it.
+enum {
+	CAPTURE_PACKET = 'pack',
+};
+
+#endif

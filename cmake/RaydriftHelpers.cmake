@@ -1,0 +1,110 @@
+# Build helpers shared by every folder: warnings, sanitizers, the platform
+# library, add-ons, tests and fuzz targets.
+
+include(GoogleTest)
+
+function(raydrift_warnings target)
+	target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-multichar)
+endfunction()
+
+# System headers are reached with quotes, relative to the repository root;
+# only the platform's own headers are on the <...> include path.
+function(raydrift_system_includes target)
+	target_compile_options(${target} PRIVATE -iquote ${PROJECT_SOURCE_DIR})
+endfunction()
+
+macro(raydrift_apply_sanitizers)
+	if(RAYDRIFT_SANITIZE STREQUAL "address")
+		add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+			-fno-sanitize-recover=undefined)
+		add_link_options(-fsanitize=address,undefined)
+	elseif(RAYDRIFT_SANITIZE STREQUAL "thread")
+		add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+		add_link_options(-fsanitize=thread)
+	elseif(NOT RAYDRIFT_SANITIZE STREQUAL "")
+		message(FATAL_ERROR "RAYDRIFT_SANITIZE must be address, thread or empty")
+	endif()
+	if(RAYDRIFT_FUZZ)
+		if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+			message(FATAL_ERROR "RAYDRIFT_FUZZ needs clang (CXX=clang++)")
+		endif()
+		add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+		add_link_options(-fsanitize=address,undefined)
+	endif()
+endmacro()
+
+# The one shared library of the platform; every kit adds its sources to it.
+function(raydrift_platform_library name)
+	add_library(${name} SHARED)
+	raydrift_warnings(${name})
+	target_compile_definitions(${name} PRIVATE
+		RAYDRIFT_ADDON_INSTALL_DIR="${RAYDRIFT_ADDON_INSTALL_DIR}")
+	set_target_properties(${name} PROPERTIES OUTPUT_NAME raydrift-platform)
+endfunction()
+
+# Called from a kit's folder: its sources join the platform library and the
+# folder becomes a public include directory.
+function(raydrift_platform_sources)
+	cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+	target_sources(raydrift-platform PRIVATE ${ARG_SOURCES})
+	target_include_directories(raydrift-platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# An add-on: a shared object whose file name is exactly NAME, in bin/add-ons,
+# bound to its own definitions first.
+function(raydrift_add_on target)
+	cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBRARIES" ${ARGN})
+	add_library(${target} MODULE ${ARG_SOURCES})
+	raydrift_warnings(${target})
+	raydrift_system_includes(${target})
+	target_link_libraries(${target} PRIVATE raydrift-platform ${ARG_LIBRARIES})
+	target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+	set_target_properties(${target} PROPERTIES
+		PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_NAME}
+		LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/add-ons)
+	install(TARGETS ${target} LIBRARY DESTINATION ${RAYDRIFT_ADDON_INSTALL_DIR})
+endfunction()
+
+# A GoogleTest executable, registered with CTest under the given labels
+# (unit, integration, interop, privileged, threaded, ui ...).
+function(raydrift_system_test target)
+	cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS;DEPENDS" ${ARGN})
+	add_executable(${target} ${ARG_SOURCES})
+	raydrift_warnings(${target})
+	raydrift_system_includes(${target})
+	target_link_libraries(${target} PRIVATE raydrift-platform ${ARG_LIBRARIES}
+		GTest::gtest GTest::gmock GTest::gtest_main)
+	target_compile_definitions(${target} PRIVATE
+		RAYDRIFT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+		RAYDRIFT_BINARY_DIR="${CMAKE_BINARY_DIR}")
+	set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+	if(ARG_DEPENDS)
+		add_dependencies(${target} ${ARG_DEPENDS})
+	endif()
+	gtest_discover_tests(${target}
+		DISCOVERY_TIMEOUT 60
+		PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# A libFuzzer target, run by CTest for a bounded time over its seed corpus.
+function(raydrift_fuzz_target target)
+	cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBRARIES" ${ARGN})
+	add_executable(${target} ${ARG_SOURCES})
+	raydrift_warnings(${target})
+	raydrift_system_includes(${target})
+	target_link_libraries(${target} PRIVATE raydrift-platform ${ARG_LIBRARIES})
+	target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+	set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+	if(NOT ARG_SECONDS)
+		set(ARG_SECONDS 30)
+	endif()
+	set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus)
+	add_test(NAME ${target}
+		COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+			$<TARGET_FILE:${target}> -max_total_time=${ARG_SECONDS} -timeout=10
+			-rss_limit_mb=2048 -print_final_stats=1 ${work} ${ARG_CORPUS})
+	set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600
+		FIXTURES_REQUIRED ${target}-work)
+	add_test(NAME ${target}-work COMMAND ${CMAKE_COMMAND} -E make_directory ${work})
+	set_tests_properties(${target}-work PROPERTIES FIXTURES_SETUP ${target}-work LABELS fuzz)
+endfunction()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Raydrift needs to build, run and test.
+# As root it installs what is missing; otherwise it prints the apt-get line.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang libclang-rt-dev pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  xvfb xdotool imagemagick
+  tshark wireshark-common python3 python3-scapy
+  iproute2 util-linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Raydrift needs these Debian packages. Run as root:" >&2
+  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
