@@ -83,6 +83,7 @@ function(raydrift_system_test target)
 	endif()
 	gtest_discover_tests(${target}
 		DISCOVERY_TIMEOUT 60
+		DISCOVERY_MODE PRE_TEST
 		PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()
 

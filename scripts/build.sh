@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: build.sh DIR [cmake options...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1
+shift
+cmake -S "$root" -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || {
+	cat "$dir.configure.log" >&2
+	exit 1
+}
+ninja -C "$dir"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the plain build,
+# AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer on the threaded
+# tests, and short libFuzzer runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+builds="$root/build"
+mkdir -p "$builds"
+
+run_tests() {
+	local dir=$1
+	shift
+	echo "== ctest $dir $*"
+	ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
+}
+
+bash "$root/scripts/build.sh" "$builds/plain"
+run_tests "$builds/plain" -LE fuzz
+
+bash "$root/scripts/build.sh" "$builds/asan" -DRAYDRIFT_SANITIZE=address -DRAYDRIFT_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	run_tests "$builds/asan" -LE "fuzz|interop"
+
+bash "$root/scripts/build.sh" "$builds/tsan" -DRAYDRIFT_SANITIZE=thread -DRAYDRIFT_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	run_tests "$builds/tsan" -L threaded
+
+CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$builds/fuzz" -DRAYDRIFT_FUZZ=ON \
+	-DRAYDRIFT_TESTS=OFF -DRAYDRIFT_BENCH=OFF
+run_tests "$builds/fuzz" -L fuzz
+
+echo "== all test runs passed"
