@@ -13,6 +13,10 @@
 // threads, Control for ioctl(), Close when the descriptor is closed (Close
 // must make a Read in progress return an error promptly, and every later
 // Read fail), and Free once no Read is in progress any more.
+//
+// PublishDevices is asked again whenever /dev/net is listed or a device is
+// opened, so a driver may publish devices that come and go. Errors are
+// status_t codes; a negated errno value (-EIO ...) is passed on as that errno.
 class DeviceDriver {
 public:
 	virtual ~DeviceDriver();

@@ -1,0 +1,5 @@
+#include <DeviceDriver.h>
+
+DeviceDriver::~DeviceDriver()
+{
+}

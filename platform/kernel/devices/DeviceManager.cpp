@@ -1,0 +1,483 @@
+#include <DeviceManager.h>
+
+#include <BuiltInDrivers.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Weak until the built-in drivers are part of every build: without them the
+// built-in tree is empty instead of the library failing to link.
+std::vector<DeviceDriver*> make_built_in_drivers() __attribute__((weak));
+
+const char* const DeviceManager::kRootPath = "/dev/net";
+
+namespace {
+
+const size_t kRootLength = 8;
+
+// What a driver publishes, without the names no directory could hold.
+std::vector<std::string>
+PublishedDevices(DeviceDriver& driver)
+{
+	std::vector<std::string> names;
+	std::set<std::string> seen;
+	for (std::string& name : driver.PublishDevices()) {
+		if (DeviceTree::CheckName(name) == B_OK && seen.insert(name).second)
+			names.push_back(std::move(name));
+	}
+	return names;
+}
+
+
+bool
+Publishes(DeviceDriver& driver, const std::string& device)
+{
+	std::vector<std::string> names = PublishedDevices(driver);
+	return std::find(names.begin(), names.end(), device) != names.end();
+}
+
+}
+
+
+struct DeviceManager::OpenDevice {
+	std::shared_ptr<DeviceDriver> fDriver;
+	void* fCookie;
+	int fNumber;
+	// One for the descriptor while it is open, one for each call in a
+	// driver; the last one out frees the cookie.
+	std::atomic<int32> fUsers;
+};
+
+
+struct DeviceManager::Slot {
+	std::mutex fLock;
+	OpenDevice* fDevice = nullptr;
+};
+
+
+DeviceManager::DeviceManager()
+{
+	for (int i = 0; i < kChunkCount; i++)
+		fChunkTable[i].store(nullptr, std::memory_order_relaxed);
+}
+
+
+DeviceManager*
+DeviceManager::Default()
+{
+	// Never destroyed: reader threads may still use descriptors while the
+	// process exits.
+	static DeviceManager* manager = new DeviceManager;
+	return manager;
+}
+
+
+status_t
+DeviceManager::Mount(const DeviceTree& tree)
+{
+	status_t status = tree.Check();
+	if (status != B_OK)
+		return status;
+
+	auto mounted = std::make_shared<const DeviceTree>(tree);
+	std::lock_guard<std::mutex> guard(fLock);
+	fMounted = std::move(mounted);
+	return B_OK;
+}
+
+
+void
+DeviceManager::MountBuiltInDrivers()
+{
+	std::shared_ptr<const DeviceTree> previous;
+	std::lock_guard<std::mutex> guard(fLock);
+	// The tree goes after the lock: its drivers may be the last references.
+	previous.swap(fMounted);
+}
+
+
+DeviceManager::NodeKind
+DeviceManager::GetNode(const char* path)
+{
+	if (path == nullptr || strncmp(path, kRootPath, kRootLength) != 0)
+		return NODE_NONE;
+	const char* rest = path + kRootLength;
+	if (*rest != '\0' && *rest != '/')
+		return NODE_NONE;
+
+	std::shared_ptr<const DeviceTree> tree = Tree();
+	if (tree->IsMissing())
+		return NODE_NONE;
+	if (*rest == '\0')
+		return NODE_ROOT;
+
+	std::string relative(rest + 1);
+	size_t slash = relative.find('/');
+	std::string first = relative.substr(0, slash);
+	bool isPlain = false;
+	std::shared_ptr<DeviceDriver> driver = FindDriver(*tree, first, &isPlain);
+	if (slash == std::string::npos) {
+		if (driver)
+			return NODE_DRIVER;
+		return isPlain ? NODE_PLAIN : NODE_NONE;
+	}
+	if (!driver)
+		return NODE_NONE;
+
+	std::string device = relative.substr(slash + 1);
+	if (device.find('/') != std::string::npos || !Publishes(*driver, device))
+		return NODE_NONE;
+	return NODE_DEVICE;
+}
+
+
+status_t
+DeviceManager::GetEntries(const char* path, std::vector<std::string>* names)
+{
+	names->clear();
+	switch (GetNode(path)) {
+		case NODE_ROOT:
+			for (const DeviceTree::Node& node : Tree()->Nodes())
+				names->push_back(node.fName);
+			return B_OK;
+		case NODE_DRIVER:
+		{
+			bool isPlain;
+			std::shared_ptr<DeviceDriver> driver = FindDriver(*Tree(),
+				path + kRootLength + 1, &isPlain);
+			if (!driver)
+				return B_ENTRY_NOT_FOUND;
+			*names = PublishedDevices(*driver);
+			return B_OK;
+		}
+		case NODE_DEVICE:
+		case NODE_PLAIN:
+			return B_NOT_A_DIRECTORY;
+		case NODE_NONE:
+			break;
+	}
+	return B_ENTRY_NOT_FOUND;
+}
+
+
+bool
+DeviceManager::Open(const char* path, int* result)
+{
+	if (path == nullptr || strncmp(path, kRootPath, kRootLength) != 0
+		|| path[kRootLength] != '/')
+		return false;
+
+	std::string relative(path + kRootLength + 1);
+	size_t slash = relative.find('/');
+	if (slash == std::string::npos)
+		return false;
+	std::string device = relative.substr(slash + 1);
+	if (device.find('/') != std::string::npos)
+		return false;
+
+	std::shared_ptr<const DeviceTree> tree = Tree();
+	if (tree->IsMissing())
+		return false;
+	bool isPlain;
+	std::shared_ptr<DeviceDriver> driver = FindDriver(*tree,
+		relative.substr(0, slash), &isPlain);
+	if (!driver || !Publishes(*driver, device))
+		return false;
+
+	void* cookie = nullptr;
+	status_t status = driver->Open(device.c_str(), &cookie);
+	if (status < B_OK) {
+		*result = -1;
+		errno = ErrnoFor(status);
+		return true;
+	}
+
+	OpenDevice* openDevice = new(std::nothrow) OpenDevice;
+	int number = -1;
+	int error = ENOMEM;
+	if (openDevice != nullptr) {
+		std::lock_guard<std::mutex> guard(fLock);
+		number = ReserveNumber();
+		error = errno;
+	}
+	if (number < 0) {
+		delete openDevice;
+		driver->Close(cookie);
+		driver->Free(cookie);
+		*result = -1;
+		errno = error;
+		return true;
+	}
+
+	openDevice->fDriver = std::move(driver);
+	openDevice->fCookie = cookie;
+	openDevice->fNumber = number;
+	openDevice->fUsers.store(1, std::memory_order_relaxed);
+
+	Slot* slot = SlotFor(number);
+	{
+		std::lock_guard<std::mutex> guard(slot->fLock);
+		slot->fDevice = openDevice;
+	}
+	*result = number;
+	return true;
+}
+
+
+bool
+DeviceManager::Read(int descriptor, void* buffer, size_t size,
+	ssize_t* result)
+{
+	Slot* slot = SlotFor(descriptor);
+	if (slot == nullptr)
+		return false;
+
+	OpenDevice* device = Acquire(slot);
+	if (device == nullptr) {
+		*result = -1;
+		errno = EBADF;
+		return true;
+	}
+
+	ssize_t count = device->fDriver->Read(device->fCookie, buffer, size);
+	Release(device);
+
+	if (count < 0) {
+		*result = -1;
+		errno = ErrnoFor(static_cast<status_t>(count));
+	} else
+		*result = std::min(count, static_cast<ssize_t>(size));
+	return true;
+}
+
+
+bool
+DeviceManager::Control(int descriptor, unsigned long request, void* argument,
+	int* result)
+{
+	Slot* slot = SlotFor(descriptor);
+	if (slot == nullptr)
+		return false;
+
+	OpenDevice* device = Acquire(slot);
+	if (device == nullptr) {
+		*result = -1;
+		errno = EBADF;
+		return true;
+	}
+
+	status_t status = device->fDriver->Control(device->fCookie,
+		static_cast<uint32>(request), argument);
+	Release(device);
+
+	if (status < B_OK) {
+		*result = -1;
+		errno = ErrnoFor(status);
+	} else
+		*result = status;
+	return true;
+}
+
+
+bool
+DeviceManager::Close(int descriptor, int* result)
+{
+	Slot* slot = SlotFor(descriptor);
+	if (slot == nullptr)
+		return false;
+
+	OpenDevice* device;
+	{
+		std::lock_guard<std::mutex> guard(slot->fLock);
+		device = slot->fDevice;
+		slot->fDevice = nullptr;
+	}
+	if (device == nullptr) {
+		*result = -1;
+		errno = EBADF;
+		return true;
+	}
+
+	status_t status = device->fDriver->Close(device->fCookie);
+	Release(device);
+
+	if (status < B_OK) {
+		*result = -1;
+		errno = ErrnoFor(status);
+	} else
+		*result = 0;
+	return true;
+}
+
+
+int
+DeviceManager::ErrnoFor(status_t status)
+{
+	if (status < 0 && status > -4096)
+		return -status;
+
+	switch (status) {
+		case B_NO_MEMORY:
+		case B_DEV_NO_MEMORY:
+			return ENOMEM;
+		case B_PERMISSION_DENIED:
+		case B_NOT_ALLOWED:
+			return EACCES;
+		case B_BAD_VALUE:
+			return EINVAL;
+		case B_BAD_ADDRESS:
+			return EFAULT;
+		case B_TIMED_OUT:
+		case B_DEV_TIMEOUT:
+			return ETIMEDOUT;
+		case B_INTERRUPTED:
+			return EINTR;
+		case B_WOULD_BLOCK:
+			return EAGAIN;
+		case B_CANCELED:
+			return ECANCELED;
+		case B_BUSY:
+			return EBUSY;
+		case B_UNSUPPORTED:
+			return ENOTSUP;
+		case B_FILE_ERROR:
+			return EBADF;
+		case B_ENTRY_NOT_FOUND:
+		case B_FILE_NOT_FOUND:
+			return ENOENT;
+		case B_NAME_TOO_LONG:
+			return ENAMETOOLONG;
+		case B_NOT_A_DIRECTORY:
+			return ENOTDIR;
+		case B_IS_A_DIRECTORY:
+			return EISDIR;
+		case B_NO_MORE_FDS:
+			return EMFILE;
+		case B_DEV_INVALID_IOCTL:
+			return ENOTTY;
+		case B_DEV_NOT_READY:
+			return ENODEV;
+		default:
+			return EIO;
+	}
+}
+
+
+std::shared_ptr<const DeviceTree>
+DeviceManager::Tree()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fMounted)
+		return fMounted;
+
+	if (!fBuiltIn) {
+		auto tree = std::make_shared<DeviceTree>();
+		if (make_built_in_drivers != nullptr) {
+			for (DeviceDriver* driver : make_built_in_drivers()) {
+				if (driver != nullptr)
+					tree->AddDriver(std::shared_ptr<DeviceDriver>(driver));
+			}
+		}
+		fBuiltIn = std::move(tree);
+	}
+	return fBuiltIn;
+}
+
+
+std::shared_ptr<DeviceDriver>
+DeviceManager::FindDriver(const DeviceTree& tree, const std::string& name,
+	bool* isPlain)
+{
+	*isPlain = false;
+	for (const DeviceTree::Node& node : tree.Nodes()) {
+		if (node.fName != name)
+			continue;
+		*isPlain = !node.fDriver;
+		return node.fDriver;
+	}
+	return nullptr;
+}
+
+
+DeviceManager::Slot*
+DeviceManager::SlotFor(int descriptor) const
+{
+	if (descriptor < 0 || descriptor >= kChunkSize * kChunkCount)
+		return nullptr;
+	std::atomic<Slot*>* chunk
+		= fChunkTable[descriptor / kChunkSize].load(std::memory_order_acquire);
+	if (chunk == nullptr)
+		return nullptr;
+	return chunk[descriptor % kChunkSize].load(std::memory_order_acquire);
+}
+
+
+int
+DeviceManager::ReserveNumber()
+{
+	if (!fFreeNumbers.empty()) {
+		int number = fFreeNumbers.front();
+		fFreeNumbers.pop_front();
+		return number;
+	}
+
+	int number = eventfd(0, EFD_CLOEXEC);
+	if (number < 0)
+		return -1;
+	if (number >= kChunkSize * kChunkCount) {
+		::close(number);
+		errno = EMFILE;
+		return -1;
+	}
+
+	std::atomic<std::atomic<Slot*>*>& entry = fChunkTable[number / kChunkSize];
+	std::atomic<Slot*>* chunk = entry.load(std::memory_order_relaxed);
+	if (chunk == nullptr) {
+		chunk = new(std::nothrow) std::atomic<Slot*>[kChunkSize]();
+		if (chunk == nullptr) {
+			::close(number);
+			errno = ENOMEM;
+			return -1;
+		}
+		entry.store(chunk, std::memory_order_release);
+	}
+
+	Slot* slot = new(std::nothrow) Slot;
+	if (slot == nullptr) {
+		::close(number);
+		errno = ENOMEM;
+		return -1;
+	}
+	chunk[number % kChunkSize].store(slot, std::memory_order_release);
+	return number;
+}
+
+
+DeviceManager::OpenDevice*
+DeviceManager::Acquire(Slot* slot)
+{
+	std::lock_guard<std::mutex> guard(slot->fLock);
+	OpenDevice* device = slot->fDevice;
+	if (device != nullptr)
+		device->fUsers.fetch_add(1, std::memory_order_relaxed);
+	return device;
+}
+
+
+void
+DeviceManager::Release(OpenDevice* device)
+{
+	if (device->fUsers.fetch_sub(1, std::memory_order_acq_rel) != 1)
+		return;
+
+	device->fDriver->Free(device->fCookie);
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fFreeNumbers.push_back(device->fNumber);
+	}
+	delete device;
+}

@@ -1,0 +1,238 @@
+#include <ScriptedDriver.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
+struct ScriptedDriver::Cookie {
+	explicit Cookie(const DeviceScript& script)
+		:
+		fScript(script),
+		fNext(0),
+		fClosed(false)
+	{
+	}
+
+	const DeviceScript fScript;
+	std::mutex fLock;
+	std::condition_variable fClosedCondition;
+	size_t fNext;
+	bool fClosed;
+};
+
+
+ScriptedDriver::ScriptedDriver(const char* name)
+	:
+	fName(name != nullptr ? name : ""),
+	fOpens(0),
+	fControls(0),
+	fCloses(0),
+	fFrees(0),
+	fReads(0),
+	fFrames(0),
+	fBlockedReads(0)
+{
+}
+
+
+ScriptedDriver::~ScriptedDriver()
+{
+}
+
+
+ScriptedDriver&
+ScriptedDriver::AddDevice(const char* name, const DeviceScript& script)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fDevices.emplace_back(name != nullptr ? name : "", script);
+	return *this;
+}
+
+
+const char*
+ScriptedDriver::Name() const
+{
+	return fName.c_str();
+}
+
+
+std::vector<std::string>
+ScriptedDriver::PublishDevices()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<std::string> names;
+	for (const auto& device : fDevices)
+		names.push_back(device.first);
+	return names;
+}
+
+
+status_t
+ScriptedDriver::Open(const char* device, void** _cookie)
+{
+	if (device == nullptr || _cookie == nullptr)
+		return B_BAD_VALUE;
+
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = std::find_if(fDevices.begin(), fDevices.end(),
+		[device](const auto& entry) { return entry.first == device; });
+	if (found == fDevices.end())
+		return B_ENTRY_NOT_FOUND;
+	if (found->second.OpenError() != B_OK)
+		return found->second.OpenError();
+
+	Cookie* cookie = new(std::nothrow) Cookie(found->second);
+	if (cookie == nullptr)
+		return B_NO_MEMORY;
+	*_cookie = cookie;
+	fOpens++;
+	return B_OK;
+}
+
+
+ssize_t
+ScriptedDriver::Read(void* _cookie, void* buffer, size_t size)
+{
+	Cookie* cookie = static_cast<Cookie*>(_cookie);
+	fReads++;
+
+	std::unique_lock<std::mutex> lock(cookie->fLock);
+	if (cookie->fClosed)
+		return B_FILE_ERROR;
+
+	const std::vector<DeviceScript::Step>& steps = cookie->fScript.Steps();
+	if (cookie->fNext >= steps.size()) {
+		switch (cookie->fScript.EndMode()) {
+			case DeviceScript::END_REPEAT:
+				if (steps.empty())
+					return 0;
+				cookie->fNext = 0;
+				break;
+			case DeviceScript::END_FAIL:
+				return cookie->fScript.EndError();
+			case DeviceScript::END_BLOCK:
+				fBlockedReads++;
+				cookie->fClosedCondition.wait(lock,
+					[cookie] { return cookie->fClosed; });
+				fBlockedReads--;
+				return B_FILE_ERROR;
+		}
+	}
+
+	const DeviceScript::Step& step = steps[cookie->fNext++];
+	if (step.fError != B_OK)
+		return step.fError;
+
+	// A frame longer than the caller's buffer is cut, as a driver would.
+	size_t count = std::min(size, step.fBytes.size());
+	if (count > 0) {
+		memcpy(buffer, step.fBytes.data(), count);
+		fFrames++;
+	}
+	return static_cast<ssize_t>(count);
+}
+
+
+status_t
+ScriptedDriver::Control(void* _cookie, uint32 op, void* data)
+{
+	Cookie* cookie = static_cast<Cookie*>(_cookie);
+	fControls++;
+	if (op != kReadyRequest)
+		return B_DEV_INVALID_IOCTL;
+	if (cookie->fScript.ReadyError() != B_OK)
+		return cookie->fScript.ReadyError();
+	if (data == nullptr)
+		return B_BAD_ADDRESS;
+
+	int32 answer = cookie->fScript.ReadyAnswer();
+	memcpy(data, &answer, sizeof(answer));
+	return B_OK;
+}
+
+
+status_t
+ScriptedDriver::Close(void* _cookie)
+{
+	Cookie* cookie = static_cast<Cookie*>(_cookie);
+	fCloses++;
+	{
+		std::lock_guard<std::mutex> guard(cookie->fLock);
+		cookie->fClosed = true;
+	}
+	cookie->fClosedCondition.notify_all();
+	return B_OK;
+}
+
+
+void
+ScriptedDriver::Free(void* _cookie)
+{
+	delete static_cast<Cookie*>(_cookie);
+	fFrees++;
+}
+
+
+int32
+ScriptedDriver::CountOpens() const
+{
+	return fOpens;
+}
+
+
+int32
+ScriptedDriver::CountControls() const
+{
+	return fControls;
+}
+
+
+int32
+ScriptedDriver::CountCloses() const
+{
+	return fCloses;
+}
+
+
+int32
+ScriptedDriver::CountFrees() const
+{
+	return fFrees;
+}
+
+
+int64
+ScriptedDriver::CountReads() const
+{
+	return fReads;
+}
+
+
+int64
+ScriptedDriver::CountFramesDelivered() const
+{
+	return fFrames;
+}
+
+
+int32
+ScriptedDriver::CountBlockedReads() const
+{
+	return fBlockedReads;
+}
+
+
+bool
+ScriptedDriver::WaitForBlockedReads(int32 count, bigtime_t timeout) const
+{
+	auto deadline = std::chrono::steady_clock::now()
+		+ std::chrono::microseconds(timeout);
+	while (fBlockedReads < count) {
+		if (std::chrono::steady_clock::now() >= deadline)
+			return false;
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	return true;
+}
