@@ -1,0 +1,50 @@
+#ifndef _APPLICATION_H
+#define _APPLICATION_H
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Messenger.h>
+
+class BApplication;
+
+extern BApplication* be_app;
+extern BMessenger be_app_messenger;
+
+// The process's one application: its loop runs on the thread that calls
+// Run(). The signature must be "application/x-" followed by a name; only
+// one application exists at a time.
+class BApplication : public BLooper {
+public:
+	BApplication(const char* signature);
+	BApplication(const char* signature, status_t* error);
+	virtual ~BApplication();
+
+	status_t InitCheck() const;
+	const char* Signature() const;
+
+	// Returns once the application has quit. ReadyToRun() comes first.
+	virtual thread_id Run();
+	// Ends Run(); from another thread it does not wait for it.
+	virtual void Quit();
+	virtual bool QuitRequested();
+
+	virtual void ReadyToRun();
+	virtual void AboutRequested();
+	virtual void ArgvReceived(int32 argc, char** argv);
+	virtual void RefsReceived(BMessage* message);
+	virtual void AppActivated(bool active);
+
+	virtual void MessageReceived(BMessage* message);
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+	bool IsLaunching() const;
+
+private:
+	void Init(const char* signature, status_t* error);
+
+	char* fSignature;
+	status_t fInitStatus;
+	std::atomic<bool> fLaunching;
+};
+
+#endif
