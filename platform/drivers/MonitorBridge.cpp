@@ -1,0 +1,332 @@
+#include "MonitorBridge.h"
+
+#include "RadiotapHeader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const uint32 kCaptureReadyRequest = 10006;
+const int kLinkIEEE80211 = 801;
+const int kLinkRadiotap = 803;
+// Larger than any frame an interface hands over, so none is cut.
+const size_t kCaptureSize = 65536;
+// Room for bursts while the reader is busy posting.
+const int kReceiveBufferSize = 8 * 1024 * 1024;
+
+struct Port {
+	Port()
+		:
+		fSocket(-1),
+		fWake(-1),
+		fLinkType(0),
+		fClosed(false),
+		fBuffer(nullptr)
+	{
+	}
+
+	~Port()
+	{
+		if (fSocket >= 0)
+			close(fSocket);
+		if (fWake >= 0)
+			close(fWake);
+		free(fBuffer);
+	}
+
+	std::string			fInterface;
+	int					fSocket;
+	int					fWake;
+	int					fLinkType;
+	std::atomic<bool>	fClosed;
+	// Serialises readers sharing the capture buffer.
+	std::mutex			fLock;
+	uint8*				fBuffer;
+};
+
+
+status_t
+StatusFromErrno(int error)
+{
+	switch (error) {
+		case EPERM:
+		case EACCES:
+			return B_PERMISSION_DENIED;
+		case ENODEV:
+		case ENXIO:
+		case ENOENT:
+			return B_ENTRY_NOT_FOUND;
+		case ENOMEM:
+		case ENOBUFS:
+			return B_NO_MEMORY;
+		case EMFILE:
+		case ENFILE:
+			return B_NO_MORE_FDS;
+		case ENETDOWN:
+			return B_DEV_NOT_READY;
+		default:
+			return B_IO_ERROR;
+	}
+}
+
+
+bool
+ValidInterfaceName(const char* name)
+{
+	size_t length = strnlen(name, IFNAMSIZ);
+	if (length == 0 || length >= IFNAMSIZ)
+		return false;
+	if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+		return false;
+	return strchr(name, '/') == nullptr;
+}
+
+}
+
+
+MonitorBridge::MonitorBridge(const char* netRoot)
+	:
+	fNetRoot(netRoot)
+{
+}
+
+
+MonitorBridge::~MonitorBridge()
+{
+}
+
+
+const char*
+MonitorBridge::Name() const
+{
+	return "wm3b2200bg";
+}
+
+
+std::vector<std::string>
+MonitorBridge::PublishDevices()
+{
+	std::vector<std::string> entries;
+	DIR* directory = opendir(fNetRoot.c_str());
+	if (directory == nullptr)
+		return entries;
+	while (struct dirent* entry = readdir(directory)) {
+		if (!ValidInterfaceName(entry->d_name))
+			continue;
+		int type = LinkType(entry->d_name);
+		if (type == kLinkIEEE80211 || type == kLinkRadiotap)
+			entries.push_back(entry->d_name);
+	}
+	closedir(directory);
+	std::sort(entries.begin(), entries.end());
+	return entries;
+}
+
+
+status_t
+MonitorBridge::Open(const char* device, void** cookie)
+{
+	if (device == nullptr || cookie == nullptr)
+		return B_BAD_VALUE;
+	if (!ValidInterfaceName(device))
+		return B_ENTRY_NOT_FOUND;
+	int type = LinkType(device);
+	if (type != kLinkIEEE80211 && type != kLinkRadiotap)
+		return B_ENTRY_NOT_FOUND;
+	unsigned int index = if_nametoindex(device);
+	if (index == 0)
+		return B_ENTRY_NOT_FOUND;
+
+	Port* port = new(std::nothrow) Port;
+	if (port == nullptr)
+		return B_NO_MEMORY;
+	port->fInterface = device;
+	port->fLinkType = type;
+	port->fBuffer = static_cast<uint8*>(malloc(kCaptureSize));
+	if (port->fBuffer == nullptr) {
+		delete port;
+		return B_NO_MEMORY;
+	}
+
+	// Protocol 0 receives nothing until bound, so no frame of another
+	// interface slips in between socket() and bind().
+	port->fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+	if (port->fSocket < 0) {
+		status_t status = StatusFromErrno(errno);
+		delete port;
+		return status;
+	}
+	int bufferSize = kReceiveBufferSize;
+	if (setsockopt(port->fSocket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize,
+			sizeof(bufferSize)) != 0) {
+		setsockopt(port->fSocket, SOL_SOCKET, SO_RCVBUF, &bufferSize,
+			sizeof(bufferSize));
+	}
+
+	struct sockaddr_ll address;
+	memset(&address, 0, sizeof(address));
+	address.sll_family = AF_PACKET;
+	address.sll_protocol = htons(ETH_P_ALL);
+	address.sll_ifindex = static_cast<int>(index);
+	if (bind(port->fSocket, reinterpret_cast<struct sockaddr*>(&address),
+			sizeof(address)) != 0) {
+		status_t status = StatusFromErrno(errno);
+		delete port;
+		return status;
+	}
+
+	port->fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	if (port->fWake < 0) {
+		status_t status = StatusFromErrno(errno);
+		delete port;
+		return status;
+	}
+
+	*cookie = port;
+	return B_OK;
+}
+
+
+ssize_t
+MonitorBridge::Read(void* cookie, void* buffer, size_t size)
+{
+	Port* port = static_cast<Port*>(cookie);
+	if (port->fClosed.load(std::memory_order_acquire))
+		return B_FILE_ERROR;
+	std::lock_guard<std::mutex> lock(port->fLock);
+
+	while (true) {
+		if (port->fClosed.load(std::memory_order_acquire))
+			return B_FILE_ERROR;
+
+		struct sockaddr_ll from;
+		socklen_t fromLength = sizeof(from);
+		ssize_t received = recvfrom(port->fSocket, port->fBuffer, kCaptureSize,
+			MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<struct sockaddr*>(&from),
+			&fromLength);
+		if (received < 0) {
+			if (errno == EINTR)
+				continue;
+			if (errno != EAGAIN && errno != EWOULDBLOCK)
+				return StatusFromErrno(errno);
+
+			// Nothing queued: wait for a frame or for Close().
+			struct pollfd waits[2];
+			waits[0].fd = port->fSocket;
+			waits[0].events = POLLIN;
+			waits[1].fd = port->fWake;
+			waits[1].events = POLLIN;
+			if (poll(waits, 2, -1) < 0 && errno != EINTR)
+				return StatusFromErrno(errno);
+			if ((waits[1].revents & POLLIN) != 0)
+				return B_FILE_ERROR;
+			continue;
+		}
+
+		if (from.sll_pkttype == PACKET_OUTGOING)
+			continue;
+		// A frame longer than the capture buffer has lost its end, and
+		// with it a flagged FCS: drop it rather than deliver a wrong one.
+		if (static_cast<size_t>(received) > kCaptureSize)
+			continue;
+
+		const uint8* frame = port->fBuffer;
+		size_t length = static_cast<size_t>(received);
+		if (port->fLinkType == kLinkRadiotap) {
+			RadiotapHeader header;
+			if (!header.Parse(port->fBuffer, length))
+				continue;
+			frame += header.Length();
+			length = header.FrameLength(length);
+		}
+		if (length == 0)
+			continue;
+
+		size_t count = length < size ? length : size;
+		memcpy(buffer, frame, count);
+		return static_cast<ssize_t>(count);
+	}
+}
+
+
+status_t
+MonitorBridge::Control(void* cookie, uint32 op, void* data)
+{
+	if (op != kCaptureReadyRequest)
+		return B_DEV_INVALID_IOCTL;
+	if (data == nullptr)
+		return B_BAD_ADDRESS;
+
+	Port* port = static_cast<Port*>(cookie);
+	int32 ready = 0;
+	if (!port->fClosed.load(std::memory_order_acquire)) {
+		struct ifreq request;
+		memset(&request, 0, sizeof(request));
+		strncpy(request.ifr_name, port->fInterface.c_str(), IFNAMSIZ - 1);
+		if (ioctl(port->fSocket, SIOCGIFFLAGS, &request) == 0
+			&& (request.ifr_flags & IFF_UP) != 0)
+			ready = 1;
+	}
+	*static_cast<int32*>(data) = ready;
+	return B_OK;
+}
+
+
+status_t
+MonitorBridge::Close(void* cookie)
+{
+	// The descriptors stay open until Free, so a reader still in poll() or
+	// recvfrom() never sees a number reused by another file.
+	Port* port = static_cast<Port*>(cookie);
+	port->fClosed.store(true, std::memory_order_release);
+	uint64_t one = 1;
+	if (write(port->fWake, &one, sizeof(one)) < 0)
+		return B_IO_ERROR;
+	return B_OK;
+}
+
+
+void
+MonitorBridge::Free(void* cookie)
+{
+	delete static_cast<Port*>(cookie);
+}
+
+
+int
+MonitorBridge::LinkType(const char* interface) const
+{
+	std::string path = fNetRoot + "/" + interface + "/type";
+	int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (descriptor < 0)
+		return -1;
+	char text[16];
+	ssize_t count = read(descriptor, text, sizeof(text) - 1);
+	close(descriptor);
+	if (count <= 0)
+		return -1;
+	text[count] = '\0';
+	char* end = nullptr;
+	long type = strtol(text, &end, 10);
+	if (end == text)
+		return -1;
+	return static_cast<int>(type);
+}

@@ -1,0 +1,753 @@
+#include "RadioScene.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const uint8 kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+const char* const kNetworkNames[] = {
+	"Harbourside", "Lantern", "Orchard-Guest", "Meridian", "Cobalt-5G",
+	"Birchwood", "Atrium", "Foxglove", "Kiln-Lab", "Tidewater", "Juniper",
+	"Quarry-Office",
+};
+
+const uint8 kChannels[] = {1, 6, 11, 36, 44, 149, 3, 9};
+
+// Frame control, first byte: subtype << 4 | type << 2.
+enum {
+	FC_ASSOC_REQUEST = 0x00,
+	FC_ASSOC_RESPONSE = 0x10,
+	FC_PROBE_REQUEST = 0x40,
+	FC_PROBE_RESPONSE = 0x50,
+	FC_BEACON = 0x80,
+	FC_DISASSOC = 0xa0,
+	FC_AUTH = 0xb0,
+	FC_DEAUTH = 0xc0,
+	FC_PS_POLL = 0xa4,
+	FC_RTS = 0xb4,
+	FC_CTS = 0xc4,
+	FC_ACK = 0xd4,
+	FC_DATA = 0x08,
+	FC_NULL = 0x48,
+	FC_QOS_DATA = 0x88,
+	FC_QOS_NULL = 0xc8,
+	FC_RESERVED_TYPE = 0x0c,
+};
+
+enum {
+	TO_DS = 0x01,
+	FROM_DS = 0x02,
+	RETRY = 0x08,
+	POWER_MANAGEMENT = 0x10,
+};
+
+const bigtime_t kSifs = 16;
+const bigtime_t kControlAirtime = 28;
+
+bigtime_t
+Airtime(size_t bytes)
+{
+	// OFDM preamble plus the bytes at 24 Mbit/s, a typical mix of rates.
+	return 20 + static_cast<bigtime_t>(bytes) / 3;
+}
+
+
+void
+AddLe16(std::vector<uint8>& frame, uint16 value)
+{
+	frame.push_back(value & 0xff);
+	frame.push_back(value >> 8);
+}
+
+
+void
+AddBe16(std::vector<uint8>& frame, uint16 value)
+{
+	frame.push_back(value >> 8);
+	frame.push_back(value & 0xff);
+}
+
+
+void
+AddBytes(std::vector<uint8>& frame, const uint8* bytes, size_t count)
+{
+	frame.insert(frame.end(), bytes, bytes + count);
+}
+
+
+void
+AddElement(std::vector<uint8>& frame, uint8 id, const uint8* bytes,
+	size_t count)
+{
+	frame.push_back(id);
+	frame.push_back(static_cast<uint8>(count));
+	AddBytes(frame, bytes, count);
+}
+
+}
+
+
+bool
+RadioScene::LaterEvent::operator()(const Event& a, const Event& b) const
+{
+	if (a.fTime != b.fTime)
+		return a.fTime > b.fTime;
+	return a.fOrder > b.fOrder;
+}
+
+
+bool
+RadioScene::LaterFrame::operator()(const Pending& a, const Pending& b) const
+{
+	if (a.fFrame.fTime != b.fFrame.fTime)
+		return a.fFrame.fTime > b.fFrame.fTime;
+	return a.fOrder > b.fOrder;
+}
+
+
+RadioScene::RadioScene(uint32 seed)
+	:
+	fState(0x9e3779b97f4a7c15ULL * (seed + 1)),
+	fOrder(0),
+	fAdHocSequence{0, 0},
+	fOddCount(0)
+{
+	const uint32 nameCount = sizeof(kNetworkNames) / sizeof(kNetworkNames[0]);
+	const uint32 apCount = 3 + Between(0, 1);
+	const uint32 firstName = Between(0, nameCount - 1);
+	const uint32 firstChannel = Between(0, sizeof(kChannels) - 1);
+	for (uint32 i = 0; i < apCount; i++) {
+		AccessPoint ap;
+		ap.fBssid = MakeAddress(0xa0, i);
+		ap.fGateway = MakeAddress(0xc0, i);
+		ap.fSsid = kNetworkNames[(firstName + i * 5) % nameCount];
+		ap.fChannel = kChannels[(firstChannel + i) % sizeof(kChannels)];
+		ap.fSubnet = static_cast<uint8>(10 + i + 16 * Between(0, 7));
+		ap.fTsfOffset = static_cast<bigtime_t>(Random() % 4000000000ULL);
+		ap.fSequence = static_cast<uint16>(Between(0, 4095));
+		ap.fBeacons = 0;
+		fAccessPoints.push_back(ap);
+		Schedule(1000 + i * 23117 + Between(0, 20000), kBeacon, i);
+	}
+
+	const uint32 stationCount = 6 + Between(0, 3);
+	for (uint32 i = 0; i < stationCount; i++) {
+		Station station;
+		station.fAddress = MakeAddress(0x50, i);
+		station.fAccessPoint = i % apCount;
+		station.fState = kScanning;
+		station.fSequence = static_cast<uint16>(Between(0, 4095));
+		station.fAid = 0;
+		station.fHost = static_cast<uint8>(20 + i);
+		station.fQos = (i % 3) != 0;
+		station.fDozing = false;
+		station.fRemaining = 0;
+		fStations.push_back(station);
+		Schedule(5000 + i * 37000 + Between(0, 30000), kStation, i);
+	}
+
+	for (uint32 i = 0; i < 2; i++) {
+		fWdsHosts[i] = MakeAddress(0xd0, i);
+		fAdHoc[i] = MakeAddress(0x70, i);
+	}
+	fAdHocBssid = MakeAddress(0x72, 0);
+
+	Schedule(40000, kWds, 0);
+	Schedule(15000, kAdHoc, 0);
+	Schedule(1200000 + Between(0, 500000), kOdd, 0);
+}
+
+
+const RadioScene::Frame&
+RadioScene::Peek()
+{
+	// Every event emits frames no earlier than its own time, so the first
+	// pending frame is final once no event is due before it.
+	while (fFrames.empty() || fEvents.top().fTime <= fFrames.top().fFrame.fTime) {
+		Event event = fEvents.top();
+		fEvents.pop();
+		Run(event);
+	}
+	return fFrames.top().fFrame;
+}
+
+
+void
+RadioScene::Pop()
+{
+	Peek();
+	fFrames.pop();
+}
+
+
+uint64
+RadioScene::Random()
+{
+	// splitmix64: fully specified, so every build gives the same scene.
+	uint64 z = (fState += 0x9e3779b97f4a7c15ULL);
+	z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+	z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+	return z ^ (z >> 31);
+}
+
+
+uint32
+RadioScene::Between(uint32 low, uint32 high)
+{
+	return low + static_cast<uint32>(Random() % (uint64(high) - low + 1));
+}
+
+
+RadioScene::Address
+RadioScene::MakeAddress(uint8 kind, uint32 index)
+{
+	// Locally administered unicast addresses, distinct per kind and index.
+	uint64 random = Random();
+	Address address;
+	address[0] = static_cast<uint8>((random & 0xfc) | 0x02);
+	address[1] = static_cast<uint8>(random >> 8);
+	address[2] = static_cast<uint8>(random >> 16);
+	address[3] = kind;
+	address[4] = static_cast<uint8>(random >> 24);
+	address[5] = static_cast<uint8>(index);
+	return address;
+}
+
+
+void
+RadioScene::Schedule(bigtime_t time, EventKind kind, uint32 index)
+{
+	fEvents.push(Event{time, fOrder++, kind, index});
+}
+
+
+void
+RadioScene::Run(const Event& event)
+{
+	switch (event.fKind) {
+		case kBeacon:
+			Beacon(event.fTime, event.fIndex);
+			break;
+		case kStation:
+			StationStep(event.fTime, event.fIndex);
+			break;
+		case kWds:
+			WdsStep(event.fTime);
+			break;
+		case kAdHoc:
+			AdHocStep(event.fTime);
+			break;
+		case kOdd:
+			OddStep(event.fTime);
+			break;
+	}
+}
+
+
+void
+RadioScene::Emit(bigtime_t time, std::vector<uint8>&& data)
+{
+	fFrames.push(Pending{Frame{time, std::move(data)}, fOrder++});
+}
+
+
+void
+RadioScene::Beacon(bigtime_t time, uint32 index)
+{
+	AccessPoint& ap = fAccessPoints[index];
+	Address broadcast;
+	memcpy(broadcast.data(), kBroadcast, 6);
+	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid,
+		ap.fBssid, &ap.fSequence);
+	AddNetworkElements(frame, ap, time, true);
+	Emit(time, std::move(frame));
+	ap.fBeacons++;
+	Schedule(time + kBeaconInterval, kBeacon, index);
+}
+
+
+void
+RadioScene::StationStep(bigtime_t time, uint32 index)
+{
+	Station& station = fStations[index];
+	AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	Address broadcast;
+	memcpy(broadcast.data(), kBroadcast, 6);
+	bigtime_t next = time;
+
+	switch (station.fState) {
+		case kScanning:
+		{
+			// A wildcard or a directed probe; every access point answers the
+			// wildcard, only the wanted one the directed probe.
+			bool directed = Between(0, 2) == 0;
+			std::vector<uint8> probe = Header(FC_PROBE_REQUEST, 0, broadcast,
+				station.fAddress, broadcast, &station.fSequence);
+			if (directed)
+				AddElement(probe, 0, reinterpret_cast<const uint8*>(
+					ap.fSsid.data()), ap.fSsid.size());
+			else
+				AddElement(probe, 0, nullptr, 0);
+			AddRates(probe, 1, true);
+			size_t probeSize = probe.size();
+			Emit(time, std::move(probe));
+			next = time + Airtime(probeSize) + 300;
+			for (uint32 i = 0; i < fAccessPoints.size(); i++) {
+				if (directed && i != station.fAccessPoint)
+					continue;
+				AccessPoint& answering = fAccessPoints[i];
+				std::vector<uint8> response = Header(FC_PROBE_RESPONSE, 0,
+					station.fAddress, answering.fBssid, answering.fBssid,
+					&answering.fSequence);
+				AddNetworkElements(response, answering, next, false);
+				next = SendAcked(next, std::move(response))
+					+ Between(50, 400);
+			}
+			station.fState = kAuthenticating;
+			next += Between(2000, 9000);
+			break;
+		}
+
+		case kAuthenticating:
+		{
+			std::vector<uint8> request = Header(FC_AUTH, 0, ap.fBssid,
+				station.fAddress, ap.fBssid, &station.fSequence);
+			AddLe16(request, 0);
+			AddLe16(request, 1);
+			AddLe16(request, 0);
+			next = SendAcked(time, std::move(request)) + 200;
+			std::vector<uint8> response = Header(FC_AUTH, 0, station.fAddress,
+				ap.fBssid, ap.fBssid, &ap.fSequence);
+			AddLe16(response, 0);
+			AddLe16(response, 2);
+			AddLe16(response, 0);
+			next = SendAcked(next, std::move(response));
+			station.fState = kAssociating;
+			next += Between(300, 2000);
+			break;
+		}
+
+		case kAssociating:
+		{
+			std::vector<uint8> request = Header(FC_ASSOC_REQUEST, 0, ap.fBssid,
+				station.fAddress, ap.fBssid, &station.fSequence);
+			AddLe16(request, ap.fChannel > 14 ? 0x0001 : 0x0421);
+			AddLe16(request, 10);
+			AddElement(request, 0, reinterpret_cast<const uint8*>(
+				ap.fSsid.data()), ap.fSsid.size());
+			AddRates(request, ap.fChannel, true);
+			next = SendAcked(time, std::move(request)) + 300;
+
+			station.fAid = static_cast<uint16>(1 + (index % 2007));
+			std::vector<uint8> response = Header(FC_ASSOC_RESPONSE, 0,
+				station.fAddress, ap.fBssid, ap.fBssid, &ap.fSequence);
+			AddLe16(response, ap.fChannel > 14 ? 0x0001 : 0x0421);
+			AddLe16(response, 0);
+			AddLe16(response, 0xc000 | station.fAid);
+			AddRates(response, ap.fChannel, true);
+			next = SendAcked(next, std::move(response));
+			station.fState = kAssociated;
+			station.fDozing = false;
+			station.fRemaining = Between(150, 500);
+			next += Between(1000, 5000);
+			break;
+		}
+
+		case kAssociated:
+			if (station.fRemaining == 0) {
+				// Leave, by deauthentication or disassociation.
+				bool deauth = Between(0, 1) == 0;
+				std::vector<uint8> frame = Header(
+					deauth ? FC_DEAUTH : FC_DISASSOC, 0, ap.fBssid,
+					station.fAddress, ap.fBssid, &station.fSequence);
+				AddLe16(frame, deauth ? 3 : 8);
+				next = SendAcked(time, std::move(frame));
+				station.fState = kAway;
+				next += Between(300000, 1500000);
+				break;
+			}
+			station.fRemaining--;
+			next = StationTraffic(time, station) + Between(2000, 24000);
+			break;
+
+		case kAway:
+			// Come back, perhaps to another network.
+			if (Between(0, 2) == 0)
+				station.fAccessPoint = Between(0, fAccessPoints.size() - 1);
+			station.fState = kScanning;
+			next = time + Between(1000, 10000);
+			break;
+	}
+
+	Schedule(next, kStation, index);
+}
+
+
+bigtime_t
+RadioScene::StationTraffic(bigtime_t time, Station& station)
+{
+	AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	Address broadcast;
+	memcpy(broadcast.data(), kBroadcast, 6);
+	const uint8 dataControl = station.fQos ? FC_QOS_DATA : FC_DATA;
+	uint32 pick = Between(0, 99);
+
+	if (pick < 32) {
+		// Up to the gateway, large ones protected by RTS/CTS, now and then
+		// sent twice as a retry.
+		size_t payload = Between(0, 3) == 0 ? Between(900, 1464)
+			: Between(18, 400);
+		std::vector<uint8> frame = Header(dataControl, TO_DS, ap.fBssid,
+			station.fAddress, ap.fGateway, &station.fSequence);
+		if (station.fQos) {
+			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
+			frame.push_back(0);
+		}
+		AddUdp(frame, ap.fSubnet, station.fHost, 1,
+			static_cast<uint16>(40000 + station.fHost), 47000, payload);
+		bigtime_t at = time;
+		if (payload > 1000 && Between(0, 1) == 0) {
+			std::vector<uint8> rts = Header(FC_RTS, 0, ap.fBssid,
+				station.fAddress, ap.fBssid, nullptr);
+			rts.resize(16);
+			bigtime_t reserve = 3 * kSifs + kControlAirtime
+				+ Airtime(frame.size()) + kControlAirtime;
+			rts[2] = reserve & 0xff;
+			rts[3] = reserve >> 8;
+			Emit(at, std::move(rts));
+			at += kControlAirtime + kSifs;
+			std::vector<uint8> cts;
+			cts.push_back(FC_CTS);
+			cts.push_back(0);
+			AddLe16(cts, static_cast<uint16>(reserve - kSifs - kControlAirtime));
+			AddBytes(cts, station.fAddress.data(), 6);
+			Emit(at, std::move(cts));
+			at += kControlAirtime + kSifs;
+		}
+		if (Between(0, 9) == 0) {
+			std::vector<uint8> lost = frame;
+			Emit(at, std::move(lost));
+			at += Airtime(frame.size()) + 60;
+			frame[1] |= RETRY;
+		}
+		return SendAcked(at, std::move(frame));
+	}
+
+	if (pick < 70) {
+		// Down from the gateway.
+		size_t payload = Between(0, 1) == 0 ? Between(1000, 1464)
+			: Between(20, 600);
+		std::vector<uint8> frame = Header(dataControl, FROM_DS,
+			station.fAddress, ap.fBssid, ap.fGateway, &ap.fSequence);
+		if (station.fQos) {
+			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
+			frame.push_back(0);
+		}
+		AddUdp(frame, ap.fSubnet, 1, station.fHost, 47000,
+			static_cast<uint16>(40000 + station.fHost), payload);
+		return SendAcked(time, std::move(frame));
+	}
+
+	if (pick < 76) {
+		// Who has the gateway? Up as a broadcast, relayed by the access
+		// point, answered by the gateway through it.
+		std::vector<uint8> request = Header(FC_DATA, TO_DS, ap.fBssid,
+			station.fAddress, broadcast, &station.fSequence);
+		AddArp(request, 1, station.fAddress, ap.fSubnet, station.fHost,
+			Address{}, 1);
+		std::vector<uint8> relay = request;
+		bigtime_t at = SendAcked(time, std::move(request));
+		relay[1] = FROM_DS;
+		memcpy(&relay[4], broadcast.data(), 6);
+		memcpy(&relay[10], ap.fBssid.data(), 6);
+		memcpy(&relay[16], station.fAddress.data(), 6);
+		relay[22] = static_cast<uint8>(ap.fSequence << 4);
+		relay[23] = static_cast<uint8>(ap.fSequence >> 4);
+		ap.fSequence = (ap.fSequence + 1) & 0x0fff;
+		size_t relaySize = relay.size();
+		Emit(at + 100, std::move(relay));
+		at += 100 + Airtime(relaySize) + 400;
+		std::vector<uint8> reply = Header(FC_DATA, FROM_DS, station.fAddress,
+			ap.fBssid, ap.fGateway, &ap.fSequence);
+		AddArp(reply, 2, ap.fGateway, ap.fSubnet, 1, station.fAddress,
+			station.fHost);
+		return SendAcked(at, std::move(reply));
+	}
+
+	if (pick < 86) {
+		// Going to sleep or waking up, told by a null function frame.
+		station.fDozing = !station.fDozing;
+		uint8 control = station.fQos && Between(0, 1) == 0
+			? FC_QOS_NULL : FC_NULL;
+		std::vector<uint8> frame = Header(control,
+			TO_DS | (station.fDozing ? POWER_MANAGEMENT : 0), ap.fBssid,
+			station.fAddress, ap.fBssid, &station.fSequence);
+		if (control == FC_QOS_NULL) {
+			frame.push_back(0);
+			frame.push_back(0);
+		}
+		return SendAcked(time, std::move(frame));
+	}
+
+	if (pick < 94) {
+		// A dozing station fetches what the access point kept for it.
+		std::vector<uint8> poll;
+		poll.push_back(FC_PS_POLL);
+		poll.push_back(station.fDozing ? POWER_MANAGEMENT : 0);
+		AddLe16(poll, 0xc000 | station.fAid);
+		AddBytes(poll, ap.fBssid.data(), 6);
+		AddBytes(poll, station.fAddress.data(), 6);
+		Emit(time, std::move(poll));
+		bigtime_t at = time + kControlAirtime + kSifs;
+		std::vector<uint8> frame = Header(FC_DATA, FROM_DS, station.fAddress,
+			ap.fBssid, ap.fGateway, &ap.fSequence);
+		AddUdp(frame, ap.fSubnet, 1, station.fHost, 47000,
+			static_cast<uint16>(40000 + station.fHost), Between(40, 300));
+		return SendAcked(at, std::move(frame));
+	}
+
+	// A short chat of small frames both ways.
+	bigtime_t at = time;
+	for (uint32 i = 0; i < 3; i++) {
+		std::vector<uint8> up = Header(dataControl, TO_DS, ap.fBssid,
+			station.fAddress, ap.fGateway, &station.fSequence);
+		if (station.fQos) {
+			up.push_back(6);
+			up.push_back(0);
+		}
+		AddUdp(up, ap.fSubnet, station.fHost, 1, 41000, 41000, Between(14, 60));
+		at = SendAcked(at, std::move(up)) + 200;
+		std::vector<uint8> down = Header(dataControl, FROM_DS, station.fAddress,
+			ap.fBssid, ap.fGateway, &ap.fSequence);
+		if (station.fQos) {
+			down.push_back(6);
+			down.push_back(0);
+		}
+		AddUdp(down, ap.fSubnet, 1, station.fHost, 41000, 41000,
+			Between(14, 60));
+		at = SendAcked(at, std::move(down)) + 200;
+	}
+	return at;
+}
+
+
+void
+RadioScene::WdsStep(bigtime_t time)
+{
+	// A four-address bridge link between the first two access points.
+	uint32 from = Between(0, 1);
+	AccessPoint& sender = fAccessPoints[from];
+	AccessPoint& receiver = fAccessPoints[1 - from];
+	std::vector<uint8> frame = Header(FC_DATA, TO_DS | FROM_DS,
+		receiver.fBssid, sender.fBssid, fWdsHosts[1 - from], &sender.fSequence);
+	AddBytes(frame, fWdsHosts[from].data(), 6);
+	AddUdp(frame, 200, static_cast<uint8>(2 + from), static_cast<uint8>(3 - from),
+		5001, 5001, Between(30, 1200));
+	SendAcked(time, std::move(frame));
+	Schedule(time + Between(20000, 70000), kWds, 0);
+}
+
+
+void
+RadioScene::AdHocStep(bigtime_t time)
+{
+	uint32 from = Between(0, 1);
+	std::vector<uint8> frame = Header(FC_DATA, 0, fAdHoc[1 - from],
+		fAdHoc[from], fAdHocBssid, &fAdHocSequence[from]);
+	AddUdp(frame, 254, static_cast<uint8>(10 + from),
+		static_cast<uint8>(11 - from), 7000, 7000, Between(14, 700));
+	SendAcked(time, std::move(frame));
+	Schedule(time + Between(15000, 60000), kAdHoc, 0);
+}
+
+
+void
+RadioScene::OddStep(bigtime_t time)
+{
+	// What a real radio also picks up: a frame of the reserved type and
+	// frames cut short before the end of their header.
+	std::vector<uint8> frame;
+	switch (fOddCount++ % 3) {
+		case 0:
+			frame.push_back(FC_RESERVED_TYPE);
+			frame.push_back(0);
+			AddLe16(frame, 0);
+			AddBytes(frame, fStations[0].fAddress.data(), 6);
+			AddBytes(frame, fAccessPoints[0].fBssid.data(), 6);
+			for (uint32 i = 0; i < 8; i++)
+				frame.push_back(static_cast<uint8>(Random()));
+			break;
+		case 1:
+			frame.push_back(FC_DATA);
+			frame.push_back(TO_DS);
+			AddLe16(frame, 44);
+			AddBytes(frame, fAccessPoints[0].fBssid.data(), 6);
+			frame.resize(Between(5, 15));
+			break;
+		case 2:
+			frame.push_back(FC_BEACON);
+			frame.push_back(0);
+			frame.resize(Between(1, 3));
+			break;
+	}
+	Emit(time, std::move(frame));
+	Schedule(time + Between(1500000, 3500000), kOdd, 0);
+}
+
+
+bigtime_t
+RadioScene::SendAcked(bigtime_t time, std::vector<uint8>&& frame)
+{
+	// The ACK goes back to the frame's transmitter, its second address.
+	Address transmitter;
+	memcpy(transmitter.data(), &frame[10], 6);
+	bigtime_t airtime = Airtime(frame.size());
+	Emit(time, std::move(frame));
+	return SendAck(time + airtime + kSifs, transmitter);
+}
+
+
+bigtime_t
+RadioScene::SendAck(bigtime_t time, const Address& receiver)
+{
+	std::vector<uint8> ack;
+	ack.push_back(FC_ACK);
+	ack.push_back(0);
+	AddLe16(ack, 0);
+	AddBytes(ack, receiver.data(), 6);
+	Emit(time, std::move(ack));
+	return time + kControlAirtime;
+}
+
+
+std::vector<uint8>
+RadioScene::Header(uint8 frameControl, uint8 flags, const Address& a1,
+	const Address& a2, const Address& a3, uint16* sequence)
+{
+	std::vector<uint8> frame;
+	frame.reserve(64);
+	frame.push_back(frameControl);
+	frame.push_back(flags);
+	bool group = (a1[0] & 0x01) != 0;
+	AddLe16(frame, group ? 0 : static_cast<uint16>(kSifs + kControlAirtime));
+	AddBytes(frame, a1.data(), 6);
+	AddBytes(frame, a2.data(), 6);
+	if (sequence == nullptr)
+		return frame;
+	AddBytes(frame, a3.data(), 6);
+	AddLe16(frame, static_cast<uint16>(*sequence << 4));
+	*sequence = (*sequence + 1) & 0x0fff;
+	return frame;
+}
+
+
+void
+RadioScene::AddNetworkElements(std::vector<uint8>& frame,
+	const AccessPoint& ap, bigtime_t time, bool tim)
+{
+	// The time stamp is the access point's TSF at the frame's own time.
+	uint64 stamp = static_cast<uint64>(ap.fTsfOffset + time);
+	for (int i = 0; i < 8; i++)
+		frame.push_back(static_cast<uint8>(stamp >> (8 * i)));
+	AddLe16(frame, 100);
+	AddLe16(frame, ap.fChannel > 14 ? 0x0001 : 0x0421);
+	AddElement(frame, 0, reinterpret_cast<const uint8*>(ap.fSsid.data()),
+		ap.fSsid.size());
+	AddRates(frame, ap.fChannel, false);
+	AddElement(frame, 3, &ap.fChannel, 1);
+	if (tim) {
+		const uint8 timBytes[4] = {static_cast<uint8>(ap.fBeacons % 3), 3, 0, 0};
+		AddElement(frame, 5, timBytes, 4);
+	}
+	if (ap.fChannel <= 14) {
+		const uint8 erp = 0;
+		AddElement(frame, 42, &erp, 1);
+		AddExtendedRates(frame);
+	}
+}
+
+
+void
+RadioScene::AddRates(std::vector<uint8>& frame, uint8 channel, bool extended)
+{
+	if (channel > 14) {
+		const uint8 rates[] = {0x8c, 0x12, 0x98, 0x24, 0xb0, 0x48, 0x60, 0x6c};
+		AddElement(frame, 1, rates, sizeof(rates));
+		return;
+	}
+	const uint8 rates[] = {0x82, 0x84, 0x8b, 0x96, 0x0c, 0x12, 0x18, 0x24};
+	AddElement(frame, 1, rates, sizeof(rates));
+	if (extended)
+		AddExtendedRates(frame);
+}
+
+
+void
+RadioScene::AddExtendedRates(std::vector<uint8>& frame)
+{
+	const uint8 rates[] = {0x30, 0x48, 0x60, 0x6c};
+	AddElement(frame, 50, rates, sizeof(rates));
+}
+
+
+void
+RadioScene::AddUdp(std::vector<uint8>& frame, uint8 subnet, uint8 sourceHost,
+	uint8 destinationHost, uint16 sourcePort, uint16 destinationPort,
+	size_t payload)
+{
+	const uint8 snap[] = {0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x00};
+	AddBytes(frame, snap, sizeof(snap));
+
+	size_t ipStart = frame.size();
+	uint16 total = static_cast<uint16>(20 + 8 + payload);
+	frame.push_back(0x45);
+	frame.push_back(0);
+	AddBe16(frame, total);
+	AddBe16(frame, static_cast<uint16>(Random()));
+	AddBe16(frame, 0x4000);
+	frame.push_back(64);
+	frame.push_back(17);
+	AddBe16(frame, 0);
+	const uint8 source[] = {192, 168, subnet, sourceHost};
+	const uint8 destination[] = {192, 168, subnet, destinationHost};
+	AddBytes(frame, source, 4);
+	AddBytes(frame, destination, 4);
+	uint32 sum = 0;
+	for (size_t i = 0; i < 20; i += 2)
+		sum += (frame[ipStart + i] << 8) | frame[ipStart + i + 1];
+	while (sum >> 16)
+		sum = (sum & 0xffff) + (sum >> 16);
+	frame[ipStart + 10] = static_cast<uint8>(~sum >> 8);
+	frame[ipStart + 11] = static_cast<uint8>(~sum);
+
+	AddBe16(frame, sourcePort);
+	AddBe16(frame, destinationPort);
+	AddBe16(frame, static_cast<uint16>(8 + payload));
+	AddBe16(frame, 0);
+	uint8 value = static_cast<uint8>(Random());
+	for (size_t i = 0; i < payload; i++)
+		frame.push_back(static_cast<uint8>(value + i));
+}
+
+
+void
+RadioScene::AddArp(std::vector<uint8>& frame, uint16 operation,
+	const Address& sender, uint8 subnet, uint8 senderHost,
+	const Address& target, uint8 targetHost)
+{
+	const uint8 snap[] = {0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
+	AddBytes(frame, snap, sizeof(snap));
+	AddBe16(frame, 1);
+	AddBe16(frame, 0x0800);
+	frame.push_back(6);
+	frame.push_back(4);
+	AddBe16(frame, operation);
+	AddBytes(frame, sender.data(), 6);
+	const uint8 senderIp[] = {192, 168, subnet, senderHost};
+	AddBytes(frame, senderIp, 4);
+	AddBytes(frame, target.data(), 6);
+	const uint8 targetIp[] = {192, 168, subnet, targetHost};
+	AddBytes(frame, targetIp, 4);
+}

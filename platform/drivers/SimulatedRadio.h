@@ -1,0 +1,33 @@
+#ifndef _SIMULATED_RADIO_H
+#define _SIMULATED_RADIO_H
+
+#include <DeviceDriver.h>
+
+// rt25xx, the simulated radio: entries "0" and "1" are two independent
+// scenes. Every open is a reader of its own that starts at the beginning of
+// the scene and receives each frame when it is due in real time, scaled by
+// speed (1 is real time; tests slow it down or speed it up). A read with a
+// buffer smaller than the frame gets the frame truncated to the buffer, as a
+// capture with a short snap length would.
+class SimulatedRadio : public DeviceDriver {
+public:
+	explicit SimulatedRadio(double speed = 1.0);
+	virtual ~SimulatedRadio();
+
+	virtual const char* Name() const;
+	virtual std::vector<std::string> PublishDevices();
+
+	virtual status_t Open(const char* device, void** cookie);
+	virtual ssize_t Read(void* cookie, void* buffer, size_t size);
+	virtual status_t Control(void* cookie, uint32 op, void* data);
+	virtual status_t Close(void* cookie);
+	virtual void Free(void* cookie);
+
+	// The seed of the scene behind an entry, for tests of the scene itself.
+	static uint32 SeedOf(int entry);
+
+private:
+	double fSpeed;
+};
+
+#endif
