@@ -28,7 +28,11 @@ public:
 		return static_cast<BString*>(fDevices->ItemAt(index));
 	}
 
+	// Appends one packet per record of a pcap file (link type 105, little
+	// endian, microseconds). Packets of records before a failure stay.
 	bool LoadPackets(const char* path);
+	// Writes the packets beside path and renames the new file over it only
+	// once complete; on failure the previous file is left as it was.
 	bool SavePackets(const char* path);
 
 	BLooper* fLooper;
@@ -37,6 +41,10 @@ public:
 	int64 fFirstTimestamp;
 	BList* fDevices;
 	BList* fPackets;
+
+private:
+	bool ReadRecords(int descriptor);
+	bool WriteRecords(int descriptor);
 };
 
 #endif
