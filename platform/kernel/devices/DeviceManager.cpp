@@ -9,10 +9,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-// Weak until the built-in drivers are part of every build: without them the
-// built-in tree is empty instead of the library failing to link.
-std::vector<DeviceDriver*> make_built_in_drivers() __attribute__((weak));
-
 const char* const DeviceManager::kRootPath = "/dev/net";
 
 namespace {
@@ -376,11 +372,9 @@ DeviceManager::Tree()
 
 	if (!fBuiltIn) {
 		auto tree = std::make_shared<DeviceTree>();
-		if (make_built_in_drivers != nullptr) {
-			for (DeviceDriver* driver : make_built_in_drivers()) {
-				if (driver != nullptr)
-					tree->AddDriver(std::shared_ptr<DeviceDriver>(driver));
-			}
+		for (DeviceDriver* driver : make_built_in_drivers()) {
+			if (driver != nullptr)
+				tree->AddDriver(std::shared_ptr<DeviceDriver>(driver));
 		}
 		fBuiltIn = std::move(tree);
 	}
