@@ -106,6 +106,11 @@ private:
 
 	static int32 LoopThread(void* data);
 	static bool IsLive(const BLooper* looper, uint32 token);
+	static bool IsLiveTarget(const BMessenger& target);
+	static BHandler* TargetOf(const BMessenger& target, BLooper** looper);
+	static status_t LockTargetOf(const BMessenger& target, bigtime_t timeout);
+	static status_t SendTo(const BMessenger& target, BMessage* message,
+		const BMessenger& replyTo);
 
 	status_t Enqueue(BMessage* message, BHandler* handler, bool preferred,
 		const BMessenger* replyTo, bool urgent);

@@ -162,6 +162,12 @@ private:
 		kInlineFields = 2
 	};
 
+	enum {
+		kFlagDelivered = 0x1,
+		kFlagPreferred = 0x2,
+		kFlagMarker = 0x4
+	};
+
 	void InitEmpty();
 	void CopyFrom(const BMessage& other);
 	void FreeFields();

@@ -1,0 +1,888 @@
+#include <Looper.h>
+
+#include <AppDefs.h>
+#include <List.h>
+#include <Locker.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <Messenger.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+namespace {
+
+// Every live looper, so messengers and LooperForThread never follow a
+// pointer to a deleted one. Handler lists change only with this lock held
+// as well, so messengers may check their handler under it.
+std::mutex sRegistryLock;
+std::vector<BLooper*> sLoopers;
+std::atomic<uint32> sNextLooperToken(1);
+
+// What WaitForLooper waits on; the waiter and the queued marker message
+// each hold one reference.
+struct Marker {
+	enum {
+		kPending,
+		kHandled,
+		kDropped
+	};
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	int fState = kPending;
+	std::atomic<int32> fReferences{2};
+
+	void Release()
+	{
+		if (fReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+			delete this;
+	}
+};
+
+
+void
+SignalMarker(BMessage* message, bool handled)
+{
+	void* pointer;
+	if (message->FindPointer("marker", &pointer) != B_OK)
+		return;
+	Marker* marker = static_cast<Marker*>(pointer);
+	{
+		std::lock_guard<std::mutex> lock(marker->fLock);
+		marker->fState = handled ? Marker::kHandled : Marker::kDropped;
+		marker->fChanged.notify_all();
+	}
+	marker->Release();
+}
+
+}
+
+
+// The lock outlives the looper while threads still wait for it: a thread
+// that wins it after the looper was deleted sees fDead and backs off.
+struct BLooper::LockState {
+	LockState(const char* name)
+		:
+		fLocker(name != NULL ? name : "looper")
+	{
+	}
+
+	void Acquire()
+	{
+		fReferences.fetch_add(1, std::memory_order_relaxed);
+	}
+
+	void Release()
+	{
+		if (fReferences.fetch_sub(1, std::memory_order_acq_rel) == 1)
+			delete this;
+	}
+
+	BLocker fLocker;
+	std::atomic<int32> fReferences{1};
+	std::atomic<bool> fDead{false};
+};
+
+
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
+	:
+	BHandler(name),
+	fLockState(new LockState(name)),
+	fLooperToken(sNextLooperToken.fetch_add(1, std::memory_order_relaxed)),
+	fPriority(priority),
+	fCapacity(portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY),
+	fThread(-1),
+	fQueueHead(NULL),
+	fQueueTail(NULL),
+	fUrgentTail(NULL),
+	fQueueCount(0),
+	fLoopWaiting(false),
+	fQuitting(false),
+	fDropped(0),
+	fCurrentMessage(NULL),
+	fPreferred(NULL),
+	fCommonFilters(NULL)
+{
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	fHandlers.push_back(this);
+	SetLooper(this);
+	sLoopers.push_back(this);
+}
+
+
+BLooper::~BLooper()
+{
+	const thread_id self = find_thread(NULL);
+
+	{
+		std::lock_guard<std::mutex> registry(sRegistryLock);
+		sLoopers.erase(std::remove(sLoopers.begin(), sLoopers.end(), this),
+			sLoopers.end());
+		for (BHandler* handler : fHandlers)
+			handler->SetLooper(NULL);
+		fHandlers.clear();
+		fPreferred = NULL;
+	}
+
+	StopLoop();
+	DeleteQueue();
+
+	if (fCommonFilters != NULL) {
+		for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
+			delete static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
+		delete fCommonFilters;
+	}
+
+	if (fLockState->fLocker.LockingThread() != self)
+		fLockState->fLocker.Lock();
+	fLockState->fDead.store(true, std::memory_order_release);
+	ReleaseAllLocks();
+	fLockState->Release();
+}
+
+
+status_t
+BLooper::PostMessage(uint32 command)
+{
+	BMessage* message = new(std::nothrow) BMessage(command);
+	if (message == NULL)
+		return B_NO_MEMORY;
+	return Enqueue(message, this, false, NULL, false);
+}
+
+
+status_t
+BLooper::PostMessage(BMessage* message)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	return Enqueue(message, this, false, NULL, false);
+}
+
+
+status_t
+BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
+{
+	BMessage* message = new(std::nothrow) BMessage(command);
+	if (message == NULL)
+		return B_NO_MEMORY;
+	return PostMessage(message, handler, replyTo);
+}
+
+
+status_t
+BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (handler != NULL && handler->Looper() != this) {
+		Drop(message);
+		return B_MISMATCHED_VALUES;
+	}
+	if (replyTo == NULL)
+		return Enqueue(message, handler, handler == NULL, NULL, false);
+	BMessenger reply(replyTo);
+	return Enqueue(message, handler, handler == NULL, &reply, false);
+}
+
+
+status_t
+BLooper::PostUrgentMessage(BMessage* message, BHandler* handler)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	if (handler != NULL && handler->Looper() != this) {
+		Drop(message);
+		return B_MISMATCHED_VALUES;
+	}
+	return Enqueue(message, handler != NULL ? handler : this, false, NULL,
+		true);
+}
+
+
+status_t
+BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
+	const BMessenger* replyTo, bool urgent)
+{
+	message->fTarget = handler;
+	message->fTargetToken = handler != NULL ? handler->fToken : 0;
+	message->fFlags = (message->fFlags & BMessage::kFlagMarker)
+		| BMessage::kFlagDelivered
+		| (preferred ? BMessage::kFlagPreferred : 0);
+	if (replyTo != NULL)
+		message->fReplyTo = *replyTo;
+	message->fQueueLink = NULL;
+
+	status_t status = B_OK;
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		if (fQuitting.load(std::memory_order_relaxed))
+			status = B_NOT_ALLOWED;
+		else if (fQueueCount >= fCapacity)
+			status = B_WOULD_BLOCK;
+		else {
+			if (!urgent) {
+				if (fQueueTail != NULL)
+					fQueueTail->fQueueLink = message;
+				else
+					fQueueHead = message;
+				fQueueTail = message;
+			} else {
+				// Behind earlier urgent messages, ahead of all others.
+				if (fUrgentTail != NULL) {
+					message->fQueueLink = fUrgentTail->fQueueLink;
+					fUrgentTail->fQueueLink = message;
+				} else {
+					message->fQueueLink = fQueueHead;
+					fQueueHead = message;
+				}
+				if (message->fQueueLink == NULL)
+					fQueueTail = message;
+				fUrgentTail = message;
+			}
+			fQueueCount++;
+			// Notified under the lock: the looper may be deleted as soon as
+			// the lock is released.
+			if (fLoopWaiting)
+				fQueueChanged.notify_one();
+		}
+	}
+	if (status != B_OK)
+		Drop(message);
+	return status;
+}
+
+
+BMessage*
+BLooper::NextMessage()
+{
+	std::unique_lock<std::mutex> lock(fQueueLock);
+	while (fQueueHead == NULL && !fQuitting.load(std::memory_order_relaxed)) {
+		fLoopWaiting = true;
+		fQueueChanged.wait(lock);
+		fLoopWaiting = false;
+	}
+	if (fQuitting.load(std::memory_order_relaxed))
+		return NULL;
+
+	BMessage* message = fQueueHead;
+	fQueueHead = message->fQueueLink;
+	if (fQueueHead == NULL)
+		fQueueTail = NULL;
+	if (fUrgentTail == message)
+		fUrgentTail = NULL;
+	message->fQueueLink = NULL;
+	fQueueCount--;
+	return message;
+}
+
+
+void
+BLooper::StopLoop()
+{
+	std::lock_guard<std::mutex> lock(fQueueLock);
+	fQuitting.store(true, std::memory_order_relaxed);
+	fQueueChanged.notify_all();
+}
+
+
+void
+BLooper::SetLoopThread(thread_id thread)
+{
+	fThread.store(thread, std::memory_order_release);
+}
+
+
+void
+BLooper::MessageLoop()
+{
+	BLocker& locker = fLockState->fLocker;
+	while (true) {
+		BMessage* message = NextMessage();
+		if (message == NULL)
+			return;
+
+		if ((message->fFlags & BMessage::kFlagMarker) != 0) {
+			SignalMarker(message, true);
+			delete message;
+			continue;
+		}
+
+		locker.Lock();
+		if (fQuitting.load(std::memory_order_relaxed)) {
+			// Quit from another thread while this one waited for the lock.
+			locker.Unlock();
+			Drop(message);
+			return;
+		}
+		DispatchQueued(message);
+		// Only this thread can have asked to quit during the dispatch: the
+		// lock stays held until the looper is gone.
+		if (fQuitting.load(std::memory_order_relaxed))
+			return;
+		locker.Unlock();
+	}
+}
+
+
+int32
+BLooper::LoopThread(void* data)
+{
+	BLooper* looper = static_cast<BLooper*>(data);
+	looper->MessageLoop();
+	// Still locked: it quit from inside a dispatch, and nobody else will
+	// delete it. Otherwise the thread that called Quit() does.
+	if (looper->IsLocked())
+		delete looper;
+	return 0;
+}
+
+
+void
+BLooper::DispatchQueued(BMessage* message)
+{
+	BHandler* target;
+	if ((message->fFlags & BMessage::kFlagPreferred) != 0)
+		target = fPreferred != NULL ? fPreferred : this;
+	else {
+		target = message->fTarget;
+		if (!Owns(target) || target->fToken != message->fTargetToken) {
+			// Its handler left the looper after the message was posted.
+			Drop(message);
+			return;
+		}
+	}
+
+	fCurrentMessage = message;
+	if (RunFilters(fCommonFilters, message, &target) && Owns(target)
+		&& RunFilters(target->FilterList(), message, &target)
+		&& Owns(target))
+		DispatchMessage(message, target);
+	delete fCurrentMessage;
+	fCurrentMessage = NULL;
+}
+
+
+bool
+BLooper::RunFilters(BList* filters, BMessage* message, BHandler** target)
+{
+	if (filters == NULL)
+		return true;
+	for (int32 i = 0; i < filters->CountItems(); i++) {
+		BMessageFilter* filter
+			= static_cast<BMessageFilter*>(filters->ItemAt(i));
+		if (!filter->Applies(message))
+			continue;
+		if (filter->Filter(message, target) == B_SKIP_MESSAGE)
+			return false;
+		if (*target == NULL)
+			return false;
+	}
+	return true;
+}
+
+
+bool
+BLooper::Owns(const BHandler* handler) const
+{
+	if (handler == this)
+		return true;
+	if (handler == NULL)
+		return false;
+	return std::find(fHandlers.begin(), fHandlers.end(), handler)
+		!= fHandlers.end();
+}
+
+
+void
+BLooper::Drop(BMessage* message)
+{
+	if ((message->fFlags & BMessage::kFlagMarker) != 0)
+		SignalMarker(message, false);
+	else
+		fDropped.fetch_add(1, std::memory_order_relaxed);
+	delete message;
+}
+
+
+void
+BLooper::DeleteQueue()
+{
+	BMessage* message;
+	{
+		std::lock_guard<std::mutex> lock(fQueueLock);
+		message = fQueueHead;
+		fQueueHead = NULL;
+		fQueueTail = NULL;
+		fUrgentTail = NULL;
+		fQueueCount = 0;
+	}
+	while (message != NULL) {
+		BMessage* next = message->fQueueLink;
+		Drop(message);
+		message = next;
+	}
+}
+
+
+void
+BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (handler == this && message->what == B_QUIT_REQUESTED) {
+		if (QuitRequested())
+			Quit();
+		return;
+	}
+	handler->MessageReceived(message);
+}
+
+
+void
+BLooper::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+
+BMessage*
+BLooper::CurrentMessage() const
+{
+	return fCurrentMessage;
+}
+
+
+BMessage*
+BLooper::DetachCurrentMessage()
+{
+	BMessage* message = fCurrentMessage;
+	fCurrentMessage = NULL;
+	return message;
+}
+
+
+void
+BLooper::AddHandler(BHandler* handler)
+{
+	if (handler == NULL || handler->Looper() != NULL)
+		return;
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	fHandlers.push_back(handler);
+	handler->SetLooper(this);
+	if (handler->NextHandler() == NULL)
+		handler->SetNextHandler(this);
+}
+
+
+bool
+BLooper::RemoveHandler(BHandler* handler)
+{
+	if (handler == NULL || handler == this)
+		return false;
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
+	if (found == fHandlers.end())
+		return false;
+	fHandlers.erase(found);
+	handler->SetLooper(NULL);
+	if (handler->NextHandler() == this)
+		handler->SetNextHandler(NULL);
+	if (fPreferred == handler)
+		fPreferred = NULL;
+	return true;
+}
+
+
+int32
+BLooper::CountHandlers() const
+{
+	return int32(fHandlers.size());
+}
+
+
+BHandler*
+BLooper::HandlerAt(int32 index) const
+{
+	if (index < 0 || index >= int32(fHandlers.size()))
+		return NULL;
+	return fHandlers[index];
+}
+
+
+int32
+BLooper::IndexOf(BHandler* handler) const
+{
+	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
+	if (found == fHandlers.end())
+		return -1;
+	return int32(found - fHandlers.begin());
+}
+
+
+BHandler*
+BLooper::PreferredHandler() const
+{
+	return fPreferred;
+}
+
+
+void
+BLooper::SetPreferredHandler(BHandler* handler)
+{
+	if (handler != NULL && !Owns(handler))
+		return;
+	fPreferred = handler;
+}
+
+
+thread_id
+BLooper::Run()
+{
+	if (fThread.load(std::memory_order_acquire) >= 0
+		|| fQuitting.load(std::memory_order_relaxed))
+		return B_NOT_ALLOWED;
+
+	thread_id thread = spawn_thread(LoopThread,
+		Name() != NULL ? Name() : "looper", fPriority, this);
+	if (thread < 0)
+		return thread;
+	fThread.store(thread, std::memory_order_release);
+
+	// The looper may quit and be deleted as soon as its thread runs.
+	status_t status = resume_thread(thread);
+	if (status != B_OK) {
+		status_t exitValue;
+		wait_for_thread(thread, &exitValue);
+		fThread.store(-1, std::memory_order_release);
+		return status;
+	}
+	return thread;
+}
+
+
+void
+BLooper::Quit()
+{
+	const thread_id self = find_thread(NULL);
+	const thread_id thread = fThread.load(std::memory_order_acquire);
+	if (thread >= 0 && thread == self) {
+		// The loop deletes the looper once the current dispatch returns.
+		StopLoop();
+		return;
+	}
+
+	if (!IsLocked() && !Lock())
+		return;
+	if (thread < 0) {
+		delete this;
+		return;
+	}
+
+	StopLoop();
+	// The loop may be waiting for the lock to finish a dispatch.
+	ReleaseAllLocks();
+	status_t exitValue;
+	wait_for_thread(thread, &exitValue);
+	fLockState->fLocker.Lock();
+	delete this;
+}
+
+
+bool
+BLooper::QuitRequested()
+{
+	return true;
+}
+
+
+bool
+BLooper::Lock()
+{
+	return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+
+void
+BLooper::Unlock()
+{
+	fLockState->fLocker.Unlock();
+}
+
+
+status_t
+BLooper::LockWithTimeout(bigtime_t timeout)
+{
+	// Only the lock state is touched once the wait begins: the looper may be
+	// deleted meanwhile.
+	LockState* state = fLockState;
+	state->Acquire();
+	status_t status;
+	if (timeout == B_INFINITE_TIMEOUT)
+		status = state->fLocker.Lock() ? B_OK : B_ERROR;
+	else
+		status = state->fLocker.LockWithTimeout(timeout);
+	if (status == B_OK && state->fDead.load(std::memory_order_acquire)) {
+		state->fLocker.Unlock();
+		status = B_BAD_VALUE;
+	}
+	state->Release();
+	return status;
+}
+
+
+bool
+BLooper::IsLocked() const
+{
+	return fLockState->fLocker.LockingThread() == find_thread(NULL);
+}
+
+
+thread_id
+BLooper::LockingThread() const
+{
+	return fLockState->fLocker.LockingThread();
+}
+
+
+int32
+BLooper::CountLocks() const
+{
+	return fLockState->fLocker.CountLocks();
+}
+
+
+thread_id
+BLooper::Thread() const
+{
+	return fThread.load(std::memory_order_acquire);
+}
+
+
+BLooper*
+BLooper::LooperForThread(thread_id thread)
+{
+	if (thread < 0)
+		return NULL;
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	for (BLooper* looper : sLoopers) {
+		if (looper->fThread.load(std::memory_order_acquire) == thread)
+			return looper;
+	}
+	return NULL;
+}
+
+
+bool
+BLooper::IsLive(const BLooper* looper, uint32 token)
+{
+	// Called with sRegistryLock held.
+	for (BLooper* live : sLoopers) {
+		if (live == looper)
+			return live->fLooperToken == token;
+	}
+	return false;
+}
+
+
+void
+BLooper::AddCommonFilter(BMessageFilter* filter)
+{
+	if (filter == NULL || filter->fOwned)
+		return;
+	if (fCommonFilters == NULL)
+		fCommonFilters = new BList;
+	if (!fCommonFilters->AddItem(filter))
+		return;
+	filter->fOwned = true;
+	filter->SetLooper(this);
+}
+
+
+bool
+BLooper::RemoveCommonFilter(BMessageFilter* filter)
+{
+	if (fCommonFilters == NULL || !fCommonFilters->RemoveItem(filter))
+		return false;
+	filter->fOwned = false;
+	filter->SetLooper(NULL);
+	return true;
+}
+
+
+void
+BLooper::SetCommonFilterList(BList* filters)
+{
+	if (fCommonFilters != NULL) {
+		for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
+			delete static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
+		delete fCommonFilters;
+	}
+	fCommonFilters = filters;
+	if (fCommonFilters == NULL)
+		return;
+	for (int32 i = 0; i < fCommonFilters->CountItems(); i++) {
+		BMessageFilter* filter
+			= static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
+		filter->fOwned = true;
+		filter->SetLooper(this);
+	}
+}
+
+
+BList*
+BLooper::CommonFilterList() const
+{
+	return fCommonFilters;
+}
+
+
+int32
+BLooper::CountQueuedMessages() const
+{
+	std::lock_guard<std::mutex> lock(fQueueLock);
+	return fQueueCount;
+}
+
+
+int64
+BLooper::CountDroppedMessages() const
+{
+	return fDropped.load(std::memory_order_relaxed);
+}
+
+
+void
+BLooper::ReleaseAllLocks()
+{
+	const thread_id self = find_thread(NULL);
+	while (fLockState->fLocker.LockingThread() == self)
+		fLockState->fLocker.Unlock();
+}
+
+
+status_t
+BLooper::WaitForQueue(bigtime_t timeout)
+{
+	if (find_thread(NULL) == Thread())
+		return B_WOULD_BLOCK;
+
+	Marker* marker = new(std::nothrow) Marker;
+	BMessage* message = new(std::nothrow) BMessage(0);
+	if (marker == NULL || message == NULL
+		|| message->AddPointer("marker", marker) != B_OK) {
+		delete marker;
+		delete message;
+		return B_NO_MEMORY;
+	}
+	message->fFlags |= BMessage::kFlagMarker;
+
+	// From here on the looper may be gone; only the marker is used.
+	status_t status = Enqueue(message, this, false, NULL, false);
+	if (status != B_OK) {
+		marker->Release();
+		return status;
+	}
+
+	{
+		std::unique_lock<std::mutex> lock(marker->fLock);
+		auto done = [marker] { return marker->fState != Marker::kPending; };
+		if (timeout == B_INFINITE_TIMEOUT)
+			marker->fChanged.wait(lock, done);
+		else
+			marker->fChanged.wait_for(lock,
+				std::chrono::microseconds(timeout > 0 ? timeout : 0), done);
+		switch (marker->fState) {
+			case Marker::kHandled:
+				status = B_OK;
+				break;
+			case Marker::kDropped:
+				status = B_CANCELED;
+				break;
+			default:
+				status = B_TIMED_OUT;
+				break;
+		}
+	}
+	marker->Release();
+	return status;
+}
+
+
+bool
+BLooper::IsLiveTarget(const BMessenger& target)
+{
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	return IsLive(target.fLooper, target.fLooperToken);
+}
+
+
+BHandler*
+BLooper::TargetOf(const BMessenger& target, BLooper** _looper)
+{
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	BLooper* looper = NULL;
+	BHandler* handler = NULL;
+	if (IsLive(target.fLooper, target.fLooperToken)) {
+		if (target.fHandler == NULL)
+			looper = target.fLooper;
+		else if (target.fLooper->Owns(target.fHandler)
+			&& target.fHandler->fToken == target.fHandlerToken) {
+			looper = target.fLooper;
+			handler = target.fHandler;
+		}
+	}
+	if (_looper != NULL)
+		*_looper = looper;
+	return handler;
+}
+
+
+status_t
+BLooper::LockTargetOf(const BMessenger& target, bigtime_t timeout)
+{
+	LockState* state;
+	{
+		std::lock_guard<std::mutex> registry(sRegistryLock);
+		if (!IsLive(target.fLooper, target.fLooperToken))
+			return B_BAD_VALUE;
+		state = target.fLooper->fLockState;
+		state->Acquire();
+	}
+
+	status_t status;
+	if (timeout == B_INFINITE_TIMEOUT)
+		status = state->fLocker.Lock() ? B_OK : B_ERROR;
+	else
+		status = state->fLocker.LockWithTimeout(timeout);
+	// A looper is deleted only with its lock held, and marks the lock dead
+	// first: holding a live lock means the looper is still there.
+	if (status == B_OK && state->fDead.load(std::memory_order_acquire)) {
+		state->fLocker.Unlock();
+		status = B_BAD_VALUE;
+	}
+	state->Release();
+	return status;
+}
+
+
+status_t
+BLooper::SendTo(const BMessenger& target, BMessage* message,
+	const BMessenger& replyTo)
+{
+	// Posting under the registry lock keeps the looper from being deleted
+	// halfway: its destructor leaves the registry first.
+	std::lock_guard<std::mutex> registry(sRegistryLock);
+	if (!IsLive(target.fLooper, target.fLooperToken)) {
+		delete message;
+		return B_BAD_HANDLER;
+	}
+	BLooper* looper = target.fLooper;
+	BHandler* handler = target.fHandler;
+	if (handler != NULL && (!looper->Owns(handler)
+			|| handler->fToken != target.fHandlerToken)) {
+		delete message;
+		return B_BAD_HANDLER;
+	}
+	return looper->Enqueue(message, handler, handler == NULL, &replyTo, false);
+}
