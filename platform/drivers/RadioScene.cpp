@@ -111,8 +111,8 @@ RadioScene::RadioScene(uint32 seed)
 	:
 	fState(0x9e3779b97f4a7c15ULL * (seed + 1)),
 	fOrder(0),
-	fAdHocSequence{0, 0},
-	fOddCount(0)
+	fOddCount(0),
+	fHasNext(false)
 {
 	const uint32 nameCount = sizeof(kNetworkNames) / sizeof(kNetworkNames[0]);
 	const uint32 apCount = 3 + Between(0, 1);
@@ -126,7 +126,6 @@ RadioScene::RadioScene(uint32 seed)
 		ap.fChannel = kChannels[(firstChannel + i) % sizeof(kChannels)];
 		ap.fSubnet = static_cast<uint8>(10 + i + 16 * Between(0, 7));
 		ap.fTsfOffset = static_cast<bigtime_t>(Random() % 4000000000ULL);
-		ap.fSequence = static_cast<uint16>(Between(0, 4095));
 		ap.fBeacons = 0;
 		fAccessPoints.push_back(ap);
 		Schedule(1000 + i * 23117 + Between(0, 20000), kBeacon, i);
@@ -138,7 +137,6 @@ RadioScene::RadioScene(uint32 seed)
 		station.fAddress = MakeAddress(0x50, i);
 		station.fAccessPoint = i % apCount;
 		station.fState = kScanning;
-		station.fSequence = static_cast<uint16>(Between(0, 4095));
 		station.fAid = 0;
 		station.fHost = static_cast<uint8>(20 + i);
 		station.fQos = (i % 3) != 0;
@@ -163,6 +161,9 @@ RadioScene::RadioScene(uint32 seed)
 const RadioScene::Frame&
 RadioScene::Peek()
 {
+	if (fHasNext)
+		return fNext;
+
 	// Every event emits frames no earlier than its own time, so the first
 	// pending frame is final once no event is due before it.
 	while (fFrames.empty() || fEvents.top().fTime <= fFrames.top().fFrame.fTime) {
@@ -170,7 +171,11 @@ RadioScene::Peek()
 		fEvents.pop();
 		Run(event);
 	}
-	return fFrames.top().fFrame;
+	fNext = std::move(const_cast<Pending&>(fFrames.top()).fFrame);
+	fFrames.pop();
+	fHasNext = true;
+	StampSequence(fNext.fData);
+	return fNext;
 }
 
 
@@ -178,7 +183,32 @@ void
 RadioScene::Pop()
 {
 	Peek();
-	fFrames.pop();
+	fHasNext = false;
+}
+
+
+void
+RadioScene::StampSequence(std::vector<uint8>& frame)
+{
+	// Numbered in air-time order per transmitter, so they increase even
+	// where exchanges generated earlier end later. A retry repeats the
+	// number of the frame it retransmits.
+	if (frame.size() < 24)
+		return;
+	uint8 type = (frame[0] >> 2) & 0x03;
+	if (type != 0 && type != 2)
+		return;
+	Address transmitter;
+	memcpy(transmitter.data(), &frame[10], 6);
+	auto found = fSequences.find(transmitter);
+	if (found == fSequences.end()) {
+		uint16 first = static_cast<uint16>(
+			((transmitter[4] << 4) ^ (transmitter[5] * 37u)) & 0x0fff);
+		found = fSequences.emplace(transmitter, first).first;
+	} else if ((frame[1] & RETRY) == 0)
+		found->second = (found->second + 1) & 0x0fff;
+	frame[22] = static_cast<uint8>(found->second << 4);
+	frame[23] = static_cast<uint8>(found->second >> 4);
 }
 
 
@@ -259,8 +289,7 @@ RadioScene::Beacon(bigtime_t time, uint32 index)
 	AccessPoint& ap = fAccessPoints[index];
 	Address broadcast;
 	memcpy(broadcast.data(), kBroadcast, 6);
-	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid,
-		ap.fBssid, &ap.fSequence);
+	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid, &ap.fBssid);
 	AddNetworkElements(frame, ap, time, true);
 	Emit(time, std::move(frame));
 	ap.fBeacons++;
@@ -284,7 +313,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 			// wildcard, only the wanted one the directed probe.
 			bool directed = Between(0, 2) == 0;
 			std::vector<uint8> probe = Header(FC_PROBE_REQUEST, 0, broadcast,
-				station.fAddress, broadcast, &station.fSequence);
+				station.fAddress, &broadcast);
 			if (directed)
 				AddElement(probe, 0, reinterpret_cast<const uint8*>(
 					ap.fSsid.data()), ap.fSsid.size());
@@ -299,8 +328,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 					continue;
 				AccessPoint& answering = fAccessPoints[i];
 				std::vector<uint8> response = Header(FC_PROBE_RESPONSE, 0,
-					station.fAddress, answering.fBssid, answering.fBssid,
-					&answering.fSequence);
+					station.fAddress, answering.fBssid, &answering.fBssid);
 				AddNetworkElements(response, answering, next, false);
 				next = SendAcked(next, std::move(response))
 					+ Between(50, 400);
@@ -313,13 +341,13 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 		case kAuthenticating:
 		{
 			std::vector<uint8> request = Header(FC_AUTH, 0, ap.fBssid,
-				station.fAddress, ap.fBssid, &station.fSequence);
+				station.fAddress, &ap.fBssid);
 			AddLe16(request, 0);
 			AddLe16(request, 1);
 			AddLe16(request, 0);
 			next = SendAcked(time, std::move(request)) + 200;
 			std::vector<uint8> response = Header(FC_AUTH, 0, station.fAddress,
-				ap.fBssid, ap.fBssid, &ap.fSequence);
+				ap.fBssid, &ap.fBssid);
 			AddLe16(response, 0);
 			AddLe16(response, 2);
 			AddLe16(response, 0);
@@ -332,7 +360,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 		case kAssociating:
 		{
 			std::vector<uint8> request = Header(FC_ASSOC_REQUEST, 0, ap.fBssid,
-				station.fAddress, ap.fBssid, &station.fSequence);
+				station.fAddress, &ap.fBssid);
 			AddLe16(request, ap.fChannel > 14 ? 0x0001 : 0x0421);
 			AddLe16(request, 10);
 			AddElement(request, 0, reinterpret_cast<const uint8*>(
@@ -342,7 +370,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 
 			station.fAid = static_cast<uint16>(1 + (index % 2007));
 			std::vector<uint8> response = Header(FC_ASSOC_RESPONSE, 0,
-				station.fAddress, ap.fBssid, ap.fBssid, &ap.fSequence);
+				station.fAddress, ap.fBssid, &ap.fBssid);
 			AddLe16(response, ap.fChannel > 14 ? 0x0001 : 0x0421);
 			AddLe16(response, 0);
 			AddLe16(response, 0xc000 | station.fAid);
@@ -361,7 +389,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 				bool deauth = Between(0, 1) == 0;
 				std::vector<uint8> frame = Header(
 					deauth ? FC_DEAUTH : FC_DISASSOC, 0, ap.fBssid,
-					station.fAddress, ap.fBssid, &station.fSequence);
+					station.fAddress, &ap.fBssid);
 				AddLe16(frame, deauth ? 3 : 8);
 				next = SendAcked(time, std::move(frame));
 				station.fState = kAway;
@@ -400,18 +428,17 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		size_t payload = Between(0, 3) == 0 ? Between(900, 1464)
 			: Between(18, 400);
 		std::vector<uint8> frame = Header(dataControl, TO_DS, ap.fBssid,
-			station.fAddress, ap.fGateway, &station.fSequence);
+			station.fAddress, &ap.fGateway);
 		if (station.fQos) {
 			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
 			frame.push_back(0);
 		}
 		AddUdp(frame, ap.fSubnet, station.fHost, 1,
-			static_cast<uint16>(40000 + station.fHost), 47000, payload);
+			static_cast<uint16>(52000 + station.fHost), 41000, payload);
 		bigtime_t at = time;
 		if (payload > 1000 && Between(0, 1) == 0) {
 			std::vector<uint8> rts = Header(FC_RTS, 0, ap.fBssid,
-				station.fAddress, ap.fBssid, nullptr);
-			rts.resize(16);
+				station.fAddress, nullptr);
 			bigtime_t reserve = 3 * kSifs + kControlAirtime
 				+ Airtime(frame.size()) + kControlAirtime;
 			rts[2] = reserve & 0xff;
@@ -440,13 +467,13 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		size_t payload = Between(0, 1) == 0 ? Between(1000, 1464)
 			: Between(20, 600);
 		std::vector<uint8> frame = Header(dataControl, FROM_DS,
-			station.fAddress, ap.fBssid, ap.fGateway, &ap.fSequence);
+			station.fAddress, ap.fBssid, &ap.fGateway);
 		if (station.fQos) {
 			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
 			frame.push_back(0);
 		}
-		AddUdp(frame, ap.fSubnet, 1, station.fHost, 47000,
-			static_cast<uint16>(40000 + station.fHost), payload);
+		AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
+			static_cast<uint16>(52000 + station.fHost), payload);
 		return SendAcked(time, std::move(frame));
 	}
 
@@ -454,7 +481,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		// Who has the gateway? Up as a broadcast, relayed by the access
 		// point, answered by the gateway through it.
 		std::vector<uint8> request = Header(FC_DATA, TO_DS, ap.fBssid,
-			station.fAddress, broadcast, &station.fSequence);
+			station.fAddress, &broadcast);
 		AddArp(request, 1, station.fAddress, ap.fSubnet, station.fHost,
 			Address{}, 1);
 		std::vector<uint8> relay = request;
@@ -463,14 +490,11 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		memcpy(&relay[4], broadcast.data(), 6);
 		memcpy(&relay[10], ap.fBssid.data(), 6);
 		memcpy(&relay[16], station.fAddress.data(), 6);
-		relay[22] = static_cast<uint8>(ap.fSequence << 4);
-		relay[23] = static_cast<uint8>(ap.fSequence >> 4);
-		ap.fSequence = (ap.fSequence + 1) & 0x0fff;
 		size_t relaySize = relay.size();
 		Emit(at + 100, std::move(relay));
 		at += 100 + Airtime(relaySize) + 400;
 		std::vector<uint8> reply = Header(FC_DATA, FROM_DS, station.fAddress,
-			ap.fBssid, ap.fGateway, &ap.fSequence);
+			ap.fBssid, &ap.fGateway);
 		AddArp(reply, 2, ap.fGateway, ap.fSubnet, 1, station.fAddress,
 			station.fHost);
 		return SendAcked(at, std::move(reply));
@@ -483,7 +507,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 			? FC_QOS_NULL : FC_NULL;
 		std::vector<uint8> frame = Header(control,
 			TO_DS | (station.fDozing ? POWER_MANAGEMENT : 0), ap.fBssid,
-			station.fAddress, ap.fBssid, &station.fSequence);
+			station.fAddress, &ap.fBssid);
 		if (control == FC_QOS_NULL) {
 			frame.push_back(0);
 			frame.push_back(0);
@@ -502,9 +526,9 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		Emit(time, std::move(poll));
 		bigtime_t at = time + kControlAirtime + kSifs;
 		std::vector<uint8> frame = Header(FC_DATA, FROM_DS, station.fAddress,
-			ap.fBssid, ap.fGateway, &ap.fSequence);
-		AddUdp(frame, ap.fSubnet, 1, station.fHost, 47000,
-			static_cast<uint16>(40000 + station.fHost), Between(40, 300));
+			ap.fBssid, &ap.fGateway);
+		AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
+			static_cast<uint16>(52000 + station.fHost), Between(40, 300));
 		return SendAcked(at, std::move(frame));
 	}
 
@@ -512,7 +536,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 	bigtime_t at = time;
 	for (uint32 i = 0; i < 3; i++) {
 		std::vector<uint8> up = Header(dataControl, TO_DS, ap.fBssid,
-			station.fAddress, ap.fGateway, &station.fSequence);
+			station.fAddress, &ap.fGateway);
 		if (station.fQos) {
 			up.push_back(6);
 			up.push_back(0);
@@ -520,7 +544,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		AddUdp(up, ap.fSubnet, station.fHost, 1, 41000, 41000, Between(14, 60));
 		at = SendAcked(at, std::move(up)) + 200;
 		std::vector<uint8> down = Header(dataControl, FROM_DS, station.fAddress,
-			ap.fBssid, ap.fGateway, &ap.fSequence);
+			ap.fBssid, &ap.fGateway);
 		if (station.fQos) {
 			down.push_back(6);
 			down.push_back(0);
@@ -541,10 +565,10 @@ RadioScene::WdsStep(bigtime_t time)
 	AccessPoint& sender = fAccessPoints[from];
 	AccessPoint& receiver = fAccessPoints[1 - from];
 	std::vector<uint8> frame = Header(FC_DATA, TO_DS | FROM_DS,
-		receiver.fBssid, sender.fBssid, fWdsHosts[1 - from], &sender.fSequence);
+		receiver.fBssid, sender.fBssid, &fWdsHosts[1 - from]);
 	AddBytes(frame, fWdsHosts[from].data(), 6);
 	AddUdp(frame, 200, static_cast<uint8>(2 + from), static_cast<uint8>(3 - from),
-		5001, 5001, Between(30, 1200));
+		41002, 41002, Between(30, 1200));
 	SendAcked(time, std::move(frame));
 	Schedule(time + Between(20000, 70000), kWds, 0);
 }
@@ -555,9 +579,9 @@ RadioScene::AdHocStep(bigtime_t time)
 {
 	uint32 from = Between(0, 1);
 	std::vector<uint8> frame = Header(FC_DATA, 0, fAdHoc[1 - from],
-		fAdHoc[from], fAdHocBssid, &fAdHocSequence[from]);
+		fAdHoc[from], &fAdHocBssid);
 	AddUdp(frame, 254, static_cast<uint8>(10 + from),
-		static_cast<uint8>(11 - from), 7000, 7000, Between(14, 700));
+		static_cast<uint8>(11 - from), 41004, 41004, Between(14, 700));
 	SendAcked(time, std::move(frame));
 	Schedule(time + Between(15000, 60000), kAdHoc, 0);
 }
@@ -624,7 +648,7 @@ RadioScene::SendAck(bigtime_t time, const Address& receiver)
 
 std::vector<uint8>
 RadioScene::Header(uint8 frameControl, uint8 flags, const Address& a1,
-	const Address& a2, const Address& a3, uint16* sequence)
+	const Address& a2, const Address* a3)
 {
 	std::vector<uint8> frame;
 	frame.reserve(64);
@@ -634,11 +658,11 @@ RadioScene::Header(uint8 frameControl, uint8 flags, const Address& a1,
 	AddLe16(frame, group ? 0 : static_cast<uint16>(kSifs + kControlAirtime));
 	AddBytes(frame, a1.data(), 6);
 	AddBytes(frame, a2.data(), 6);
-	if (sequence == nullptr)
+	if (a3 == nullptr)
 		return frame;
-	AddBytes(frame, a3.data(), 6);
-	AddLe16(frame, static_cast<uint16>(*sequence << 4));
-	*sequence = (*sequence + 1) & 0x0fff;
+	AddBytes(frame, a3->data(), 6);
+	// The sequence number is stamped when the frame goes on the air.
+	AddLe16(frame, 0);
 	return frame;
 }
 

@@ -4,6 +4,7 @@
 #include <SupportDefs.h>
 
 #include <array>
+#include <map>
 #include <queue>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ public:
 		std::vector<uint8>	fData;
 	};
 
-	static const bigtime_t kBeaconInterval = 102400;
+	static constexpr bigtime_t kBeaconInterval = 102400;
 
 	explicit RadioScene(uint32 seed);
 
@@ -54,7 +55,6 @@ private:
 		uint8		fChannel;
 		uint8		fSubnet;
 		bigtime_t	fTsfOffset;
-		uint16		fSequence;
 		uint32		fBeacons;
 	};
 
@@ -62,7 +62,6 @@ private:
 		Address		fAddress;
 		uint32		fAccessPoint;
 		StationState fState;
-		uint16		fSequence;
 		uint16		fAid;
 		uint8		fHost;
 		bool		fQos;
@@ -97,6 +96,7 @@ private:
 	void				Schedule(bigtime_t time, EventKind kind, uint32 index);
 	void				Run(const Event& event);
 	void				Emit(bigtime_t time, std::vector<uint8>&& data);
+	void				StampSequence(std::vector<uint8>& frame);
 
 	void				Beacon(bigtime_t time, uint32 index);
 	void				StationStep(bigtime_t time, uint32 index);
@@ -111,7 +111,7 @@ private:
 
 	std::vector<uint8>	Header(uint8 frameControl, uint8 flags,
 							const Address& a1, const Address& a2,
-							const Address& a3, uint16* sequence);
+							const Address* a3);
 	void				AddNetworkElements(std::vector<uint8>& frame,
 							const AccessPoint& ap, bigtime_t time, bool tim);
 	void				AddRates(std::vector<uint8>& frame, uint8 channel,
@@ -133,10 +133,12 @@ private:
 	Address				fWdsHosts[2];
 	Address				fAdHoc[2];
 	Address				fAdHocBssid;
-	uint16				fAdHocSequence[2];
 	uint32				fOddCount;
 	std::priority_queue<Event, std::vector<Event>, LaterEvent> fEvents;
 	std::priority_queue<Pending, std::vector<Pending>, LaterFrame> fFrames;
+	std::map<Address, uint16> fSequences;
+	Frame				fNext;
+	bool				fHasNext;
 };
 
 #endif

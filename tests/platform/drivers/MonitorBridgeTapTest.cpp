@@ -1,0 +1,290 @@
+#include "tests/platform/drivers/TapInterface.h"
+
+#include <MonitorBridge.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <linux/capability.h>
+#include <linux/if_packet.h>
+#include <net/ethernet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const uint32 kCaptureReadyRequest = 10006;
+const int kLinkIEEE80211 = 801;
+const int kLinkRadiotap = 803;
+
+typedef std::vector<uint8> Bytes;
+
+// A data frame to DS with a short body: 24 header bytes and 8 of LLC/SNAP.
+Bytes
+MacFrame(uint8 mark)
+{
+	Bytes frame = {0x08, 0x01, 0x2c, 0x00,
+		0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
+		0x02, 0x66, 0x77, 0x88, 0x99, mark,
+		0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
+		0x10, 0x00,
+		0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
+	return frame;
+}
+
+
+Bytes
+Join(Bytes head, const Bytes& tail)
+{
+	head.insert(head.end(), tail.begin(), tail.end());
+	return head;
+}
+
+
+const Bytes kFCS = {0xde, 0xad, 0xbe, 0xef};
+const Bytes kPlainHeader = {0, 0, 8, 0, 0, 0, 0, 0};
+const Bytes kFlagsNoFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x02, 0};
+const Bytes kFlagsFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x10, 0};
+const Bytes kTsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0,
+	1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0};
+
+
+class MonitorBridgeTapTest : public ::testing::Test {
+protected:
+	// False when the test cannot go on: skipped for want of privileges,
+	// or failed.
+	bool Open(int linkType)
+	{
+		fTap.reset(new TapInterface(linkType));
+		if (!fTap->IsReady()) {
+			[this] { GTEST_SKIP() << "no TAP interface: " << fTap->Failure(); }();
+			return false;
+		}
+		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fCookie), B_OK)
+			<< fTap->Failure();
+		return fCookie != nullptr;
+	}
+
+	void TearDown() override
+	{
+		if (fCookie != nullptr) {
+			fBridge.Close(fCookie);
+			fBridge.Free(fCookie);
+		}
+	}
+
+	Bytes Read()
+	{
+		uint8 buffer[2048];
+		ssize_t count = fBridge.Read(fCookie, buffer, sizeof(buffer));
+		if (count < 0)
+			return Bytes();
+		return Bytes(buffer, buffer + count);
+	}
+
+	MonitorBridge fBridge;
+	std::unique_ptr<TapInterface> fTap;
+	void* fCookie = nullptr;
+};
+
+}
+
+
+TEST_F(MonitorBridgeTapTest, RadiotapFramesArriveAsBareMacFrames)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+
+	struct Case {
+		const char* name;
+		Bytes header;
+		bool fcs;
+		bool delivered;
+	};
+	const Case cases[] = {
+		{"plain header", kPlainHeader, false, true},
+		{"flags, no FCS", kFlagsNoFCS, false, true},
+		{"flags with FCS", kFlagsFCS, true, true},
+		{"TSFT before flags with FCS", kTsftFlagsFCS, true, true},
+		{"version 1", {1, 0, 8, 0, 0, 0, 0, 0}, false, false},
+		{"length below 8", {0, 0, 4, 0, 0, 0, 0, 0}, false, false},
+		{"length past the frame", {0, 0, 0xff, 0x0f, 0, 0, 0, 0}, false, false},
+		{"flags past the header", {0, 0, 8, 0, 0x02, 0, 0, 0}, false, false},
+		{"FCS flagged, frame too short for it",
+			{0, 0, 12, 0, 0x02, 0, 0, 0, 0x10, 0, 0, 0}, false, false},
+	};
+
+	uint8 mark = 0;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		Bytes frame = MacFrame(mark++);
+		if (!test.delivered && test.header.size() == 12)
+			frame.resize(3);
+		Bytes written = Join(test.header, frame);
+		if (test.fcs)
+			written = Join(written, kFCS);
+		ASSERT_TRUE(fTap->Write(written));
+		// A dropped frame must not stand in for the next good one.
+		Bytes sentinel = MacFrame(0xf0);
+		ASSERT_TRUE(fTap->Write(Join(kPlainHeader, sentinel)));
+		if (test.delivered) {
+			EXPECT_EQ(Read(), frame);
+		}
+		EXPECT_EQ(Read(), sentinel);
+	}
+
+	// A header with nothing after it carries no frame at all.
+	ASSERT_TRUE(fTap->Write({0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, MacFrame(0xf1))));
+	EXPECT_EQ(Read(), MacFrame(0xf1));
+}
+
+
+TEST_F(MonitorBridgeTapTest, IEEE80211FramesArriveAsTheyAre)
+{
+	if (!Open(kLinkIEEE80211))
+		return;
+	int32 ready = 0;
+	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(ready, 1);
+
+	for (uint8 mark = 0; mark < 20; mark++) {
+		Bytes frame = MacFrame(mark);
+		frame.resize(frame.size() + mark * 60, mark);
+		ASSERT_TRUE(fTap->Write(frame));
+		EXPECT_EQ(Read(), frame);
+	}
+}
+
+
+TEST_F(MonitorBridgeTapTest, PublishesTheTapWhileItExists)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	std::vector<std::string> entries = fBridge.PublishDevices();
+	EXPECT_NE(std::find(entries.begin(), entries.end(), fTap->Name()),
+		entries.end());
+	std::string name = fTap->Name();
+	fBridge.Close(fCookie);
+	fBridge.Free(fCookie);
+	fCookie = nullptr;
+	fTap.reset();
+	entries = fBridge.PublishDevices();
+	EXPECT_EQ(std::find(entries.begin(), entries.end(), name), entries.end());
+}
+
+
+TEST_F(MonitorBridgeTapTest, ReadyOnlyWhileTheInterfaceIsUp)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	int32 ready = 7;
+	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(ready, 1);
+
+	ASSERT_TRUE(fTap->SetUp(false));
+	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(ready, 0);
+
+	ASSERT_TRUE(fTap->SetUp(true));
+	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(ready, 1);
+
+	int32 untouched = 77;
+	EXPECT_EQ(fBridge.Control(fCookie, 10005, &untouched), B_DEV_INVALID_IOCTL);
+	EXPECT_EQ(untouched, 77);
+}
+
+
+TEST_F(MonitorBridgeTapTest, FramesTheInterfaceSendsAreSkipped)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+
+	// Injected through a socket of its own, the frame leaves the interface:
+	// the bridge sees it as outgoing.
+	int injector = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+	ASSERT_GE(injector, 0);
+	struct sockaddr_ll address;
+	memset(&address, 0, sizeof(address));
+	address.sll_family = AF_PACKET;
+	address.sll_protocol = htons(ETH_P_ALL);
+	address.sll_ifindex = static_cast<int>(if_nametoindex(fTap->Name().c_str()));
+	Bytes outgoing = Join(kPlainHeader, MacFrame(0x0e));
+	EXPECT_EQ(sendto(injector, outgoing.data(), outgoing.size(), 0,
+		reinterpret_cast<struct sockaddr*>(&address), sizeof(address)),
+		ssize_t(outgoing.size()));
+	close(injector);
+
+	Bytes incoming = MacFrame(0x1e);
+	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, incoming)));
+	EXPECT_EQ(Read(), incoming);
+}
+
+
+TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+
+	std::atomic<bool> started(false);
+	ssize_t result = 0;
+	std::thread reader([&] {
+		started = true;
+		uint8 buffer[2048];
+		result = fBridge.Read(fCookie, buffer, sizeof(buffer));
+	});
+	while (!started)
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+	auto closing = std::chrono::steady_clock::now();
+	EXPECT_EQ(fBridge.Close(fCookie), B_OK);
+	reader.join();
+	EXPECT_LT(result, 0);
+	EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+
+	// Even with a frame queued, a closed device reads nothing more.
+	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, MacFrame(9))));
+	uint8 buffer[64];
+	EXPECT_LT(fBridge.Read(fCookie, buffer, sizeof(buffer)), 0);
+	fBridge.Free(fCookie);
+	fCookie = nullptr;
+}
+
+
+TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
+{
+	fTap.reset(new TapInterface(kLinkRadiotap));
+	if (!fTap->IsReady())
+		GTEST_SKIP() << "no TAP interface: " << fTap->Failure();
+
+	// Drop CAP_NET_RAW in a child, so this process keeps its privileges.
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+		struct __user_cap_data_struct data[2];
+		if (syscall(SYS_capget, &header, data) != 0)
+			_exit(2);
+		data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
+		if (syscall(SYS_capset, &header, data) != 0)
+			_exit(3);
+		void* cookie = nullptr;
+		_exit(fBridge.Open(fTap->Name().c_str(), &cookie)
+			== B_PERMISSION_DENIED ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,0 +1,211 @@
+#include <RadioScene.h>
+#include <SimulatedRadio.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const uint32 kCaptureReadyRequest = 10006;
+
+typedef std::chrono::steady_clock Clock;
+
+// Opens an entry and frees it again when the test is done with it.
+class OpenEntry {
+public:
+	OpenEntry(SimulatedRadio& radio, const char* entry)
+		:
+		fRadio(radio),
+		fCookie(nullptr),
+		fStatus(radio.Open(entry, &fCookie))
+	{
+	}
+
+	~OpenEntry()
+	{
+		if (fStatus == B_OK) {
+			fRadio.Close(fCookie);
+			fRadio.Free(fCookie);
+		}
+	}
+
+	SimulatedRadio& fRadio;
+	void* fCookie;
+	status_t fStatus;
+};
+
+
+std::vector<std::vector<uint8>>
+ReadFrames(SimulatedRadio& radio, void* cookie, int count)
+{
+	std::vector<std::vector<uint8>> frames;
+	uint8 buffer[2048];
+	for (int i = 0; i < count; i++) {
+		ssize_t size = radio.Read(cookie, buffer, sizeof(buffer));
+		if (size <= 0)
+			break;
+		frames.emplace_back(buffer, buffer + size);
+	}
+	return frames;
+}
+
+}
+
+
+TEST(SimulatedRadioTest, PublishesTwoEntriesAndRejectsOthers)
+{
+	SimulatedRadio radio;
+	EXPECT_STREQ(radio.Name(), "rt25xx");
+	EXPECT_EQ(radio.PublishDevices(), (std::vector<std::string>{"0", "1"}));
+	for (const char* name : {"2", "", "00", "0/", "-1"}) {
+		void* cookie = nullptr;
+		EXPECT_EQ(radio.Open(name, &cookie), B_ENTRY_NOT_FOUND) << name;
+	}
+}
+
+
+TEST(SimulatedRadioTest, ReadyRequestAnswersOneAndOthersAreRefused)
+{
+	SimulatedRadio radio;
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
+
+	int32 ready = 0;
+	EXPECT_EQ(radio.Control(entry.fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(ready, 1);
+
+	int32 untouched = 77;
+	for (uint32 op : {0u, 10005u, 10007u, 0xffffffffu}) {
+		EXPECT_EQ(radio.Control(entry.fCookie, op, &untouched),
+			B_DEV_INVALID_IOCTL) << op;
+		EXPECT_EQ(untouched, 77);
+	}
+}
+
+
+TEST(SimulatedRadioTest, EachOpenReadsTheSceneFromItsBeginning)
+{
+	// Fast enough that every frame is already due.
+	SimulatedRadio radio(1e7);
+	OpenEntry first(radio, "0");
+	OpenEntry again(radio, "0");
+	OpenEntry other(radio, "1");
+	ASSERT_EQ(first.fStatus, B_OK);
+	ASSERT_EQ(again.fStatus, B_OK);
+	ASSERT_EQ(other.fStatus, B_OK);
+
+	std::vector<std::vector<uint8>> frames = ReadFrames(radio, first.fCookie, 3000);
+	ASSERT_EQ(frames.size(), 3000u);
+	EXPECT_EQ(ReadFrames(radio, again.fCookie, 3000), frames);
+	EXPECT_NE(ReadFrames(radio, other.fCookie, 3000), frames);
+
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+	for (const std::vector<uint8>& frame : frames) {
+		ASSERT_EQ(frame, scene.Peek().fData);
+		scene.Pop();
+	}
+}
+
+
+TEST(SimulatedRadioTest, ShortBufferGetsTheFrameTruncated)
+{
+	SimulatedRadio radio(1e7);
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+
+	uint8 buffer[2048];
+	for (int i = 0; i < 200; i++) {
+		const std::vector<uint8>& frame = scene.Peek().fData;
+		size_t size = 1 + (i * 7) % 40;
+		ssize_t count = radio.Read(entry.fCookie, buffer, size);
+		ASSERT_EQ(count, ssize_t(std::min(size, frame.size())));
+		ASSERT_TRUE(std::equal(buffer, buffer + count, frame.begin()));
+		scene.Pop();
+	}
+}
+
+
+TEST(SimulatedRadioTest, FramesAreNotDeliveredBeforeTheyAreDue)
+{
+	SimulatedRadio radio;
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+	for (int i = 0; i < 100; i++)
+		scene.Pop();
+	bigtime_t due = scene.Peek().fTime;
+
+	Clock::time_point start = Clock::now();
+	ASSERT_EQ(ReadFrames(radio, entry.fCookie, 101).size(), 101u);
+	EXPECT_GE(Clock::now() - start, std::chrono::microseconds(due));
+}
+
+
+TEST(SimulatedRadioTest, CloseReleasesABlockedReadAndLaterReadsFail)
+{
+	// Slowed down so far that the first frame is minutes away.
+	SimulatedRadio radio(1e-5);
+	void* cookie = nullptr;
+	ASSERT_EQ(radio.Open("1", &cookie), B_OK);
+
+	std::atomic<bool> started(false);
+	ssize_t result = 0;
+	std::thread reader([&] {
+		started = true;
+		uint8 buffer[2048];
+		result = radio.Read(cookie, buffer, sizeof(buffer));
+	});
+	while (!started)
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+	Clock::time_point closing = Clock::now();
+	EXPECT_EQ(radio.Close(cookie), B_OK);
+	reader.join();
+	EXPECT_LT(result, 0);
+	EXPECT_LT(Clock::now() - closing, std::chrono::seconds(5));
+
+	uint8 buffer[16];
+	EXPECT_LT(radio.Read(cookie, buffer, sizeof(buffer)), 0);
+	radio.Free(cookie);
+}
+
+
+TEST(SimulatedRadioTest, ConcurrentReadersShareOneSceneWithoutLoss)
+{
+	SimulatedRadio radio(1e7);
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
+
+	const int kPerThread = 2000;
+	std::vector<std::vector<uint8>> seen[4];
+	std::vector<std::thread> threads;
+	for (auto& frames : seen) {
+		threads.emplace_back([&] {
+			frames = ReadFrames(radio, entry.fCookie, kPerThread);
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+
+	// Together the readers got exactly the scene's first frames.
+	std::multiset<std::vector<uint8>> together;
+	for (auto& frames : seen) {
+		EXPECT_EQ(frames.size(), size_t(kPerThread));
+		together.insert(frames.begin(), frames.end());
+	}
+	std::multiset<std::vector<uint8>> expected;
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+	for (int i = 0; i < 4 * kPerThread; i++) {
+		expected.insert(scene.Peek().fData);
+		scene.Pop();
+	}
+	EXPECT_EQ(together, expected);
+}
