@@ -7,6 +7,7 @@ typedef int32 thread_id;
 typedef int32 (*thread_func)(void* data);
 
 #define B_OS_NAME_LENGTH 32
+#define B_INFINITE_TIMEOUT (9223372036854775807LL)
 
 enum {
 	B_IDLE_PRIORITY = 0,

@@ -3,10 +3,11 @@
 
 #include <OS.h>
 
-#include <pthread.h>
+#include <atomic>
 
 // A recursive lock: the thread holding it may lock it again, and must unlock
-// it as often as it locked it.
+// it as often as it locked it. Unlock by a thread that does not hold it does
+// nothing. Taking and releasing it uncontended makes no system call.
 class BLocker {
 public:
 	BLocker();
@@ -27,10 +28,12 @@ private:
 	BLocker(const BLocker&) = delete;
 	BLocker& operator=(const BLocker&) = delete;
 
-	pthread_mutex_t fMutex;
-	pthread_cond_t fReleased;
-	thread_id fOwner;
-	int32 fCount;
+	bool Acquire(bigtime_t deadline);
+
+	// 0 free, 1 held, 2 held with sleepers (who are woken on release).
+	std::atomic<int32> fState;
+	std::atomic<thread_id> fOwner;
+	std::atomic<int32> fCount;
 };
 
 #endif
