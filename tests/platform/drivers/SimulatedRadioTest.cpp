@@ -134,15 +134,16 @@ TEST(SimulatedRadioTest, ShortBufferGetsTheFrameTruncated)
 
 TEST(SimulatedRadioTest, FramesAreNotDeliveredBeforeTheyAreDue)
 {
-	SimulatedRadio radio;
-	OpenEntry entry(radio, "0");
-	ASSERT_EQ(entry.fStatus, B_OK);
 	RadioScene scene(SimulatedRadio::SeedOf(0));
 	for (int i = 0; i < 100; i++)
 		scene.Pop();
 	bigtime_t due = scene.Peek().fTime;
 
+	// The reader's clock starts when it is opened.
 	Clock::time_point start = Clock::now();
+	SimulatedRadio radio;
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
 	ASSERT_EQ(ReadFrames(radio, entry.fCookie, 101).size(), 101u);
 	EXPECT_GE(Clock::now() - start, std::chrono::microseconds(due));
 }
