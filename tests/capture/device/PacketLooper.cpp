@@ -1,0 +1,104 @@
+#include "tests/capture/device/PacketLooper.h"
+
+#include "capture/CaptureMessages.h"
+
+#include <LooperTesting.h>
+#include <Message.h>
+#include <TypeConstants.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const bigtime_t kDrainTimeout = 30000000;
+const size_t kMaxPacketSize = 2048;
+
+}
+
+
+PacketLooper::PacketLooper()
+	:
+	BLooper("packet looper"),
+	fMalformed(0)
+{
+}
+
+
+void
+PacketLooper::MessageReceived(BMessage* message)
+{
+	if (message->what != CAPTURE_PACKET) {
+		BLooper::MessageReceived(message);
+		return;
+	}
+
+	type_code type = 0;
+	int32 count = 0;
+	const void* data = nullptr;
+	ssize_t size = 0;
+	bool wellFormed = message->CountNames(B_ANY_TYPE) == 1
+		&& message->GetInfo("packet", &type, &count) == B_OK
+		&& type == B_RAW_TYPE && count == 1
+		&& message->FindData("packet", B_RAW_TYPE, &data, &size) == B_OK
+		&& size >= 1 && static_cast<size_t>(size) <= kMaxPacketSize;
+
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!wellFormed) {
+		fMalformed++;
+		return;
+	}
+	const uint8* bytes = static_cast<const uint8*>(data);
+	fPackets.emplace_back(bytes, bytes + size);
+}
+
+
+std::vector<std::vector<uint8>>
+PacketLooper::Packets() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fPackets;
+}
+
+
+size_t
+PacketLooper::CountPackets() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fPackets.size();
+}
+
+
+int32
+PacketLooper::CountMalformed() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fMalformed;
+}
+
+
+bool
+PacketLooper::WaitForPackets(size_t count, bigtime_t timeout)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (CountPackets() < count) {
+		if (system_time() >= deadline)
+			return false;
+		snooze(1000);
+	}
+	return true;
+}
+
+
+void
+PacketLooper::Drain()
+{
+	EXPECT_EQ(B_OK, LooperTesting::WaitForLooper(this, kDrainTimeout));
+}
+
+
+void
+PacketLooper::QuitAndDelete()
+{
+	if (Lock())
+		Quit();
+}

@@ -1,0 +1,36 @@
+#ifndef RAYDRIFT_PACKET_LOOPER_H
+#define RAYDRIFT_PACKET_LOOPER_H
+
+#include <Looper.h>
+
+#include <mutex>
+#include <vector>
+
+// Stands in for the main window: keeps the bytes of every packet message it
+// handles, and counts messages that are not exactly one B_RAW_TYPE item
+// "packet" of 1 to 2048 bytes under CAPTURE_PACKET.
+class PacketLooper : public BLooper {
+public:
+	PacketLooper();
+
+	virtual void MessageReceived(BMessage* message);
+
+	std::vector<std::vector<uint8>> Packets() const;
+	size_t CountPackets() const;
+	int32 CountMalformed() const;
+
+	// Waits until count packets arrived; false if they did not in time.
+	bool WaitForPackets(size_t count, bigtime_t timeout);
+	// Returns once everything posted so far was handled.
+	void Drain();
+
+	// Locks and quits: deletes the looper once its thread has ended.
+	void QuitAndDelete();
+
+private:
+	mutable std::mutex fLock;
+	std::vector<std::vector<uint8>> fPackets;
+	int32 fMalformed;
+};
+
+#endif
