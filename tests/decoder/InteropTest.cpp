@@ -114,10 +114,14 @@ tshark_frames(const std::string& capture, std::string* error)
 }
 
 
+// -1 where tshark gave no value.
 int
 number(const TsharkFrame& frame, const char* field)
 {
-	return static_cast<int>(strtol(frame.at(field).c_str(), nullptr, 0));
+	auto found = frame.find(field);
+	if (found == frame.end())
+		return -1;
+	return static_cast<int>(strtol(found->second.c_str(), nullptr, 0));
 }
 
 
@@ -292,6 +296,10 @@ protected:
 			int type = number(tshark, "wlan.fc.type");
 			int subtype = number(tshark, "wlan.fc.subtype");
 			int ds = number(tshark, "wlan.fc.ds");
+			if (subtype < 0 || (type == 2 && ds < 0)) {
+				ADD_FAILURE() << where << ": tshark gave no subtype or DS bits";
+				continue;
+			}
 			EXPECT_EQ(row.type, std::string(kTypeTexts[type & 3])) << where;
 			EXPECT_EQ(row.information,
 				std::string(kSubtypeTexts[type & 3][subtype & 15])) << where;

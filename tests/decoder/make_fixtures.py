@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 from scapy.layers.dot11 import Dot11, Dot11QoS
+from scapy.packet import Raw
 from scapy.utils import wrpcap
 
 
@@ -34,6 +35,10 @@ def crafted_frames():
                 # QoS data subtypes at all.
                 if frame_type == 2 and subtype >= 8:
                     frame = frame / Dot11QoS(TID=index % 8)
+                # Nor a control wrapper without the frame control and HT
+                # control of the frame it carries (here an ACK).
+                if frame_type == 1 and subtype == 7:
+                    frame = frame / Raw(bytes.fromhex("d400 00000000"))
                 frames.append(frame)
     return frames
 
@@ -114,7 +119,7 @@ def main():
 
     dump = os.path.join(directory, "dumped.txt")
     write_hex_dump(dump)
-    subprocess.run(["text2pcap", "-q", "-l", "105", dump,
+    subprocess.run(["text2pcap", "-q", "-F", "pcap", "-l", "105", dump,
                     os.path.join(directory, "dumped.pcap")],
                    check=True, stdout=subprocess.DEVNULL)
     return 0
