@@ -34,6 +34,9 @@ wait_for_thread(thread_id thread, status_t* exitValue)
 thread_id
 find_thread(const char* name)
 {
+	// The common case, asked on every BLocker::Lock, needs no table.
+	if (name == nullptr)
+		return ThreadTable::Current();
 	return ThreadTable::Default().Find(name);
 }
 

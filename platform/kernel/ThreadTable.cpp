@@ -283,7 +283,7 @@ ThreadTable::Current()
 {
 	if (sCurrent != nullptr)
 		return sCurrentId;
-	return Adopt()->fId;
+	return Default().Adopt()->fId;
 }
 
 

@@ -36,7 +36,7 @@ public:
 	status_t Wait(thread_id id, status_t* exitValue);
 	thread_id Find(const char* name);
 	status_t Rename(thread_id id, const char* name);
-	thread_id Current();
+	static thread_id Current();
 
 	static const size_t kMaxUnwaited = 4096;
 

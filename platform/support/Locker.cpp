@@ -45,16 +45,12 @@ BLocker::LockWithTimeout(bigtime_t timeout)
 	// Only this thread ever stores its own id here, so a relaxed read that
 	// sees it is certain we hold the lock.
 	if (fOwner.load(std::memory_order_relaxed) == self) {
-		fCount.fetch_add(1, std::memory_order_relaxed);
+		// Only the holder writes the count; atomic for CountLocks() readers.
+		fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 		return B_OK;
 	}
 
-	bigtime_t deadline = 0;
-	if (timeout > 0) {
-		bigtime_t now = system_time();
-		deadline = timeout < B_INFINITE_TIMEOUT - now ? now + timeout : -1;
-	}
-	if (!Acquire(deadline))
+	if (!Acquire(timeout))
 		return B_TIMED_OUT;
 
 	fOwner.store(self, std::memory_order_relaxed);
@@ -68,7 +64,9 @@ BLocker::Unlock()
 {
 	if (fOwner.load(std::memory_order_relaxed) != find_thread(nullptr))
 		return;
-	if (fCount.fetch_sub(1, std::memory_order_relaxed) > 1)
+	int32 count = fCount.load(std::memory_order_relaxed) - 1;
+	fCount.store(count, std::memory_order_relaxed);
+	if (count > 0)
 		return;
 
 	fOwner.store(-1, std::memory_order_relaxed);
@@ -100,7 +98,7 @@ BLocker::CountLocks() const
 
 
 bool
-BLocker::Acquire(bigtime_t deadline)
+BLocker::Acquire(bigtime_t timeout)
 {
 	int32 expected = 0;
 	if (fState.compare_exchange_strong(expected, 1, std::memory_order_acquire,
@@ -108,9 +106,13 @@ BLocker::Acquire(bigtime_t deadline)
 		return true;
 
 	// Contended: mark the lock as having sleepers and sleep until it is
-	// free. A deadline of 0 only tries once.
-	if (deadline == 0)
+	// free. No time to wait means one try only.
+	if (timeout <= 0)
 		return false;
+	bigtime_t deadline = -1;
+	bigtime_t now = system_time();
+	if (timeout < B_INFINITE_TIMEOUT - now)
+		deadline = now + timeout;
 	while (fState.exchange(2, std::memory_order_acquire) != 0) {
 		if (deadline >= 0 && system_time() >= deadline)
 			return false;

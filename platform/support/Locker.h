@@ -28,7 +28,7 @@ private:
 	BLocker(const BLocker&) = delete;
 	BLocker& operator=(const BLocker&) = delete;
 
-	bool Acquire(bigtime_t deadline);
+	bool Acquire(bigtime_t timeout);
 
 	// 0 free, 1 held, 2 held with sleepers (who are woken on release).
 	std::atomic<int32> fState;
