@@ -3,7 +3,11 @@
 // them back, directly and through a Device posting to a counting looper.
 // Counts what was written against what arrived and watches the memory.
 //
-//	drivers-bench [frames]	(needs CAP_NET_ADMIN and CAP_NET_RAW)
+//	drivers-bench [frames [rate ...]]	(needs CAP_NET_ADMIN and CAP_NET_RAW)
+//
+// Without a rate the writer goes flat out, so the kernel drops what the
+// reader cannot take in time; with rates (frames per second) it is paced,
+// which shows the rates carried without loss.
 
 #include "capture/Capture.h"
 #include "capture/CaptureMessages.h"
@@ -71,10 +75,11 @@ MakeFrames()
 
 
 struct Writer {
-	Writer(TapInterface& tap, long total)
+	Writer(TapInterface& tap, long total, long rate)
 		:
 		fTap(tap),
 		fTotal(total),
+		fRate(rate),
 		fWritten(0),
 		fFailed(0)
 	{
@@ -83,7 +88,13 @@ struct Writer {
 	void Run()
 	{
 		std::vector<std::vector<uint8>> frames = MakeFrames();
+		Clock::time_point start = Clock::now();
 		for (long i = 0; i < fTotal; i++) {
+			if (fRate > 0 && i % 64 == 0) {
+				std::this_thread::sleep_until(start
+					+ std::chrono::duration_cast<Clock::duration>(
+						std::chrono::duration<double>(double(i) / fRate)));
+			}
 			if (fTap.Write(frames[i % frames.size()]))
 				fWritten.fetch_add(1, std::memory_order_relaxed);
 			else
@@ -93,45 +104,54 @@ struct Writer {
 
 	TapInterface& fTap;
 	long fTotal;
+	long fRate;
 	std::atomic<long> fWritten;
 	long fFailed;
 };
 
 
-// Waits until the count reaches the target or stops growing for a while.
-void
+// Waits until the count reaches the target or stops growing for a while;
+// returns when the last frame arrived, as closely as polling tells.
+Clock::time_point
 AwaitArrivals(const std::atomic<long>& arrived, long target)
 {
 	long last = -1;
-	Clock::time_point still = Clock::now();
-	while (arrived.load() < target) {
+	Clock::time_point lastChange = Clock::now();
+	while (true) {
 		long now = arrived.load();
 		if (now != last) {
 			last = now;
-			still = Clock::now();
-		} else if (Clock::now() - still > std::chrono::milliseconds(500))
-			return;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+			lastChange = Clock::now();
+		}
+		if (now >= target
+			|| Clock::now() - lastChange > std::chrono::milliseconds(500))
+			return lastChange;
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 }
 
 
 void
-Report(const char* path, long written, long failed, long arrived,
+Report(const char* path, long rate, long written, long failed, long arrived,
 	Clock::duration elapsed, long rssBefore, long rssAfter, long extraDropped)
 {
 	double seconds = std::chrono::duration<double>(elapsed).count();
-	printf("%-32s written %ld (write errors %ld), arrived %ld, lost %ld",
-		path, written, failed, arrived, written - arrived);
+	char pace[64];
+	if (rate > 0)
+		snprintf(pace, sizeof(pace), "paced at %ld/s", rate);
+	else
+		snprintf(pace, sizeof(pace), "flat out");
+	printf("%-30s %-18s written %ld (write errors %ld), arrived %ld, lost %ld",
+		path, pace, written, failed, arrived, written - arrived);
 	if (extraDropped >= 0)
 		printf(" (looper refused %ld)", extraDropped);
-	printf("\n%-32s %.0f frames/s over %.3f s; RSS %ld KiB before, %ld KiB "
+	printf("\n%-49s %.0f frames/s over %.3f s; RSS %ld KiB before, %ld KiB "
 		"after\n", "", arrived / seconds, seconds, rssBefore, rssAfter);
 }
 
 
 bool
-BenchBridge(long total)
+BenchBridge(long total, long rate)
 {
 	TapInterface tap(kLinkRadiotap);
 	if (!tap.IsReady()) {
@@ -160,18 +180,18 @@ BenchBridge(long total)
 	});
 
 	long rssBefore = MemoryKiB("VmRSS:");
-	Writer writer(tap, total);
+	Writer writer(tap, total, rate);
 	Clock::time_point start = Clock::now();
 	std::thread writing([&] { writer.Run(); });
 	writing.join();
-	AwaitArrivals(arrived, writer.fWritten.load());
-	Clock::duration elapsed = Clock::now() - start;
+	Clock::duration elapsed
+		= AwaitArrivals(arrived, writer.fWritten.load()) - start;
 	long rssAfter = MemoryKiB("VmRSS:");
 
 	bridge.Close(cookie);
 	reader.join();
 	bridge.Free(cookie);
-	Report("wm3b2200bg driver", writer.fWritten.load(), writer.fFailed,
+	Report("wm3b2200bg driver", rate, writer.fWritten.load(), writer.fFailed,
 		arrived.load(), elapsed, rssBefore, rssAfter, -1);
 	if (wrong.load() != 0)
 		printf("%ld frames arrived with wrong bytes\n", wrong.load());
@@ -201,7 +221,7 @@ public:
 
 
 bool
-BenchDevice(long total)
+BenchDevice(long total, long rate)
 {
 	TapInterface tap(kLinkRadiotap);
 	if (!tap.IsReady()) {
@@ -223,14 +243,14 @@ BenchDevice(long total)
 		Device* device = new Device(&capture);
 		if (capture.fDeviceIndex >= 0 && device->Open()) {
 			long rssBefore = MemoryKiB("VmRSS:");
-			Writer writer(tap, total);
+			Writer writer(tap, total, rate);
 			Clock::time_point start = Clock::now();
 			std::thread writing([&] { writer.Run(); });
 			writing.join();
-			AwaitArrivals(looper->fCount, writer.fWritten.load());
-			Clock::duration elapsed = Clock::now() - start;
+			Clock::duration elapsed
+				= AwaitArrivals(looper->fCount, writer.fWritten.load()) - start;
 			long rssAfter = MemoryKiB("VmRSS:");
-			Report("Device into a counting looper", writer.fWritten.load(),
+			Report("Device into a counting looper", rate, writer.fWritten.load(),
 				writer.fFailed, looper->fCount.load(), elapsed, rssBefore,
 				rssAfter, looper->CountDroppedMessages());
 			done = true;
@@ -251,13 +271,20 @@ int
 main(int argc, char** argv)
 {
 	long total = argc > 1 ? atol(argv[1]) : 2000000;
+	std::vector<long> rates = {0};
+	for (int i = 2; i < argc; i++)
+		rates.push_back(atol(argv[i]));
 	if (total <= 0) {
-		fprintf(stderr, "usage: %s [frames]\n", argv[0]);
+		fprintf(stderr, "usage: %s [frames [rate ...]]\n", argv[0]);
 		return 2;
 	}
-	printf("%ld radiotap frames with FCS, MAC sizes 36 to 1526 bytes\n", total);
-	bool bridge = BenchBridge(total);
-	bool device = BenchDevice(total);
+	printf("%ld radiotap frames with FCS per run, MAC sizes 36 to 1526 "
+		"bytes\n", total);
+	bool done = true;
+	for (long rate : rates) {
+		done = BenchBridge(total, rate) && done;
+		done = BenchDevice(total, rate) && done;
+	}
 	printf("peak RSS %ld KiB\n", MemoryKiB("VmHWM:"));
-	return bridge && device ? 0 : 1;
+	return done ? 0 : 1;
 }

@@ -29,8 +29,12 @@ const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 // Larger than any frame an interface hands over, so none is cut.
 const size_t kCaptureSize = 65536;
-// Room for bursts while the reader is busy posting.
-const int kReceiveBufferSize = 8 * 1024 * 1024;
+// Frames taken from the socket per system call when several are queued;
+// later reads are served from the batch.
+const unsigned int kBatchSize = 16;
+// Room for bursts while the reader is busy posting: a limit, not memory the
+// kernel takes up front.
+const int kReceiveBufferSize = 32 * 1024 * 1024;
 
 struct Port {
 	Port()
@@ -39,7 +43,9 @@ struct Port {
 		fWake(-1),
 		fLinkType(0),
 		fClosed(false),
-		fBuffer(nullptr)
+		fBuffer(nullptr),
+		fCount(0),
+		fNext(0)
 	{
 	}
 
@@ -57,9 +63,14 @@ struct Port {
 	int					fWake;
 	int					fLinkType;
 	std::atomic<bool>	fClosed;
-	// Serialises readers sharing the capture buffer.
+	// Serialises readers sharing the batch.
 	std::mutex			fLock;
 	uint8*				fBuffer;
+	struct mmsghdr		fMessages[kBatchSize];
+	struct iovec		fVectors[kBatchSize];
+	struct sockaddr_ll	fSources[kBatchSize];
+	unsigned int		fCount;
+	unsigned int		fNext;
 };
 
 
@@ -160,7 +171,7 @@ MonitorBridge::Open(const char* device, void** cookie)
 		return B_NO_MEMORY;
 	port->fInterface = device;
 	port->fLinkType = type;
-	port->fBuffer = static_cast<uint8*>(malloc(kCaptureSize));
+	port->fBuffer = static_cast<uint8*>(malloc(kCaptureSize * kBatchSize));
 	if (port->fBuffer == nullptr) {
 		delete port;
 		return B_NO_MEMORY;
@@ -217,53 +228,89 @@ MonitorBridge::Read(void* cookie, void* buffer, size_t size)
 		if (port->fClosed.load(std::memory_order_acquire))
 			return B_FILE_ERROR;
 
-		struct sockaddr_ll from;
-		socklen_t fromLength = sizeof(from);
-		ssize_t received = recvfrom(port->fSocket, port->fBuffer, kCaptureSize,
-			MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<struct sockaddr*>(&from),
-			&fromLength);
-		if (received < 0) {
-			if (errno == EINTR)
-				continue;
-			if (errno != EAGAIN && errno != EWOULDBLOCK)
-				return StatusFromErrno(errno);
-
-			// Nothing queued: wait for a frame or for Close().
-			struct pollfd waits[2];
-			waits[0].fd = port->fSocket;
-			waits[0].events = POLLIN;
-			waits[1].fd = port->fWake;
-			waits[1].events = POLLIN;
-			if (poll(waits, 2, -1) < 0 && errno != EINTR)
-				return StatusFromErrno(errno);
-			if ((waits[1].revents & POLLIN) != 0)
-				return B_FILE_ERROR;
+		if (port->fNext < port->fCount) {
+			ssize_t count = Deliver(port, port->fNext++, buffer, size);
+			if (count > 0)
+				return count;
 			continue;
 		}
 
-		if (from.sll_pkttype == PACKET_OUTGOING)
-			continue;
-		// A frame longer than the capture buffer has lost its end, and
-		// with it a flagged FCS: drop it rather than deliver a wrong one.
-		if (static_cast<size_t>(received) > kCaptureSize)
-			continue;
-
-		const uint8* frame = port->fBuffer;
-		size_t length = static_cast<size_t>(received);
-		if (port->fLinkType == kLinkRadiotap) {
-			RadiotapHeader header;
-			if (!header.Parse(port->fBuffer, length))
-				continue;
-			frame += header.Length();
-			length = header.FrameLength(length);
-		}
-		if (length == 0)
-			continue;
-
-		size_t count = length < size ? length : size;
-		memcpy(buffer, frame, count);
-		return static_cast<ssize_t>(count);
+		status_t status = Receive(port);
+		if (status != B_OK)
+			return status;
 	}
+}
+
+
+status_t
+MonitorBridge::Receive(void* cookie)
+{
+	Port* port = static_cast<Port*>(cookie);
+	port->fCount = 0;
+	port->fNext = 0;
+	while (true) {
+		for (unsigned int i = 0; i < kBatchSize; i++) {
+			port->fVectors[i].iov_base = port->fBuffer + i * kCaptureSize;
+			port->fVectors[i].iov_len = kCaptureSize;
+			memset(&port->fMessages[i], 0, sizeof(port->fMessages[i]));
+			port->fMessages[i].msg_hdr.msg_name = &port->fSources[i];
+			port->fMessages[i].msg_hdr.msg_namelen = sizeof(port->fSources[i]);
+			port->fMessages[i].msg_hdr.msg_iov = &port->fVectors[i];
+			port->fMessages[i].msg_hdr.msg_iovlen = 1;
+		}
+		// MSG_TRUNC makes each length the frame's own, even when longer
+		// than its buffer.
+		int received = recvmmsg(port->fSocket, port->fMessages, kBatchSize,
+			MSG_DONTWAIT | MSG_TRUNC, nullptr);
+		if (received > 0) {
+			port->fCount = static_cast<unsigned int>(received);
+			return B_OK;
+		}
+		if (received < 0 && errno == EINTR)
+			continue;
+		if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+			return StatusFromErrno(errno);
+
+		// Nothing queued: wait for a frame or for Close().
+		struct pollfd waits[2];
+		waits[0].fd = port->fSocket;
+		waits[0].events = POLLIN;
+		waits[1].fd = port->fWake;
+		waits[1].events = POLLIN;
+		if (poll(waits, 2, -1) < 0 && errno != EINTR)
+			return StatusFromErrno(errno);
+		if ((waits[1].revents & POLLIN) != 0
+			|| port->fClosed.load(std::memory_order_acquire))
+			return B_FILE_ERROR;
+	}
+}
+
+
+ssize_t
+MonitorBridge::Deliver(void* cookie, unsigned int index, void* buffer,
+	size_t size)
+{
+	Port* port = static_cast<Port*>(cookie);
+	if (port->fSources[index].sll_pkttype == PACKET_OUTGOING)
+		return 0;
+	// A frame longer than its buffer has lost its end, and with it a
+	// flagged FCS: drop it rather than deliver a wrong one.
+	size_t length = port->fMessages[index].msg_len;
+	if (length > kCaptureSize)
+		return 0;
+
+	const uint8* frame = port->fBuffer + index * kCaptureSize;
+	if (port->fLinkType == kLinkRadiotap) {
+		RadiotapHeader header;
+		if (!header.Parse(frame, length))
+			return 0;
+		length = header.FrameLength(length);
+		frame += header.Length();
+	}
+
+	size_t count = length < size ? length : size;
+	memcpy(buffer, frame, count);
+	return static_cast<ssize_t>(count);
 }
 
 

@@ -31,6 +31,11 @@ public:
 
 private:
 	int LinkType(const char* interface) const;
+	// Waits for frames and takes a batch of them from the socket.
+	status_t Receive(void* cookie);
+	// One frame of the batch as the caller gets it; 0 when it is skipped.
+	ssize_t Deliver(void* cookie, unsigned int index, void* buffer,
+		size_t size);
 
 	std::string fNetRoot;
 };
