@@ -44,8 +44,18 @@ TapInterface::TapInterface(int linkType)
 		Fail("TUNSETLINK");
 		return;
 	}
-	if (!SetUp(true))
+	if (!SetUp(true)) {
 		Fail("SIOCSIFFLAGS");
+		return;
+	}
+
+	// Reading it back takes a raw packet socket.
+	int probe = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+	if (probe < 0) {
+		Fail("AF_PACKET socket");
+		return;
+	}
+	close(probe);
 }
 
 
@@ -110,8 +120,11 @@ TapInterface::SetUp(bool up)
 bool
 TapInterface::Fail(const char* step)
 {
-	fFailure = std::string(step) + ": " + strerror(errno);
-	if (errno == EPERM || errno == EACCES)
-		fFailure += " (needs CAP_NET_ADMIN)";
+	int error = errno;
+	fFailure = std::string(step) + ": " + strerror(error);
+	if (error == EPERM || error == EACCES) {
+		fFailure += strcmp(step, "AF_PACKET socket") == 0
+			? " (needs CAP_NET_RAW)" : " (needs CAP_NET_ADMIN)";
+	}
 	return false;
 }

@@ -14,8 +14,8 @@ public:
 	TapInterface(int linkType);
 	~TapInterface();
 
-	// False with a reason when the interface could not be made, typically
-	// for want of CAP_NET_ADMIN.
+	// False with a reason when the interface could not be made or read,
+	// typically for want of CAP_NET_ADMIN or CAP_NET_RAW.
 	bool IsReady() const;
 	const std::string& Failure() const;
 	const std::string& Name() const;
