@@ -61,7 +61,7 @@ SignalMarker(BMessage* message, bool handled)
 
 
 // The lock outlives the looper while threads still wait for it: a thread
-// that wins it after the looper was deleted sees fDead and backs off.
+// that wins it once the looper is being deleted sees fClosing and backs off.
 struct BLooper::LockState {
 	LockState(const char* name)
 		:
@@ -80,9 +80,27 @@ struct BLooper::LockState {
 			delete this;
 	}
 
+	// Taken by any thread but the one deleting the looper: fails once the
+	// looper is on its way out.
+	status_t LockFromOutside(bigtime_t timeout)
+	{
+		Acquire();
+		status_t status;
+		if (timeout == B_INFINITE_TIMEOUT)
+			status = fLocker.Lock() ? B_OK : B_ERROR;
+		else
+			status = fLocker.LockWithTimeout(timeout);
+		if (status == B_OK && fClosing.load(std::memory_order_acquire)) {
+			fLocker.Unlock();
+			status = B_BAD_VALUE;
+		}
+		Release();
+		return status;
+	}
+
 	BLocker fLocker;
 	std::atomic<int32> fReferences{1};
-	std::atomic<bool> fDead{false};
+	std::atomic<bool> fClosing{false};
 };
 
 
@@ -137,7 +155,7 @@ BLooper::~BLooper()
 
 	if (fLockState->fLocker.LockingThread() != self)
 		fLockState->fLocker.Lock();
-	fLockState->fDead.store(true, std::memory_order_release);
+	fLockState->fClosing.store(true, std::memory_order_release);
 	ReleaseAllLocks();
 	fLockState->Release();
 }
@@ -220,7 +238,8 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 		std::lock_guard<std::mutex> lock(fQueueLock);
 		if (fQuitting.load(std::memory_order_relaxed))
 			status = B_NOT_ALLOWED;
-		else if (fQueueCount >= fCapacity)
+		else if (fQueueCount >= fCapacity
+			&& (message->fFlags & BMessage::kFlagMarker) == 0)
 			status = B_WOULD_BLOCK;
 		else {
 			if (!urgent) {
@@ -568,19 +587,22 @@ BLooper::Quit()
 	const thread_id thread = fThread.load(std::memory_order_acquire);
 	if (thread >= 0 && thread == self) {
 		// The loop deletes the looper once the current dispatch returns.
+		fLockState->fClosing.store(true, std::memory_order_release);
 		StopLoop();
 		return;
 	}
 
 	if (!IsLocked() && !Lock())
 		return;
+	fLockState->fClosing.store(true, std::memory_order_release);
 	if (thread < 0) {
 		delete this;
 		return;
 	}
 
 	StopLoop();
-	// The loop may be waiting for the lock to finish a dispatch.
+	// The loop may be waiting for the lock to finish a dispatch; nobody
+	// else can take it now.
 	ReleaseAllLocks();
 	status_t exitValue;
 	wait_for_thread(thread, &exitValue);
@@ -615,19 +637,7 @@ BLooper::LockWithTimeout(bigtime_t timeout)
 {
 	// Only the lock state is touched once the wait begins: the looper may be
 	// deleted meanwhile.
-	LockState* state = fLockState;
-	state->Acquire();
-	status_t status;
-	if (timeout == B_INFINITE_TIMEOUT)
-		status = state->fLocker.Lock() ? B_OK : B_ERROR;
-	else
-		status = state->fLocker.LockWithTimeout(timeout);
-	if (status == B_OK && state->fDead.load(std::memory_order_acquire)) {
-		state->fLocker.Unlock();
-		status = B_BAD_VALUE;
-	}
-	state->Release();
-	return status;
+	return fLockState->LockFromOutside(timeout);
 }
 
 
@@ -850,17 +860,9 @@ BLooper::LockTargetOf(const BMessenger& target, bigtime_t timeout)
 		state->Acquire();
 	}
 
-	status_t status;
-	if (timeout == B_INFINITE_TIMEOUT)
-		status = state->fLocker.Lock() ? B_OK : B_ERROR;
-	else
-		status = state->fLocker.LockWithTimeout(timeout);
-	// A looper is deleted only with its lock held, and marks the lock dead
-	// first: holding a live lock means the looper is still there.
-	if (status == B_OK && state->fDead.load(std::memory_order_acquire)) {
-		state->fLocker.Unlock();
-		status = B_BAD_VALUE;
-	}
+	// A looper is deleted only with its lock held, and marks the lock
+	// closing first: holding an open lock means the looper is still there.
+	status_t status = state->LockFromOutside(timeout);
 	state->Release();
 	return status;
 }
