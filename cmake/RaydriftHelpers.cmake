@@ -84,7 +84,16 @@ function(raydrift_system_test target)
 	gtest_discover_tests(${target}
 		DISCOVERY_TIMEOUT 60
 		DISCOVERY_MODE PRE_TEST
-		PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+		TEST_LIST ${target}_TESTS
+		PROPERTIES TIMEOUT 300)
+	# Labels are set after discovery by a file of our own: a list passed
+	# through the discovery's PROPERTIES keeps only its first element.
+	set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+	file(WRITE ${labels_file}
+		"if(${target}_TESTS)\n"
+		"  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+		"endif()\n")
+	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # A libFuzzer target, run by CTest for a bounded time over its seed corpus.
