@@ -15,9 +15,18 @@ namespace {
 
 // Every live looper, so messengers and LooperForThread never follow a
 // pointer to a deleted one. Handler lists change only with this lock held
-// as well, so messengers may check their handler under it.
-std::mutex sRegistryLock;
-std::vector<BLooper*> sLoopers;
+// as well, so messengers may check their handler under it. Never destroyed:
+// looper threads may still run while the process exits.
+struct Registry {
+	static Registry& Get()
+	{
+		static Registry* registry = new Registry;
+		return *registry;
+	}
+
+	std::mutex fLock;
+	std::vector<BLooper*> fLoopers;
+};
 std::atomic<uint32> sNextLooperToken(1);
 
 // What WaitForLooper waits on; the waiter and the queued marker message
@@ -123,10 +132,10 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	fPreferred(NULL),
 	fCommonFilters(NULL)
 {
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	fHandlers.push_back(this);
 	SetLooper(this);
-	sLoopers.push_back(this);
+	Registry::Get().fLoopers.push_back(this);
 }
 
 
@@ -135,9 +144,10 @@ BLooper::~BLooper()
 	const thread_id self = find_thread(NULL);
 
 	{
-		std::lock_guard<std::mutex> registry(sRegistryLock);
-		sLoopers.erase(std::remove(sLoopers.begin(), sLoopers.end(), this),
-			sLoopers.end());
+		Registry& live = Registry::Get();
+		std::lock_guard<std::mutex> registry(live.fLock);
+		live.fLoopers.erase(std::remove(live.fLoopers.begin(),
+			live.fLoopers.end(), this), live.fLoopers.end());
 		for (BHandler* handler : fHandlers)
 			handler->SetLooper(NULL);
 		fHandlers.clear();
@@ -486,7 +496,7 @@ BLooper::AddHandler(BHandler* handler)
 {
 	if (handler == NULL || handler->Looper() != NULL)
 		return;
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	fHandlers.push_back(handler);
 	handler->SetLooper(this);
 	if (handler->NextHandler() == NULL)
@@ -499,7 +509,7 @@ BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == NULL || handler == this)
 		return false;
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
 	if (found == fHandlers.end())
 		return false;
@@ -674,8 +684,8 @@ BLooper::LooperForThread(thread_id thread)
 {
 	if (thread < 0)
 		return NULL;
-	std::lock_guard<std::mutex> registry(sRegistryLock);
-	for (BLooper* looper : sLoopers) {
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
+	for (BLooper* looper : Registry::Get().fLoopers) {
 		if (looper->fThread.load(std::memory_order_acquire) == thread)
 			return looper;
 	}
@@ -686,8 +696,8 @@ BLooper::LooperForThread(thread_id thread)
 bool
 BLooper::IsLive(const BLooper* looper, uint32 token)
 {
-	// Called with sRegistryLock held.
-	for (BLooper* live : sLoopers) {
+	// Called with the registry locked.
+	for (BLooper* live : Registry::Get().fLoopers) {
 		if (live == looper)
 			return live->fLooperToken == token;
 	}
@@ -822,7 +832,7 @@ BLooper::WaitForQueue(bigtime_t timeout)
 bool
 BLooper::IsLiveTarget(const BMessenger& target)
 {
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	return IsLive(target.fLooper, target.fLooperToken);
 }
 
@@ -830,7 +840,7 @@ BLooper::IsLiveTarget(const BMessenger& target)
 BHandler*
 BLooper::TargetOf(const BMessenger& target, BLooper** _looper)
 {
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	BLooper* looper = NULL;
 	BHandler* handler = NULL;
 	if (IsLive(target.fLooper, target.fLooperToken)) {
@@ -853,7 +863,7 @@ BLooper::LockTargetOf(const BMessenger& target, bigtime_t timeout)
 {
 	LockState* state;
 	{
-		std::lock_guard<std::mutex> registry(sRegistryLock);
+		std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 		if (!IsLive(target.fLooper, target.fLooperToken))
 			return B_BAD_VALUE;
 		state = target.fLooper->fLockState;
@@ -874,7 +884,7 @@ BLooper::SendTo(const BMessenger& target, BMessage* message,
 {
 	// Posting under the registry lock keeps the looper from being deleted
 	// halfway: its destructor leaves the registry first.
-	std::lock_guard<std::mutex> registry(sRegistryLock);
+	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	if (!IsLive(target.fLooper, target.fLooperToken)) {
 		delete message;
 		return B_BAD_HANDLER;

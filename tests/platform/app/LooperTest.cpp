@@ -201,7 +201,8 @@ TEST(LooperTest, QuitRequestedDecides)
 
 	std::atomic<bool> deleted(false);
 	Refusing* looper = new Refusing(&deleted);
-	ASSERT_GE(looper->Run(), 0);
+	thread_id thread = looper->Run();
+	ASSERT_GE(thread, 0);
 	looper->PostMessage(B_QUIT_REQUESTED);
 	looper->PostMessage('next');
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
@@ -214,6 +215,8 @@ TEST(LooperTest, QuitRequestedDecides)
 	looper->Unlock();
 	looper->PostMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(WaitForFlag(deleted));
+	status_t exitValue;
+	wait_for_thread(thread, &exitValue);
 }
 
 

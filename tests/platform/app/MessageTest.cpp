@@ -255,7 +255,9 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 		ASSERT_EQ(B_OK, message.FindData("packet", B_RAW_TYPE, i, &data,
 			&size));
 		ASSERT_EQ(ssize_t(items[i].size()), size);
-		EXPECT_EQ(0, memcmp(items[i].data(), data, size));
+		if (size > 0) {
+			EXPECT_EQ(0, memcmp(items[i].data(), data, size));
+		}
 	}
 	const void* data = NULL;
 	ssize_t size = -1;
