@@ -45,6 +45,32 @@ ReadUntilFailure(int device)
 }
 
 
+// A driver whose reads wait for the test, whatever Close says: shows that
+// the manager frees a cookie only once the last read has left the driver.
+class LatchedDriver : public ScriptedDriver {
+public:
+	LatchedDriver()
+		:
+		ScriptedDriver("rt25xx"),
+		fInRead(false),
+		fOpen(false)
+	{
+		AddDevice("0", DeviceScript().Frame("late", 4));
+	}
+
+	virtual ssize_t Read(void* cookie, void* buffer, size_t size)
+	{
+		fInRead = true;
+		while (!fOpen)
+			std::this_thread::yield();
+		return ScriptedDriver::Read(cookie, buffer, size);
+	}
+
+	std::atomic<bool> fInRead;
+	std::atomic<bool> fOpen;
+};
+
+
 class DeviceCloseTest : public testing::Test {
 protected:
 	void TearDown() override
@@ -83,6 +109,37 @@ TEST_F(DeviceCloseTest, CloseReleasesABlockedRead)
 	errno = 0;
 	EXPECT_EQ(-1, read(device, buffer, sizeof(buffer)));
 	EXPECT_EQ(EBADF, errno);
+}
+
+
+TEST_F(DeviceCloseTest, FreeWaitsForTheReadInTheDriver)
+{
+	auto driver = std::make_shared<LatchedDriver>();
+	ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(driver)));
+	int device = open("/dev/net/rt25xx/0", O_RDONLY);
+	ASSERT_GE(device, 0);
+
+	std::future<ssize_t> reader = std::async(std::launch::async, [device] {
+		uint8 buffer[16];
+		return read(device, buffer, sizeof(buffer));
+	});
+	while (!driver->fInRead)
+		std::this_thread::yield();
+
+	EXPECT_EQ(0, close(device));
+	EXPECT_EQ(1, driver->CountCloses());
+	EXPECT_EQ(0, driver->CountFrees());
+	// Not handed out again while the read may still use it.
+	int other = open("/dev/net/rt25xx/0", O_RDONLY);
+	EXPECT_NE(device, other);
+
+	driver->fOpen = true;
+	ASSERT_EQ(std::future_status::ready,
+		reader.wait_for(std::chrono::microseconds(kPatience)));
+	EXPECT_EQ(-1, reader.get());
+	EXPECT_EQ(1, driver->CountFrees());
+	EXPECT_EQ(0, close(other));
+	EXPECT_EQ(2, driver->CountFrees());
 }
 
 
