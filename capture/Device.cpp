@@ -68,8 +68,11 @@ Device::Open()
 int32
 Device::Go()
 {
-	// Read once: Close() may reset the field while a read is blocked.
+	// Taken once: the destructor closes the descriptor and ends this
+	// object's Device part while the last read may still be returning, so
+	// the loop must not touch the members after it started.
 	const int descriptor = fDescriptor;
+	BLooper* const looper = fCapture->fLooper;
 	uint8 buffer[kReadSize];
 	while (true) {
 		ssize_t count = read(descriptor, buffer, sizeof(buffer));
@@ -80,7 +83,7 @@ Device::Go()
 
 		BMessage* message = new BMessage(CAPTURE_PACKET);
 		message->AddData("packet", B_RAW_TYPE, buffer, count);
-		fCapture->fLooper->PostMessage(message);
+		looper->PostMessage(message);
 	}
 	return 0;
 }
