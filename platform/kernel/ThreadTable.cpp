@@ -61,6 +61,7 @@ void
 ThreadTable::Guard::Lock()
 {
 	sCriticalDepth++;
+	std::atomic_signal_fence(std::memory_order_seq_cst);
 	fTable.fLock.lock();
 	fLocked = true;
 }
@@ -71,6 +72,7 @@ ThreadTable::Guard::Unlock()
 {
 	fTable.fLock.unlock();
 	fLocked = false;
+	std::atomic_signal_fence(std::memory_order_seq_cst);
 	if (--sCriticalDepth == 0 && sStopPending) {
 		sStopPending = 0;
 		pthread_kill(pthread_self(), sSuspendSignal);
@@ -458,11 +460,15 @@ ThreadTable::ThreadEntry(void* data)
 	int32 gate;
 	while ((gate = record->fGate.load(std::memory_order_acquire)) == GATE_CLOSED)
 		futex_wait(&record->fGate, GATE_CLOSED);
-	if (gate == GATE_CANCELED)
+	if (gate == GATE_CANCELED) {
+		sCurrent = nullptr;
 		return nullptr;
+	}
 
 	status_t exitValue = record->fFunction(record->fData);
 	Default().Exit(record, exitValue);
+	// A late signal must not find the record, which may go with us.
+	sCurrent = nullptr;
 	return nullptr;
 }
 
@@ -472,5 +478,6 @@ ThreadTable::AdoptedThreadEnded(void* data)
 {
 	RecordRef* record = static_cast<RecordRef*>(data);
 	Default().Exit(*record, 0);
+	sCurrent = nullptr;
 	delete record;
 }
