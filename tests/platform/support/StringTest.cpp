@@ -47,7 +47,8 @@ TEST(StringTest, ConstructionAndAssignment)
 	ExpectText(target, "packet", "move assign");
 	target = "frame";
 	ExpectText(target, "frame", "assign text");
-	target = target;
+	BString& same = target;
+	target = same;
 	ExpectText(target, "frame", "self assign");
 	target.SetTo(target.String() + 2);
 	ExpectText(target, "ame", "set to own tail");
