@@ -21,7 +21,7 @@ namespace {
 const int kFrames = 1000000;
 const int kRounds = 3;
 
-BPacketHandler* handler_for_naive;
+BPacketHandler* gNaiveHandler;
 
 // Stands in for the application's time field: one 4-byte value.
 class ValueField : public BField {
@@ -67,7 +67,7 @@ const FrameKind kMix[] = {
 
 
 double
-seconds_since(std::chrono::steady_clock::time_point start)
+SecondsSince(std::chrono::steady_clock::time_point start)
 {
 	return std::chrono::duration<double>(std::chrono::steady_clock::now()
 		- start).count();
@@ -75,7 +75,7 @@ seconds_since(std::chrono::steady_clock::time_point start)
 
 
 std::vector<BPacket*>
-make_frames()
+MakeFrames()
 {
 	std::vector<const FrameKind*> wheel;
 	for (const FrameKind& kind : kMix)
@@ -101,7 +101,7 @@ make_frames()
 
 
 BRow*
-make_row(int i)
+MakeRow(int i)
 {
 	BRow* row = new BRow;
 	row->SetField(new BIntegerField(i + 1), 0);
@@ -112,14 +112,14 @@ make_row(int i)
 
 // The add-on's address texts against snprintf's: they must be identical.
 int
-check_texts(BPacketHandler* handler, const std::vector<BPacket*>& packets)
+CheckTexts(BPacketHandler* handler, const std::vector<BPacket*>& packets)
 {
 	int wrong = 0;
 	for (int i = 0; i < 100000; i++) {
 		BPacket* packet = packets[i];
 		if ((packet->fData[0] & 0x0C) != 0)
 			continue;
-		BRow* row = make_row(i);
+		BRow* row = MakeRow(i);
 		handler->Handle(packet, row);
 		const uint8* a = packet->fData;
 		char source[18];
@@ -143,7 +143,7 @@ check_texts(BPacketHandler* handler, const std::vector<BPacket*>& packets)
 
 
 size_t
-heap_in_use()
+HeapInUse()
 {
 	struct mallinfo2 info = mallinfo2();
 	return info.uordblks + info.hblkhd;
@@ -177,14 +177,14 @@ struct NaiveRow {
 
 
 double
-naive_row_bytes(const std::vector<BPacket*>& packets)
+NaiveRowBytes(const std::vector<BPacket*>& packets)
 {
 	// The decoder fills a real row; its texts are copied into naive ones.
 	std::vector<NaiveRow*> rows(kFrames);
-	size_t before = heap_in_use();
+	size_t before = HeapInUse();
 	for (int i = 0; i < kFrames; i++) {
-		BRow* decoded = make_row(i);
-		handler_for_naive->Handle(packets[i], decoded);
+		BRow* decoded = MakeRow(i);
+		gNaiveHandler->Handle(packets[i], decoded);
 		NaiveRow* row = new NaiveRow;
 		row->fFields.reserve(6);
 		row->fFields.push_back(new NaiveNumber(i + 1));
@@ -198,7 +198,7 @@ naive_row_bytes(const std::vector<BPacket*>& packets)
 		delete decoded;
 		rows[i] = row;
 	}
-	size_t after = heap_in_use();
+	size_t after = HeapInUse();
 	for (NaiveRow* row : rows)
 		delete row;
 	return static_cast<double>(after - before) / kFrames;
@@ -224,44 +224,44 @@ main()
 	BPacketHandler* handler
 		= reinterpret_cast<instantiate_packet_handler_func>(symbol)();
 
-	handler_for_naive = handler;
-	std::vector<BPacket*> packets = make_frames();
-	int wrong = check_texts(handler, packets);
+	gNaiveHandler = handler;
+	std::vector<BPacket*> packets = MakeFrames();
+	int wrong = CheckTexts(handler, packets);
 	printf("address texts checked against snprintf: %s\n",
 		wrong == 0 ? "identical" : "DIFFERENT");
 
 	// Heap of a million complete rows alive at once, read before any of
 	// them exists; the vector that holds them is allocated beforehand.
 	std::vector<BRow*> rows(kFrames);
-	size_t before = heap_in_use();
+	size_t before = HeapInUse();
 	for (int i = 0; i < kFrames; i++) {
-		rows[i] = make_row(i);
+		rows[i] = MakeRow(i);
 		handler->Handle(packets[i], rows[i]);
 	}
-	size_t after = heap_in_use();
+	size_t after = HeapInUse();
 	for (BRow* row : rows)
 		delete row;
 	printf("heap per complete row: %.1f bytes (mallinfo2 over %d rows)\n",
 		static_cast<double>(after - before) / kFrames, kFrames);
-	printf("the same rows built naively: %.1f bytes\n", naive_row_bytes(packets));
+	printf("the same rows built naively: %.1f bytes\n", NaiveRowBytes(packets));
 
 	for (int round = 0; round < kRounds; round++) {
 		for (int i = 0; i < kFrames; i++)
-			rows[i] = make_row(i);
+			rows[i] = MakeRow(i);
 		auto start = std::chrono::steady_clock::now();
 		for (int i = 0; i < kFrames; i++)
 			handler->Handle(packets[i], rows[i]);
-		double handleSeconds = seconds_since(start);
+		double handleSeconds = SecondsSince(start);
 		for (BRow* row : rows)
 			delete row;
 
 		start = std::chrono::steady_clock::now();
 		for (int i = 0; i < kFrames; i++) {
-			BRow* row = make_row(i);
+			BRow* row = MakeRow(i);
 			handler->Handle(packets[i], row);
 			delete row;
 		}
-		double rowSeconds = seconds_since(start);
+		double rowSeconds = SecondsSince(start);
 
 		printf("round %d: Handle alone %.0f frames/s; with row make+delete "
 			"%.0f frames/s\n", round + 1, kFrames / handleSeconds,

@@ -15,14 +15,14 @@
 namespace {
 
 const BStringField*
-text_at(const BRow& row, int32 index)
+TextAt(const BRow& row, int32 index)
 {
 	return dynamic_cast<const BStringField*>(row.GetField(index));
 }
 
 
 bool
-is_address(const char* text)
+IsAddress(const char* text)
 {
 	if (strlen(text) != 17)
 		return false;
@@ -39,14 +39,14 @@ is_address(const char* text)
 
 // Source and Destination hold an address, "" or "unknown", or nothing.
 bool
-is_valid_end(const BRow& row, int32 index)
+IsValidEnd(const BRow& row, int32 index)
 {
 	const BField* field = row.GetField(index);
 	if (field == nullptr)
 		return true;
-	const BStringField* text = text_at(row, index);
+	const BStringField* text = TextAt(row, index);
 	return text != nullptr
-		&& (is_address(text->String()) || strcmp(text->String(), "") == 0
+		&& (IsAddress(text->String()) || strcmp(text->String(), "") == 0
 			|| strcmp(text->String(), "unknown") == 0);
 }
 
@@ -72,12 +72,12 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		if (row->CountFields() != 1)
 			abort();
 	} else {
-		const BStringField* type = text_at(*row, 4);
-		const BStringField* information = text_at(*row, 5);
+		const BStringField* type = TextAt(*row, 4);
+		const BStringField* information = TextAt(*row, 5);
 		if (type == nullptr || information == nullptr
 			|| type->String()[0] == '\0' || information->String()[0] == '\0')
 			abort();
-		if (!is_valid_end(*row, 2) || !is_valid_end(*row, 3))
+		if (!IsValidEnd(*row, 2) || !IsValidEnd(*row, 3))
 			abort();
 	}
 

@@ -46,7 +46,7 @@ struct SharedPool {
 
 // Never destroyed: rows may still be freed while the process exits.
 SharedPool&
-shared_pool()
+TheSharedPool()
 {
 	static SharedPool* pool = new SharedPool;
 	return *pool;
@@ -56,7 +56,7 @@ shared_pool()
 // Free blocks are poisoned under AddressSanitizer, so a use after free is
 // caught; only the link word is opened while the pool itself reads it.
 void*
-next_of(void* block)
+NextOf(void* block)
 {
 	UNPOISON(block, sizeof(void*));
 	void* next = *static_cast<void**>(block);
@@ -66,7 +66,7 @@ next_of(void* block)
 
 
 void
-set_next(void* block, void* next)
+SetNext(void* block, void* next)
 {
 	UNPOISON(block, sizeof(void*));
 	*static_cast<void**>(block) = next;
@@ -82,11 +82,11 @@ thread_local bool tEnded;
 
 
 void
-give_back(size_t sizeClass, FreeList list)
+GiveBack(size_t sizeClass, FreeList list)
 {
 	if (list.head == nullptr)
 		return;
-	SharedPool& pool = shared_pool();
+	SharedPool& pool = TheSharedPool();
 	std::lock_guard<std::mutex> locked(pool.lock);
 	pool.batches[sizeClass].push_back(list);
 }
@@ -97,7 +97,7 @@ struct ThreadGuard {
 	{
 		tEnded = true;
 		for (size_t i = 0; i < kClassCount; i++) {
-			give_back(i, tLists[i]);
+			GiveBack(i, tLists[i]);
 			tLists[i] = FreeList{nullptr, 0};
 		}
 	}
@@ -105,7 +105,7 @@ struct ThreadGuard {
 
 
 void
-guard_thread()
+GuardThread()
 {
 	if (tGuarded)
 		return;
@@ -116,10 +116,10 @@ guard_thread()
 
 
 bool
-refill(size_t sizeClass, FreeList& list)
+Refill(size_t sizeClass, FreeList& list)
 {
-	guard_thread();
-	SharedPool& pool = shared_pool();
+	GuardThread();
+	SharedPool& pool = TheSharedPool();
 	std::lock_guard<std::mutex> locked(pool.lock);
 
 	std::vector<FreeList>& batches = pool.batches[sizeClass];
@@ -140,7 +140,7 @@ refill(size_t sizeClass, FreeList& list)
 	void* head = nullptr;
 	for (size_t i = count; i-- > 0;) {
 		void* block = chunk + i * blockSize;
-		set_next(block, head);
+		SetNext(block, head);
 		head = block;
 	}
 	list = FreeList{head, static_cast<uint32>(count)};
@@ -150,16 +150,16 @@ refill(size_t sizeClass, FreeList& list)
 
 // Cuts the first kBatchCount blocks off a full list and hands them back.
 void
-trim(size_t sizeClass, FreeList& list)
+Trim(size_t sizeClass, FreeList& list)
 {
 	void* last = list.head;
 	for (uint32 i = 1; i < kBatchCount; i++)
-		last = next_of(last);
+		last = NextOf(last);
 	FreeList batch{list.head, kBatchCount};
-	list.head = next_of(last);
+	list.head = NextOf(last);
 	list.count -= kBatchCount;
-	set_next(last, nullptr);
-	give_back(sizeClass, batch);
+	SetNext(last, nullptr);
+	GiveBack(sizeClass, batch);
 }
 
 }
@@ -175,11 +175,11 @@ BFieldAllocator::Allocate(size_t size)
 
 	size_t sizeClass = (size - 1) / kGrain;
 	FreeList& list = tLists[sizeClass];
-	if (list.head == nullptr && !refill(sizeClass, list))
+	if (list.head == nullptr && !Refill(sizeClass, list))
 		return nullptr;
 
 	void* block = list.head;
-	list.head = next_of(block);
+	list.head = NextOf(block);
 	list.count--;
 	UNPOISON(block, (sizeClass + 1) * kGrain);
 	return block;
@@ -203,17 +203,17 @@ BFieldAllocator::Free(void* block, size_t size)
 
 	if (tEnded) {
 		// Thread-exit destructors of other objects may still free rows.
-		set_next(block, nullptr);
-		give_back(sizeClass, FreeList{block, 1});
+		SetNext(block, nullptr);
+		GiveBack(sizeClass, FreeList{block, 1});
 		return;
 	}
 
 	FreeList& list = tLists[sizeClass];
 	if (list.head == nullptr)
-		guard_thread();
-	set_next(block, list.head);
+		GuardThread();
+	SetNext(block, list.head);
 	list.head = block;
 	list.count++;
 	if (list.count >= 2 * kBatchCount)
-		trim(sizeClass, list);
+		Trim(sizeClass, list);
 }

@@ -13,7 +13,7 @@ const int32 kMaxFields = 1 << 16;
 
 
 size_t
-spill_size(int32 count)
+SpillSize(int32 count)
 {
 	return static_cast<size_t>(count - BRow::kInlineFields) * sizeof(BField*);
 }
@@ -37,7 +37,7 @@ BRow::~BRow()
 	for (int32 i = 0; i < fCount; i++)
 		delete *Slot(i);
 	if (fMoreFields != nullptr)
-		BFieldAllocator::Free(fMoreFields, spill_size(fCount));
+		BFieldAllocator::Free(fMoreFields, SpillSize(fCount));
 }
 
 
@@ -112,14 +112,14 @@ bool
 BRow::Grow(int32 count)
 {
 	if (count > kInlineFields) {
-		size_t size = spill_size(count);
+		size_t size = SpillSize(count);
 		BField** more = static_cast<BField**>(BFieldAllocator::Allocate(size));
 		if (more == nullptr)
 			return false;
 		memset(more, 0, size);
 		if (fMoreFields != nullptr) {
-			memcpy(more, fMoreFields, spill_size(fCount));
-			BFieldAllocator::Free(fMoreFields, spill_size(fCount));
+			memcpy(more, fMoreFields, SpillSize(fCount));
+			BFieldAllocator::Free(fMoreFields, SpillSize(fCount));
 		}
 		fMoreFields = more;
 	}

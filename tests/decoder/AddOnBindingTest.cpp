@@ -30,7 +30,7 @@ const char* const kVtableSymbol = "_ZTV14BPacketHandler";
 
 
 std::string
-real_path(const char* path)
+RealPath(const char* path)
 {
 	char resolved[PATH_MAX];
 	if (realpath(path, resolved) == nullptr)
@@ -41,40 +41,40 @@ real_path(const char* path)
 
 // The file of the loaded object that holds address.
 std::string
-object_of(const void* address)
+ObjectOf(const void* address)
 {
 	Dl_info info;
 	if (dladdr(address, &info) == 0 || info.dli_fname == nullptr)
 		return "<no object>";
-	return real_path(info.dli_fname);
+	return RealPath(info.dli_fname);
 }
 
 
 std::string
-executable()
+Executable()
 {
-	return real_path("/proc/self/exe");
+	return RealPath("/proc/self/exe");
 }
 
 
 std::string
-add_on_file()
+AddOnFile()
 {
-	return real_path(RAYDRIFT_BINARY_DIR "/bin/add-ons/802.11");
+	return RealPath(RAYDRIFT_BINARY_DIR "/bin/add-ons/802.11");
 }
 
 
 // The vtable of a polymorphic object: complete destructor, deleting
 // destructor, Handle.
 void* const*
-table_of(const BPacketHandler* handler)
+TableOf(const BPacketHandler* handler)
 {
 	return *reinterpret_cast<void* const* const*>(handler);
 }
 
 
 instantiate_packet_handler_func
-find_factory(image_id image)
+FindFactory(image_id image)
 {
 	void* symbol = nullptr;
 	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
@@ -88,12 +88,12 @@ TEST(AddOnBindingTest, TheExecutableDefinesTheApplicationsHandler)
 {
 	void* handle = dlsym(RTLD_DEFAULT, kHandleSymbol);
 	ASSERT_NE(handle, nullptr) << "the executable must export BPacketHandler";
-	EXPECT_EQ(object_of(handle), executable());
-	EXPECT_EQ(object_of(dlsym(RTLD_DEFAULT, kVtableSymbol)), executable());
+	EXPECT_EQ(ObjectOf(handle), Executable());
+	EXPECT_EQ(ObjectOf(dlsym(RTLD_DEFAULT, kVtableSymbol)), Executable());
 
 	// Its Handle sets nothing: the row keeps its frame number and time.
 	std::unique_ptr<BPacketHandler> handler(new BPacketHandler);
-	EXPECT_EQ(decode(*handler, parse_hex(kBeacon)), DecodedRow{});
+	EXPECT_EQ(Decode(*handler, ParseHex(kBeacon)), DecodedRow{});
 }
 
 
@@ -101,25 +101,25 @@ TEST(AddOnBindingTest, TheFactorysHandlerRunsTheAddOnsCode)
 {
 	image_id image = load_add_on("802.11");
 	ASSERT_GT(image, 0) << "load_add_on(\"802.11\") failed: " << image;
-	instantiate_packet_handler_func factory = find_factory(image);
+	instantiate_packet_handler_func factory = FindFactory(image);
 	ASSERT_NE(factory, nullptr);
-	EXPECT_EQ(object_of(reinterpret_cast<void*>(factory)), add_on_file());
+	EXPECT_EQ(ObjectOf(reinterpret_cast<void*>(factory)), AddOnFile());
 
 	BPacketHandler* handler = factory();
 	ASSERT_NE(handler, nullptr);
-	void* const* table = table_of(handler);
-	EXPECT_EQ(object_of(table), add_on_file()) << "vtable";
-	EXPECT_EQ(object_of(table[0]), add_on_file()) << "destructor";
-	EXPECT_EQ(object_of(table[1]), add_on_file()) << "deleting destructor";
-	EXPECT_EQ(object_of(table[2]), add_on_file()) << "Handle";
-	EXPECT_NE(object_of(table[2]), object_of(dlsym(RTLD_DEFAULT, kHandleSymbol)));
+	void* const* table = TableOf(handler);
+	EXPECT_EQ(ObjectOf(table), AddOnFile()) << "vtable";
+	EXPECT_EQ(ObjectOf(table[0]), AddOnFile()) << "destructor";
+	EXPECT_EQ(ObjectOf(table[1]), AddOnFile()) << "deleting destructor";
+	EXPECT_EQ(ObjectOf(table[2]), AddOnFile()) << "Handle";
+	EXPECT_NE(ObjectOf(table[2]), ObjectOf(dlsym(RTLD_DEFAULT, kHandleSymbol)));
 
-	EXPECT_EQ(decode(*handler, parse_hex(kBeacon)),
+	EXPECT_EQ(Decode(*handler, ParseHex(kBeacon)),
 		(DecodedRow{"00:1b:2c:3d:4e:5f", "ff:ff:ff:ff:ff:ff", "management",
 			"beacon"}));
 
 	// Rows the add-on filled, deleted while its image is loaded.
-	std::vector<uint8> frame = parse_hex(kBeacon);
+	std::vector<uint8> frame = ParseHex(kBeacon);
 	BPacket packet(frame.data(), frame.size(), 0);
 	for (int i = 0; i < 1000; i++) {
 		BRow* row = new BRow;
@@ -139,7 +139,7 @@ TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 	for (int round = 0; round < 3; round++) {
 		image_id image = load_add_on("802.11");
 		ASSERT_GT(image, 0) << "round " << round;
-		instantiate_packet_handler_func factory = find_factory(image);
+		instantiate_packet_handler_func factory = FindFactory(image);
 		ASSERT_NE(factory, nullptr) << "round " << round;
 
 		// Each call makes a handler of its own.
@@ -147,9 +147,9 @@ TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 		BPacketHandler* second = factory();
 		ASSERT_NE(first, nullptr);
 		EXPECT_NE(first, second);
-		EXPECT_EQ(decode(*first, parse_hex("D4 00 00 00 00 1B 2C 3D 4E 5F")),
+		EXPECT_EQ(Decode(*first, ParseHex("D4 00 00 00 00 1B 2C 3D 4E 5F")),
 			(DecodedRow{"", "00:1b:2c:3d:4e:5f", "control", "acknowledgment"}));
-		EXPECT_EQ(decode(*second, parse_hex("0C 00")),
+		EXPECT_EQ(Decode(*second, ParseHex("0C 00")),
 			(DecodedRow{"unknown", "unknown", "reserved", "reserved"}));
 		delete first;
 		delete second;

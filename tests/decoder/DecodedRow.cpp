@@ -14,7 +14,7 @@
 namespace {
 
 std::optional<std::string>
-slot_text(const BRow* row, int32 index)
+SlotText(const BRow* row, int32 index)
 {
 	const BField* field = row->GetField(index);
 	if (field == nullptr)
@@ -27,7 +27,7 @@ slot_text(const BRow* row, int32 index)
 
 
 void
-print_slot(std::ostream& stream, const char* name,
+PrintSlot(std::ostream& stream, const char* name,
 	const std::optional<std::string>& text)
 {
 	stream << name << "=";
@@ -44,24 +44,24 @@ std::ostream&
 operator<<(std::ostream& stream, const DecodedRow& row)
 {
 	stream << "{";
-	print_slot(stream, "source", row.source);
-	print_slot(stream << ", ", "destination", row.destination);
-	print_slot(stream << ", ", "type", row.type);
-	print_slot(stream << ", ", "information", row.information);
+	PrintSlot(stream, "source", row.source);
+	PrintSlot(stream << ", ", "destination", row.destination);
+	PrintSlot(stream << ", ", "type", row.type);
+	PrintSlot(stream << ", ", "information", row.information);
 	return stream << "}";
 }
 
 
 DecodedRow
-read_row(const BRow* row)
+ReadRow(const BRow* row)
 {
-	return DecodedRow{slot_text(row, 2), slot_text(row, 3), slot_text(row, 4),
-		slot_text(row, 5)};
+	return DecodedRow{SlotText(row, 2), SlotText(row, 3), SlotText(row, 4),
+		SlotText(row, 5)};
 }
 
 
 DecodedRow
-decode(BPacketHandler& handler, const std::vector<uint8>& frame, size_t length)
+Decode(BPacketHandler& handler, const std::vector<uint8>& frame, size_t length)
 {
 	BPacket packet(frame.data(), length, 0);
 	std::unique_ptr<BRow> row(new BRow);
@@ -75,19 +75,19 @@ decode(BPacketHandler& handler, const std::vector<uint8>& frame, size_t length)
 	EXPECT_EQ(row->GetField(0), number);
 	EXPECT_EQ(row->GetField(1), time);
 	EXPECT_LE(row->CountFields(), 6);
-	return read_row(row.get());
+	return ReadRow(row.get());
 }
 
 
 DecodedRow
-decode(BPacketHandler& handler, const std::vector<uint8>& frame)
+Decode(BPacketHandler& handler, const std::vector<uint8>& frame)
 {
-	return decode(handler, frame, frame.size());
+	return Decode(handler, frame, frame.size());
 }
 
 
 std::vector<uint8>
-parse_hex(const char* text)
+ParseHex(const char* text)
 {
 	std::vector<uint8> bytes;
 	char* end = nullptr;

@@ -25,17 +25,17 @@ std::ostream& operator<<(std::ostream& stream, const DecodedRow& row);
 
 // Reads the row's slots 2 to 5; a slot holding anything but a BStringField
 // is reported as "<not a string field>".
-DecodedRow read_row(const BRow* row);
+DecodedRow ReadRow(const BRow* row);
 
 // Runs the handler over the first length bytes of frame, copied into a
 // packet whose heap block holds exactly those bytes, in a row whose slots 0
 // and 1 are already set as the application sets them. Fails the test when
 // the handler touched slots 0 or 1 or set anything past 5.
-DecodedRow decode(BPacketHandler& handler, const std::vector<uint8>& frame,
+DecodedRow Decode(BPacketHandler& handler, const std::vector<uint8>& frame,
 	size_t length);
-DecodedRow decode(BPacketHandler& handler, const std::vector<uint8>& frame);
+DecodedRow Decode(BPacketHandler& handler, const std::vector<uint8>& frame);
 
 // "80 00 3a 01 ..." to bytes.
-std::vector<uint8> parse_hex(const char* text);
+std::vector<uint8> ParseHex(const char* text);
 
 #endif

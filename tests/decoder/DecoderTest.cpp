@@ -23,9 +23,9 @@ const char* const kAddress3 = "c0:ff:ee:00:00:01";
 // Frame control, duration, three addresses, sequence control and a fourth
 // address: a four-address header of 30 bytes.
 std::vector<uint8>
-make_frame(uint8 fc0, uint8 fc1)
+MakeFrame(uint8 fc0, uint8 fc1)
 {
-	std::vector<uint8> frame = parse_hex(
+	std::vector<uint8> frame = ParseHex(
 		"00 00 3a 01"
 		" 00 0A FF 10 A0 5E"
 		" 02 00 5E 10 A0 FF"
@@ -43,7 +43,7 @@ enum Shown { kNone, kEmpty, kUnknown, kA1, kA2, kA3 };
 
 // The text a slot shows and the shortest frame that holds it.
 std::optional<std::string>
-expected_text(Shown shown, size_t length)
+ExpectedText(Shown shown, size_t length)
 {
 	switch (shown) {
 		case kNone:
@@ -77,18 +77,18 @@ struct FrameCase {
 
 
 DecodedRow
-expected_row(const FrameCase& frameCase, size_t length)
+ExpectedRow(const FrameCase& frameCase, size_t length)
 {
 	if (length < 2)
 		return DecodedRow{};
-	return DecodedRow{expected_text(frameCase.source, length),
-		expected_text(frameCase.destination, length), frameCase.type,
+	return DecodedRow{ExpectedText(frameCase.source, length),
+		ExpectedText(frameCase.destination, length), frameCase.type,
 		frameCase.information};
 }
 
 
 std::string
-describe(const FrameCase& frameCase)
+Describe(const FrameCase& frameCase)
 {
 	char text[16];
 	snprintf(text, sizeof(text), "%02x %02x", frameCase.fc0, frameCase.fc1);
@@ -202,11 +202,11 @@ protected:
 
 	void CheckEveryLength(const FrameCase& frameCase, uint8 fc0, uint8 fc1)
 	{
-		std::vector<uint8> frame = make_frame(fc0, fc1);
+		std::vector<uint8> frame = MakeFrame(fc0, fc1);
 		for (size_t length = 0; length <= frame.size(); length++) {
-			EXPECT_EQ(decode(*fHandler, frame, length),
-				expected_row(frameCase, length))
-				<< "frame " << describe(frameCase) << " sent as "
+			EXPECT_EQ(Decode(*fHandler, frame, length),
+				ExpectedRow(frameCase, length))
+				<< "frame " << Describe(frameCase) << " sent as "
 				<< std::hex << int(fc0) << " " << int(fc1) << std::dec
 				<< ", cut to " << length << " bytes";
 		}
@@ -307,7 +307,7 @@ const EdgeCase kEdgeCases[] = {
 TEST_F(DecoderTest, DescribedEdgeCases)
 {
 	for (const EdgeCase& edge : kEdgeCases)
-		EXPECT_EQ(decode(*fHandler, parse_hex(edge.frame)), edge.expected)
+		EXPECT_EQ(Decode(*fHandler, ParseHex(edge.frame)), edge.expected)
 			<< edge.what;
 }
 
@@ -316,7 +316,7 @@ TEST_F(DecoderTest, DescribedEdgeCases)
 TEST_F(DecoderTest, AddressBytesPrintAsTwoLowercaseDigits)
 {
 	for (int first = 0; first < 256; first++) {
-		std::vector<uint8> frame = make_frame(0x80, 0x00);
+		std::vector<uint8> frame = MakeFrame(0x80, 0x00);
 		for (int i = 0; i < 6; i++) {
 			frame[4 + i] = static_cast<uint8>(first + 43 * i);
 			frame[10 + i] = static_cast<uint8>(255 - first - 17 * i);
@@ -329,7 +329,7 @@ TEST_F(DecoderTest, AddressBytesPrintAsTwoLowercaseDigits)
 		snprintf(source, sizeof(source), "%.2x:%.2x:%.2x:%.2x:%.2x:%.2x",
 			frame[10], frame[11], frame[12], frame[13], frame[14], frame[15]);
 
-		DecodedRow row = decode(*fHandler, frame);
+		DecodedRow row = Decode(*fHandler, frame);
 		EXPECT_EQ(row.source, source);
 		EXPECT_EQ(row.destination, destination);
 	}
@@ -340,9 +340,9 @@ TEST_F(DecoderTest, AddressBytesPrintAsTwoLowercaseDigits)
 // leaves the first row's addresses as they were.
 TEST_F(DecoderTest, RowsKeepTheirOwnAddressTexts)
 {
-	std::vector<uint8> first = parse_hex(
+	std::vector<uint8> first = ParseHex(
 		"08 02 00 00 11 11 11 11 11 11 22 22 22 22 22 22 33 33 33 33 33 33");
-	std::vector<uint8> second = parse_hex(
+	std::vector<uint8> second = ParseHex(
 		"08 02 00 00 44 44 44 44 44 44 55 55 55 55 55 55 66 66 66 66 66 66");
 
 	BPacket firstPacket(first.data(), first.size(), 0);
@@ -352,9 +352,9 @@ TEST_F(DecoderTest, RowsKeepTheirOwnAddressTexts)
 	fHandler->Handle(&firstPacket, firstRow.get());
 	fHandler->Handle(&secondPacket, secondRow.get());
 
-	EXPECT_EQ(read_row(firstRow.get()),
+	EXPECT_EQ(ReadRow(firstRow.get()),
 		(DecodedRow{"33:33:33:33:33:33", "11:11:11:11:11:11", "data", "data"}));
-	EXPECT_EQ(read_row(secondRow.get()),
+	EXPECT_EQ(ReadRow(secondRow.get()),
 		(DecodedRow{"66:66:66:66:66:66", "44:44:44:44:44:44", "data", "data"}));
 }
 

@@ -59,7 +59,7 @@ typedef std::map<std::string, std::string> TsharkFrame;
 
 
 std::string
-run(const std::string& command, int* status)
+RunCommand(const std::string& command, int* status)
 {
 	std::string output;
 	FILE* pipe = popen(command.c_str(), "r");
@@ -77,7 +77,7 @@ run(const std::string& command, int* status)
 
 
 std::vector<TsharkFrame>
-tshark_frames(const std::string& capture, std::string* error)
+TsharkFrames(const std::string& capture, std::string* error)
 {
 	std::string command = "tshark -n -r '" + capture
 		+ "' -T fields -E separator=/t -E occurrence=f";
@@ -87,11 +87,11 @@ tshark_frames(const std::string& capture, std::string* error)
 	command += " 2>'" + log + "'";
 
 	int status;
-	std::string output = run(command, &status);
+	std::string output = RunCommand(command, &status);
 	std::vector<TsharkFrame> frames;
 	if (status != 0) {
 		*error = "tshark failed (" + std::to_string(status) + "): "
-			+ run("cat '" + log + "'", &status);
+			+ RunCommand("cat '" + log + "'", &status);
 		return frames;
 	}
 
@@ -116,7 +116,7 @@ tshark_frames(const std::string& capture, std::string* error)
 
 // -1 where tshark gave no value.
 int
-number(const TsharkFrame& frame, const char* field)
+Number(const TsharkFrame& frame, const char* field)
 {
 	auto found = frame.find(field);
 	if (found == frame.end())
@@ -137,7 +137,7 @@ struct Slot {
 
 
 Slot
-address(size_t offset, std::vector<const char*> names)
+Address(size_t offset, std::vector<const char*> names)
 {
 	return Slot{Slot::kAddress, offset, nullptr, names};
 }
@@ -147,24 +147,24 @@ address(size_t offset, std::vector<const char*> names)
 // for management and data frames, ta/ra for control frames), except where
 // the comments say so.
 void
-table_slots(int type, int subtype, int ds, Slot* source, Slot* destination)
+TableSlots(int type, int subtype, int ds, Slot* source, Slot* destination)
 {
 	const Slot notSet{Slot::kNotSet, 0, nullptr, {}};
 	const size_t kA1 = 4, kA2 = 10, kA3 = 16;
 	switch (type) {
 		case 0:
-			*source = address(kA2, {"wlan.sa", "wlan.ta"});
-			*destination = address(kA1, {"wlan.da", "wlan.ra"});
+			*source = Address(kA2, {"wlan.sa", "wlan.ta"});
+			*destination = Address(kA1, {"wlan.da", "wlan.ra"});
 			return;
 		case 1:
 			if (subtype == 12 || subtype == 13) {
 				// tshark names no transmitter either; the table shows "".
 				*source = Slot{Slot::kText, 0, "", {}};
-				*destination = address(kA1, {"wlan.ra"});
+				*destination = Address(kA1, {"wlan.ra"});
 			} else if (subtype >= 10) {
 				// For CF-End tshark calls Address 2 the BSSID.
-				*source = address(kA2, {"wlan.ta", "wlan.bssid"});
-				*destination = address(kA1, {"wlan.ra"});
+				*source = Address(kA2, {"wlan.ta", "wlan.bssid"});
+				*destination = Address(kA1, {"wlan.ra"});
 			} else {
 				// Block ack and other subtypes below 10: tshark decodes
 				// addresses, the table sets none by design.
@@ -175,16 +175,16 @@ table_slots(int type, int subtype, int ds, Slot* source, Slot* destination)
 		case 2:
 			switch (ds) {
 				case 0:
-					*source = address(kA2, {"wlan.sa", "wlan.ta"});
-					*destination = address(kA1, {"wlan.da", "wlan.ra"});
+					*source = Address(kA2, {"wlan.sa", "wlan.ta"});
+					*destination = Address(kA1, {"wlan.da", "wlan.ra"});
 					return;
 				case 1:
-					*source = address(kA2, {"wlan.sa", "wlan.ta"});
-					*destination = address(kA3, {"wlan.da"});
+					*source = Address(kA2, {"wlan.sa", "wlan.ta"});
+					*destination = Address(kA3, {"wlan.da"});
 					return;
 				case 2:
-					*source = address(kA3, {"wlan.sa"});
-					*destination = address(kA1, {"wlan.da", "wlan.ra"});
+					*source = Address(kA3, {"wlan.sa"});
+					*destination = Address(kA1, {"wlan.da", "wlan.ra"});
 					return;
 				default:
 					// Four addresses: tshark takes the source from Address
@@ -204,7 +204,7 @@ table_slots(int type, int subtype, int ds, Slot* source, Slot* destination)
 
 
 void
-check_slot(const char* name, const Slot& slot,
+CheckSlot(const char* name, const Slot& slot,
 	const std::optional<std::string>& shown, const TsharkFrame& tshark,
 	uint32 length, const std::string& where)
 {
@@ -242,7 +242,7 @@ protected:
 		fDirectory = pattern;
 
 		int status;
-		std::string output = run("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
+		std::string output = RunCommand("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
 			"/tests/decoder/make_fixtures.py' '" + fDirectory + "' 2>&1", &status);
 		ASSERT_EQ(status, 0) << "fixture script failed: " << output;
 
@@ -269,7 +269,7 @@ protected:
 	{
 		std::string path = fDirectory + "/" + file;
 		std::string error;
-		std::vector<TsharkFrame> frames = tshark_frames(path, &error);
+		std::vector<TsharkFrame> frames = TsharkFrames(path, &error);
 		EXPECT_TRUE(error.empty()) << error;
 
 		Capture capture(nullptr);
@@ -283,7 +283,7 @@ protected:
 			BPacket* packet = capture.GetPacketAt(i);
 			std::vector<uint8> bytes(packet->fData,
 				packet->fData + packet->fLength);
-			DecodedRow row = decode(*fHandler, bytes);
+			DecodedRow row = Decode(*fHandler, bytes);
 			std::string where = std::string(file) + " frame "
 				+ std::to_string(i + 1);
 
@@ -293,9 +293,9 @@ protected:
 				EXPECT_EQ(row, DecodedRow{}) << where;
 				continue;
 			}
-			int type = number(tshark, "wlan.fc.type");
-			int subtype = number(tshark, "wlan.fc.subtype");
-			int ds = number(tshark, "wlan.fc.ds");
+			int type = Number(tshark, "wlan.fc.type");
+			int subtype = Number(tshark, "wlan.fc.subtype");
+			int ds = Number(tshark, "wlan.fc.ds");
 			if (subtype < 0 || (type == 2 && ds < 0)) {
 				ADD_FAILURE() << where << ": tshark gave no subtype or DS bits";
 				continue;
@@ -305,10 +305,10 @@ protected:
 				std::string(kSubtypeTexts[type & 3][subtype & 15])) << where;
 
 			Slot source, destination;
-			table_slots(type, subtype, ds, &source, &destination);
-			check_slot("Source", source, row.source, tshark, packet->fLength,
+			TableSlots(type, subtype, ds, &source, &destination);
+			CheckSlot("Source", source, row.source, tshark, packet->fLength,
 				where);
-			check_slot("Destination", destination, row.destination, tshark,
+			CheckSlot("Destination", destination, row.destination, tshark,
 				packet->fLength, where);
 		}
 		return frames.size();

@@ -59,7 +59,7 @@ private:
 
 
 std::string
-address_of(int producer, int i)
+AddressOf(int producer, int i)
 {
 	char text[18];
 	snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", producer,
@@ -69,12 +69,12 @@ address_of(int producer, int i)
 
 
 BRow*
-make_row(int producer, int i)
+MakeRow(int producer, int i)
 {
 	BRow* row = new BRow;
 	row->SetField(new BIntegerField(producer), 0);
 	row->SetField(new BIntegerField(i), 1);
-	row->SetField(new BStringField(address_of(producer, i).c_str()), 2);
+	row->SetField(new BStringField(AddressOf(producer, i).c_str()), 2);
 	row->SetField(new BStringField(i % 2 == 0 ? "data"
 		: "data contention free acknowledgment poll no data"), 5);
 	return row;
@@ -83,14 +83,14 @@ make_row(int producer, int i)
 
 // True when the row holds what make_row put in.
 bool
-row_is_intact(BRow* row)
+RowIsIntact(BRow* row)
 {
 	int producer = static_cast<BIntegerField*>(row->GetField(0))->Value();
 	int i = static_cast<BIntegerField*>(row->GetField(1))->Value();
 	std::string address = static_cast<BStringField*>(row->GetField(2))->String();
 	std::string information
 		= static_cast<BStringField*>(row->GetField(5))->String();
-	return address == address_of(producer, i)
+	return address == AddressOf(producer, i)
 		&& information == (i % 2 == 0 ? "data"
 			: "data contention free acknowledgment poll no data");
 }
@@ -113,14 +113,14 @@ TEST(RowThreadTest, RowsMadeOnSeveralThreadsAreDeletedOnOthers)
 		for (int p = 0; p < kProducers; p++) {
 			threads.emplace_back([&queue, p] {
 				for (int i = 0; i < kRowsEach; i++)
-					queue.Push(make_row(p, i));
+					queue.Push(MakeRow(p, i));
 				queue.ProducerDone();
 			});
 		}
 		for (int c = 0; c < kConsumers; c++) {
 			threads.emplace_back([&queue, &broken, &deleted, c] {
 				while (BRow* row = queue.Pop()) {
-					if (!row_is_intact(row))
+					if (!RowIsIntact(row))
 						broken[c]++;
 					delete row;
 					deleted[c]++;
@@ -142,9 +142,9 @@ TEST(RowThreadTest, RowsMadeOnSeveralThreadsAreDeletedOnOthers)
 	// memory with another.
 	std::vector<BRow*> rows;
 	for (int i = 0; i < kRowsEach; i++)
-		rows.push_back(make_row(9, i));
+		rows.push_back(MakeRow(9, i));
 	for (BRow* row : rows) {
-		EXPECT_TRUE(row_is_intact(row));
+		EXPECT_TRUE(RowIsIntact(row));
 		delete row;
 	}
 }
