@@ -26,7 +26,8 @@ Device::Device(Capture* capture)
 	:
 	BThread(true),
 	fCapture(capture),
-	fDescriptor(-1)
+	fDescriptor(-1),
+	fReading(false)
 {
 }
 
@@ -60,6 +61,7 @@ Device::Open()
 	if (ready != 1)
 		return false;
 
+	fReading = true;
 	Resume();
 	return true;
 }
@@ -68,9 +70,6 @@ Device::Open()
 int32
 Device::Go()
 {
-	// Taken once: the destructor closes the descriptor and ends this
-	// object's Device part while the last read may still be returning, so
-	// the loop must not touch the members after it started.
 	const int descriptor = fDescriptor;
 	BLooper* const looper = fCapture->fLooper;
 	uint8 buffer[kReadSize];
@@ -92,8 +91,17 @@ Device::Go()
 void
 Device::Close()
 {
-	if (fDescriptor >= 0) {
-		close(fDescriptor);
-		fDescriptor = -1;
+	if (fDescriptor < 0)
+		return;
+
+	close(fDescriptor);
+	// The reader may still be returning from its last read. Wait for it
+	// while this object is still a Device: before the field changes under
+	// it, and before the base destructor rewrites the object it runs on.
+	if (fReading) {
+		status_t exitValue;
+		wait_for_thread(fThread, &exitValue);
+		fReading = false;
 	}
+	fDescriptor = -1;
 }

@@ -18,6 +18,9 @@ public:
 
 	Capture* fCapture;
 	int fDescriptor;
+
+private:
+	bool fReading;
 };
 
 #endif
