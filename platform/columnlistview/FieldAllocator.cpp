@@ -148,6 +148,17 @@ Refill(size_t sizeClass, FreeList& list)
 }
 
 
+void*
+Pop(FreeList& list, size_t sizeClass)
+{
+	void* block = list.head;
+	list.head = NextOf(block);
+	list.count--;
+	UNPOISON(block, (sizeClass + 1) * kGrain);
+	return block;
+}
+
+
 // Cuts the first kBatchCount blocks off a full list and hands them back.
 void
 Trim(size_t sizeClass, FreeList& list)
@@ -174,15 +185,21 @@ BFieldAllocator::Allocate(size_t size)
 		return malloc(size);
 
 	size_t sizeClass = (size - 1) / kGrain;
+	if (tEnded) {
+		// A list kept now would vanish with the thread: take one block and
+		// hand the rest of its batch straight back.
+		FreeList batch{nullptr, 0};
+		if (!Refill(sizeClass, batch))
+			return nullptr;
+		void* block = Pop(batch, sizeClass);
+		GiveBack(sizeClass, batch);
+		return block;
+	}
+
 	FreeList& list = tLists[sizeClass];
 	if (list.head == nullptr && !Refill(sizeClass, list))
 		return nullptr;
-
-	void* block = list.head;
-	list.head = NextOf(block);
-	list.count--;
-	UNPOISON(block, (sizeClass + 1) * kGrain);
-	return block;
+	return Pop(list, sizeClass);
 }
 
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -142,6 +143,49 @@ TEST(RowThreadTest, RowsMadeOnSeveralThreadsAreDeletedOnOthers)
 	// memory with another.
 	std::vector<BRow*> rows;
 	for (int i = 0; i < kRowsEach; i++)
+		rows.push_back(MakeRow(9, i));
+	for (BRow* row : rows) {
+		EXPECT_TRUE(RowIsIntact(row));
+		delete row;
+	}
+}
+
+
+// Rows may also be made and deleted by a thread's own exit-time destructors,
+// after the allocator has handed that thread's lists back.
+struct ExitTimeRows {
+	~ExitTimeRows()
+	{
+		for (int i = 0; i < 3000; i++)
+			delete MakeRow(7, i);
+		for (BRow* row : fKept) {
+			if (!RowIsIntact(row))
+				fBroken->fetch_add(1);
+			delete row;
+		}
+	}
+
+	std::vector<BRow*> fKept;
+	std::atomic<int>* fBroken = nullptr;
+};
+
+
+TEST(RowThreadTest, RowsOutliveTheAllocatorsThreadState)
+{
+	std::atomic<int> broken{0};
+	for (int round = 0; round < 4; round++) {
+		std::thread thread([&broken] {
+			static thread_local ExitTimeRows rows;
+			rows.fBroken = &broken;
+			for (int i = 0; i < 3000; i++)
+				rows.fKept.push_back(MakeRow(8, i));
+		});
+		thread.join();
+	}
+	EXPECT_EQ(broken.load(), 0);
+
+	std::vector<BRow*> rows;
+	for (int i = 0; i < 10000; i++)
 		rows.push_back(MakeRow(9, i));
 	for (BRow* row : rows) {
 		EXPECT_TRUE(RowIsIntact(row));
