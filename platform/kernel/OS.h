@@ -22,7 +22,10 @@ enum {
 };
 
 // Threads are created suspended; resume_thread starts them. A thread waited
-// for before it ever ran ends with 0 without running its body.
+// for before it ever ran ends with 0 without running its body. A thread is
+// forgotten once it has ended and been waited for; one that ends unwaited
+// keeps its exit value for a later wait, up to the 4096 most recent such.
+// suspend_thread on a running thread returns once it has stopped.
 thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
 status_t suspend_thread(thread_id thread);

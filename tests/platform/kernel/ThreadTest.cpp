@@ -152,6 +152,41 @@ TEST(ThreadTest, WaitOnEndedThreadReturnsItsValueThenForgetsIt)
 }
 
 
+TEST(ThreadTest, OnlyTheMostRecentUnwaitedThreadsKeepTheirExitValue)
+{
+	// resume_thread tells a running thread (bad state) from an ended one.
+	auto runToEnd = [](int32 value) {
+		thread_id thread = spawn_thread(ReturnData, "unwaited", B_NORMAL_PRIORITY,
+			reinterpret_cast<void*>(static_cast<intptr_t>(value)));
+		if (thread > 0 && resume_thread(thread) == B_OK) {
+			while (resume_thread(thread) != B_BAD_THREAD_ID)
+				snooze(50);
+		}
+		return thread;
+	};
+
+	const int32 kKept = 4096;
+	thread_id oldest = runToEnd(-5);
+	ASSERT_GT(oldest, 0);
+	thread_id second = runToEnd(1);
+	ASSERT_GT(second, 0);
+	thread_id newest = 0;
+	for (int32 i = 2; i < kKept; i++)
+		ASSERT_GT(newest = runToEnd(i), 0);
+
+	// Exactly kKept are held: all of them still give their values.
+	status_t exitValue = 0;
+	EXPECT_EQ(wait_for_thread(newest, &exitValue), B_OK);
+	EXPECT_EQ(exitValue, kKept - 1);
+	ASSERT_GT(runToEnd(kKept), 0);
+	ASSERT_GT(runToEnd(kKept + 1), 0);
+
+	EXPECT_EQ(wait_for_thread(oldest, &exitValue), B_BAD_THREAD_ID);
+	EXPECT_EQ(wait_for_thread(second, &exitValue), B_OK);
+	EXPECT_EQ(exitValue, 1);
+}
+
+
 TEST(ThreadTest, CallsOnUnknownIdsFail)
 {
 	for (thread_id id : { -1, 0, INT32_MAX }) {
