@@ -25,7 +25,10 @@
 // suspend_thread returns once the thread has stopped. ThreadSanitizer holds
 // signals back until the thread enters a call it intercepts (snooze, I/O,
 // malloc, pthread calls); in such builds a thread spinning in pure
-// computation is not stopped, and suspend_thread waits until it makes one.
+// computation is not stopped, and suspend_thread waits until it makes one;
+// the same holds for a thread asleep in the kits' own futex waits, which
+// stops once woken. As on any system, a thread stopped while it holds a lock
+// of libc (malloc's, say) blocks whoever needs that lock until resumed.
 class ThreadTable {
 public:
 	static ThreadTable& Default();
