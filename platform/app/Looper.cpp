@@ -51,6 +51,17 @@ struct Marker {
 };
 
 
+inline void
+CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	__builtin_ia32_pause();
+#elif defined(__aarch64__)
+	asm volatile("yield");
+#endif
+}
+
+
 void
 SignalMarker(BMessage* message, bool handled)
 {
@@ -128,6 +139,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	fLoopWaiting(false),
 	fQuitting(false),
 	fDropped(0),
+	fBatch(NULL),
 	fCurrentMessage(NULL),
 	fPreferred(NULL),
 	fCommonFilters(NULL)
@@ -248,7 +260,7 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 		std::lock_guard<std::mutex> lock(fQueueLock);
 		if (fQuitting.load(std::memory_order_relaxed))
 			status = B_NOT_ALLOWED;
-		else if (fQueueCount >= fCapacity
+		else if (fQueueCount.load(std::memory_order_relaxed) >= fCapacity
 			&& (message->fFlags & BMessage::kFlagMarker) == 0)
 			status = B_WOULD_BLOCK;
 		else {
@@ -271,7 +283,8 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 					fQueueTail = message;
 				fUrgentTail = message;
 			}
-			fQueueCount++;
+			fQueueCount.store(fQueueCount.load(std::memory_order_relaxed) + 1,
+				std::memory_order_release);
 			// Notified under the lock: the looper may be deleted as soon as
 			// the lock is released.
 			if (fLoopWaiting)
@@ -287,24 +300,61 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 BMessage*
 BLooper::NextMessage()
 {
-	std::unique_lock<std::mutex> lock(fQueueLock);
-	while (fQueueHead == NULL && !fQuitting.load(std::memory_order_relaxed)) {
-		fLoopWaiting = true;
-		fQueueChanged.wait(lock);
-		fLoopWaiting = false;
-	}
-	if (fQuitting.load(std::memory_order_relaxed))
-		return NULL;
+	// Several at a time, so the poster and this thread meet on the queue
+	// lock once per batch rather than once per message. An urgent message
+	// waits at most for the rest of a batch.
+	if (fBatch == NULL) {
+		// A poster that keeps up would otherwise pay a wake-up per message:
+		// look again for a moment before going to sleep.
+		for (int32 i = 0; i < kSpinsBeforeSleep
+				&& fQueueCount.load(std::memory_order_relaxed) == 0
+				&& !fQuitting.load(std::memory_order_relaxed); i++)
+			CpuRelax();
 
-	BMessage* message = fQueueHead;
-	fQueueHead = message->fQueueLink;
-	if (fQueueHead == NULL)
-		fQueueTail = NULL;
-	if (fUrgentTail == message)
-		fUrgentTail = NULL;
+		std::unique_lock<std::mutex> lock(fQueueLock);
+		while (fQueueHead == NULL
+			&& !fQuitting.load(std::memory_order_relaxed)) {
+			fLoopWaiting = true;
+			fQueueChanged.wait(lock);
+			fLoopWaiting = false;
+		}
+		if (fQuitting.load(std::memory_order_relaxed))
+			return NULL;
+
+		BMessage* last = fQueueHead;
+		int32 count = 1;
+		while (count < kBatchSize && last->fQueueLink != NULL) {
+			if (last == fUrgentTail)
+				fUrgentTail = NULL;
+			last = last->fQueueLink;
+			count++;
+		}
+		if (last == fUrgentTail)
+			fUrgentTail = NULL;
+		fBatch = fQueueHead;
+		fQueueHead = last->fQueueLink;
+		if (fQueueHead == NULL)
+			fQueueTail = NULL;
+		last->fQueueLink = NULL;
+		fQueueCount.store(fQueueCount.load(std::memory_order_relaxed) - count,
+			std::memory_order_relaxed);
+	}
+
+	BMessage* message = fBatch;
+	fBatch = message->fQueueLink;
 	message->fQueueLink = NULL;
-	fQueueCount--;
 	return message;
+}
+
+
+void
+BLooper::DropBatch()
+{
+	while (fBatch != NULL) {
+		BMessage* message = fBatch;
+		fBatch = message->fQueueLink;
+		Drop(message);
+	}
 }
 
 
@@ -334,6 +384,11 @@ BLooper::MessageLoop()
 			return;
 
 		if ((message->fFlags & BMessage::kFlagMarker) != 0) {
+			if (fQuitting.load(std::memory_order_relaxed)) {
+				Drop(message);
+				DropBatch();
+				return;
+			}
 			SignalMarker(message, true);
 			delete message;
 			continue;
@@ -344,13 +399,16 @@ BLooper::MessageLoop()
 			// Quit from another thread while this one waited for the lock.
 			locker.Unlock();
 			Drop(message);
+			DropBatch();
 			return;
 		}
 		DispatchQueued(message);
 		// Only this thread can have asked to quit during the dispatch: the
 		// lock stays held until the looper is gone.
-		if (fQuitting.load(std::memory_order_relaxed))
+		if (fQuitting.load(std::memory_order_relaxed)) {
+			DropBatch();
 			return;
+		}
 		locker.Unlock();
 	}
 }
@@ -446,7 +504,7 @@ BLooper::DeleteQueue()
 		fQueueHead = NULL;
 		fQueueTail = NULL;
 		fUrgentTail = NULL;
-		fQueueCount = 0;
+		fQueueCount.store(0, std::memory_order_relaxed);
 	}
 	while (message != NULL) {
 		BMessage* next = message->fQueueLink;
@@ -760,8 +818,7 @@ BLooper::CommonFilterList() const
 int32
 BLooper::CountQueuedMessages() const
 {
-	std::lock_guard<std::mutex> lock(fQueueLock);
-	return fQueueCount;
+	return fQueueCount.load(std::memory_order_relaxed);
 }
 
 

@@ -104,6 +104,11 @@ private:
 
 	struct LockState;
 
+	enum {
+		kBatchSize = 32,
+		kSpinsBeforeSleep = 2000
+	};
+
 	static int32 LoopThread(void* data);
 	static bool IsLive(const BLooper* looper, uint32 token);
 	static bool IsLiveTarget(const BMessenger& target);
@@ -120,6 +125,7 @@ private:
 	bool Owns(const BHandler* handler) const;
 	void Drop(BMessage* message);
 	void DeleteQueue();
+	void DropBatch();
 	void ReleaseAllLocks();
 	status_t WaitForQueue(bigtime_t timeout);
 
@@ -134,11 +140,14 @@ private:
 	BMessage* fQueueHead;
 	BMessage* fQueueTail;
 	BMessage* fUrgentTail;
-	int32 fQueueCount;
+	// Changed under fQueueLock; read without it to spin on.
+	std::atomic<int32> fQueueCount;
 	bool fLoopWaiting;
 	std::atomic<bool> fQuitting;
 	std::atomic<int64> fDropped;
 
+	// Taken from the queue in one go, owned by the looper's thread.
+	BMessage* fBatch;
 	BMessage* fCurrentMessage;
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred;

@@ -1,5 +1,7 @@
 #include <Message.h>
 
+#include "MessageAllocator.h"
+
 #include <EntryRef.h>
 #include <String.h>
 
@@ -99,6 +101,47 @@ BMessage::operator=(const BMessage& other)
 }
 
 
+void*
+BMessage::operator new(size_t size) noexcept
+{
+	return MessageAllocator::Allocate(size);
+}
+
+
+void*
+BMessage::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+	return MessageAllocator::Allocate(size);
+}
+
+
+void*
+BMessage::operator new(size_t, void* where) noexcept
+{
+	return where;
+}
+
+
+void
+BMessage::operator delete(void* block) noexcept
+{
+	MessageAllocator::Free(block);
+}
+
+
+void
+BMessage::operator delete(void* block, const std::nothrow_t&) noexcept
+{
+	MessageAllocator::Free(block);
+}
+
+
+void
+BMessage::operator delete(void*, void*) noexcept
+{
+}
+
+
 void
 BMessage::InitEmpty()
 {
@@ -119,14 +162,16 @@ BMessage::CopyFrom(const BMessage& other)
 	// than sharing the other message's block.
 	for (int32 i = 0; i < other.fFieldCount; i++) {
 		const Field& source = other.fFields[i];
-		uint8* data = static_cast<uint8*>(malloc(source.fSize));
+		size_t usable;
+		uint8* data = static_cast<uint8*>(
+			MessageAllocator::Allocate(source.fSize, &usable));
 		if (data == NULL)
 			continue;
 		if (fFieldCount == fFieldCapacity) {
 			int32 capacity = fFieldCapacity * 2;
 			Field* fields = static_cast<Field*>(malloc(capacity * sizeof(Field)));
 			if (fields == NULL) {
-				free(data);
+				MessageAllocator::Free(data);
 				continue;
 			}
 			memcpy(fields, fFields, fFieldCount * sizeof(Field));
@@ -139,7 +184,7 @@ BMessage::CopyFrom(const BMessage& other)
 		Field& field = fFields[fFieldCount++];
 		field = source;
 		field.fData = data;
-		field.fCapacity = source.fSize;
+		field.fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
 	}
 	fReplyTo = other.fReplyTo;
 }
@@ -149,7 +194,7 @@ void
 BMessage::FreeFields()
 {
 	for (int32 i = 0; i < fFieldCount; i++)
-		free(fFields[i].fData);
+		MessageAllocator::Free(fFields[i].fData);
 	if (fFields != fInlineFields)
 		free(fFields);
 	fFields = fInlineFields;
@@ -166,8 +211,14 @@ BMessage::FindField(const char* name) const
 	size_t length = strlen(name);
 	for (int32 i = 0; i < fFieldCount; i++) {
 		Field* field = &fFields[i];
-		if (field->fNameLength == length
-			&& memcmp(field->fData, name, length) == 0)
+		if (field->fNameLength != length)
+			continue;
+		// Names are short: a plain loop beats a call to memcmp.
+		const uint8* stored = field->fData;
+		size_t j = 0;
+		while (j < length && stored[j] == uint8(name[j]))
+			j++;
+		if (j == length)
 			return field;
 	}
 	return NULL;
@@ -196,7 +247,9 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 	uint64 capacity = uint64(offset) + uint64(firstSize) * countHint;
 	if (capacity > UINT32_MAX)
 		return NULL;
-	uint8* data = static_cast<uint8*>(malloc(capacity));
+	size_t usable;
+	uint8* data = static_cast<uint8*>(
+		MessageAllocator::Allocate(capacity, &usable));
 	if (data == NULL)
 		return NULL;
 	memset(data, 0, offset);
@@ -205,7 +258,7 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 	Field* field = &fFields[fFieldCount++];
 	field->fData = data;
 	field->fSize = offset;
-	field->fCapacity = uint32(capacity);
+	field->fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
 	field->fType = type;
 	field->fCount = 0;
 	field->fItemSize = fixedSize ? itemSize : 0;
@@ -218,7 +271,7 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 void
 BMessage::DeleteField(Field* field)
 {
-	free(field->fData);
+	MessageAllocator::Free(field->fData);
 	int32 index = field - fFields;
 	memmove(field, field + 1, (fFieldCount - index - 1) * sizeof(Field));
 	fFieldCount--;
@@ -266,14 +319,16 @@ BMessage::ReserveItem(const char* name, type_code type, ssize_t numBytes,
 			capacity = needed;
 		if (capacity > UINT32_MAX)
 			capacity = needed;
-		uint8* data = static_cast<uint8*>(realloc(field->fData, capacity));
+		size_t usable;
+		uint8* data = static_cast<uint8*>(MessageAllocator::Reallocate(
+			field->fData, field->fSize, capacity, &usable));
 		if (data == NULL) {
 			if (field->fCount == 0)
 				DeleteField(field);
 			return B_NO_MEMORY;
 		}
 		field->fData = data;
-		field->fCapacity = uint32(capacity);
+		field->fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
 	}
 
 	uint8* start = field->fData + field->fSize;
@@ -872,11 +927,14 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index,
 		if (needed > UINT32_MAX)
 			return B_NO_MEMORY;
 		if (needed > field->fCapacity) {
-			uint8* grown = static_cast<uint8*>(realloc(field->fData, needed));
+			size_t usable;
+			uint8* grown = static_cast<uint8*>(MessageAllocator::Reallocate(
+				field->fData, field->fSize, needed, &usable));
 			if (grown == NULL)
 				return B_NO_MEMORY;
 			field->fData = grown;
-			field->fCapacity = uint32(needed);
+			field->fCapacity
+				= uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
 		}
 	}
 	uint8* item = field->fData + offset;

@@ -5,6 +5,8 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <new>
+
 class BHandler;
 class BLooper;
 class BString;
@@ -28,6 +30,15 @@ public:
 	virtual ~BMessage();
 
 	BMessage& operator=(const BMessage& other);
+
+	// Messages are made on one thread and deleted on another, one per frame
+	// in a live capture: their memory comes from a cache built for that.
+	static void* operator new(size_t size) noexcept;
+	static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+	static void* operator new(size_t size, void* where) noexcept;
+	static void operator delete(void* block) noexcept;
+	static void operator delete(void* block, const std::nothrow_t&) noexcept;
+	static void operator delete(void* block, void* where) noexcept;
 
 	status_t GetInfo(const char* name, type_code* typeFound,
 		int32* countFound = NULL) const;
