@@ -95,8 +95,14 @@ Report(const char* label, int64 frames, const std::vector<ssize_t>& sizes)
 	});
 	const Result& median = runs[runs.size() / 2];
 	int64 dropped = 0;
-	for (const Result& run : runs)
+	for (const Result& run : runs) {
 		dropped += run.fDropped;
+		if (run.fHandled + run.fDropped != frames) {
+			printf("%s: %lld of %lld frames handled, %lld dropped: lost some\n",
+				label, (long long)run.fHandled, (long long)frames,
+				(long long)run.fDropped);
+		}
+	}
 	printf("%-28s median %10.0f msg/s  best %10.0f msg/s  "
 		"(%lld frames/run, %lld dropped in 5 runs)\n", label,
 		median.fPerSecond, runs.back().fPerSecond, (long long)frames,

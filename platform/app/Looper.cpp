@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -132,18 +133,23 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	fPriority(priority),
 	fCapacity(portCapacity > 0 ? portCapacity : B_LOOPER_PORT_DEFAULT_CAPACITY),
 	fThread(-1),
-	fQueueHead(NULL),
-	fQueueTail(NULL),
-	fUrgentTail(NULL),
+	fTail(&fStub),
+	fHead(&fStub),
 	fQueueCount(0),
+	fPostersInFlight(0),
 	fLoopWaiting(false),
 	fQuitting(false),
 	fDropped(0),
-	fBatch(NULL),
+	fUrgentHead(NULL),
+	fUrgentTail(NULL),
+	fUrgentCount(0),
 	fCurrentMessage(NULL),
 	fPreferred(NULL),
 	fCommonFilters(NULL)
 {
+	fStub.fNext.store(NULL, std::memory_order_relaxed);
+	fStub.fMessage = NULL;
+
 	std::lock_guard<std::mutex> registry(Registry::Get().fLock);
 	fHandlers.push_back(this);
 	SetLooper(this);
@@ -248,112 +254,140 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 {
 	message->fTarget = handler;
 	message->fTargetToken = handler != NULL ? handler->fToken : 0;
-	message->fFlags = (message->fFlags & BMessage::kFlagMarker)
+	const bool marker = (message->fFlags & BMessage::kFlagMarker) != 0;
+	message->fFlags = (marker ? BMessage::kFlagMarker : 0)
 		| BMessage::kFlagDelivered
 		| (preferred ? BMessage::kFlagPreferred : 0);
 	if (replyTo != NULL)
 		message->fReplyTo = *replyTo;
-	message->fQueueLink = NULL;
 
+	// The looper may quit and be deleted as soon as the message is in; its
+	// destructor waits until no poster is inside here any more.
+	fPostersInFlight.fetch_add(1);
 	status_t status = B_OK;
-	{
-		std::lock_guard<std::mutex> lock(fQueueLock);
-		if (fQuitting.load(std::memory_order_relaxed))
-			status = B_NOT_ALLOWED;
-		else if (fQueueCount.load(std::memory_order_relaxed) >= fCapacity
-			&& (message->fFlags & BMessage::kFlagMarker) == 0)
-			status = B_WOULD_BLOCK;
-		else {
-			if (!urgent) {
-				if (fQueueTail != NULL)
-					fQueueTail->fQueueLink = message;
-				else
-					fQueueHead = message;
-				fQueueTail = message;
-			} else {
-				// Behind earlier urgent messages, ahead of all others.
-				if (fUrgentTail != NULL) {
-					message->fQueueLink = fUrgentTail->fQueueLink;
-					fUrgentTail->fQueueLink = message;
-				} else {
-					message->fQueueLink = fQueueHead;
-					fQueueHead = message;
-				}
-				if (message->fQueueLink == NULL)
-					fQueueTail = message;
-				fUrgentTail = message;
-			}
-			fQueueCount.store(fQueueCount.load(std::memory_order_relaxed) + 1,
-				std::memory_order_release);
-			// Notified under the lock: the looper may be deleted as soon as
-			// the lock is released.
-			if (fLoopWaiting)
-				fQueueChanged.notify_one();
-		}
+	if (fQuitting.load())
+		status = B_NOT_ALLOWED;
+	else if (fQueueCount.fetch_add(1) >= fCapacity && !marker) {
+		fQueueCount.fetch_sub(1);
+		status = B_WOULD_BLOCK;
 	}
-	if (status != B_OK)
+
+	if (status == B_OK) {
+		if (urgent) {
+			// Behind earlier urgent messages, ahead of all others.
+			std::lock_guard<std::mutex> lock(fQueueLock);
+			message->fQueueLink.fNext.store(NULL, std::memory_order_relaxed);
+			if (fUrgentTail != NULL) {
+				fUrgentTail->fQueueLink.fNext.store(&message->fQueueLink,
+					std::memory_order_relaxed);
+			} else
+				fUrgentHead = message;
+			fUrgentTail = message;
+			fUrgentCount.fetch_add(1);
+		} else
+			Push(&message->fQueueLink);
+
+		// After the count went up: a loop about to sleep either sees the
+		// count or is seen waiting here.
+		if (fLoopWaiting.load()) {
+			std::lock_guard<std::mutex> lock(fQueueLock);
+			fQueueChanged.notify_one();
+		}
+	} else
 		Drop(message);
+
+	fPostersInFlight.fetch_sub(1, std::memory_order_release);
 	return status;
+}
+
+
+void
+BLooper::Push(BMessage::QueueLink* link)
+{
+	link->fNext.store(NULL, std::memory_order_relaxed);
+	BMessage::QueueLink* previous
+		= fTail.exchange(link, std::memory_order_acq_rel);
+	previous->fNext.store(link, std::memory_order_release);
+}
+
+
+BMessage*
+BLooper::Pop()
+{
+	// Only one thread takes: the loop's, or the destructor's once the loop
+	// has ended. NULL also while a poster is between the two steps of Push.
+	BMessage::QueueLink* head = fHead;
+	BMessage::QueueLink* next = head->fNext.load(std::memory_order_acquire);
+	if (head == &fStub) {
+		if (next == NULL)
+			return NULL;
+		fHead = next;
+		head = next;
+		next = next->fNext.load(std::memory_order_acquire);
+	}
+	if (next != NULL) {
+		fHead = next;
+		return head->fMessage;
+	}
+	if (head != fTail.load(std::memory_order_acquire))
+		return NULL;
+	Push(&fStub);
+	next = head->fNext.load(std::memory_order_acquire);
+	if (next != NULL) {
+		fHead = next;
+		return head->fMessage;
+	}
+	return NULL;
 }
 
 
 BMessage*
 BLooper::NextMessage()
 {
-	// Several at a time, so the poster and this thread meet on the queue
-	// lock once per batch rather than once per message. An urgent message
-	// waits at most for the rest of a batch.
-	if (fBatch == NULL) {
-		// A poster that keeps up would otherwise pay a wake-up per message:
-		// look again for a moment before going to sleep.
-		for (int32 i = 0; i < kSpinsBeforeSleep
-				&& fQueueCount.load(std::memory_order_relaxed) == 0
-				&& !fQuitting.load(std::memory_order_relaxed); i++)
-			CpuRelax();
-
-		std::unique_lock<std::mutex> lock(fQueueLock);
-		while (fQueueHead == NULL
-			&& !fQuitting.load(std::memory_order_relaxed)) {
-			fLoopWaiting = true;
-			fQueueChanged.wait(lock);
-			fLoopWaiting = false;
-		}
-		if (fQuitting.load(std::memory_order_relaxed))
+	while (true) {
+		if (fQuitting.load(std::memory_order_acquire))
 			return NULL;
 
-		BMessage* last = fQueueHead;
-		int32 count = 1;
-		while (count < kBatchSize && last->fQueueLink != NULL) {
-			if (last == fUrgentTail)
+		if (fUrgentCount.load(std::memory_order_acquire) > 0) {
+			std::lock_guard<std::mutex> lock(fQueueLock);
+			BMessage* message = fUrgentHead;
+			BMessage::QueueLink* next
+				= message->fQueueLink.fNext.load(std::memory_order_relaxed);
+			fUrgentHead = next != NULL ? next->fMessage : NULL;
+			if (fUrgentHead == NULL)
 				fUrgentTail = NULL;
-			last = last->fQueueLink;
-			count++;
+			fUrgentCount.fetch_sub(1);
+			fQueueCount.fetch_sub(1, std::memory_order_relaxed);
+			return message;
 		}
-		if (last == fUrgentTail)
-			fUrgentTail = NULL;
-		fBatch = fQueueHead;
-		fQueueHead = last->fQueueLink;
-		if (fQueueHead == NULL)
-			fQueueTail = NULL;
-		last->fQueueLink = NULL;
-		fQueueCount.store(fQueueCount.load(std::memory_order_relaxed) - count,
-			std::memory_order_relaxed);
-	}
 
-	BMessage* message = fBatch;
-	fBatch = message->fQueueLink;
-	message->fQueueLink = NULL;
-	return message;
-}
+		BMessage* message = Pop();
+		if (message != NULL) {
+			fQueueCount.fetch_sub(1, std::memory_order_relaxed);
+			return message;
+		}
 
+		// A poster that keeps up would otherwise pay a wake-up per message:
+		// look again for a moment before going to sleep.
+		int32 spins = 0;
+		while (spins < kSpinsBeforeSleep
+			&& fQueueCount.load(std::memory_order_relaxed) == 0
+			&& !fQuitting.load(std::memory_order_relaxed)) {
+			CpuRelax();
+			spins++;
+		}
+		if (fQueueCount.load(std::memory_order_relaxed) != 0) {
+			// Counted but not linked in yet: a poster is inside Push.
+			if (spins == 0)
+				std::this_thread::yield();
+			continue;
+		}
 
-void
-BLooper::DropBatch()
-{
-	while (fBatch != NULL) {
-		BMessage* message = fBatch;
-		fBatch = message->fQueueLink;
-		Drop(message);
+		std::unique_lock<std::mutex> lock(fQueueLock);
+		fLoopWaiting.store(true);
+		while (fQueueCount.load() == 0 && !fQuitting.load())
+			fQueueChanged.wait(lock);
+		fLoopWaiting.store(false, std::memory_order_relaxed);
 	}
 }
 
@@ -362,7 +396,7 @@ void
 BLooper::StopLoop()
 {
 	std::lock_guard<std::mutex> lock(fQueueLock);
-	fQuitting.store(true, std::memory_order_relaxed);
+	fQuitting.store(true);
 	fQueueChanged.notify_all();
 }
 
@@ -386,7 +420,6 @@ BLooper::MessageLoop()
 		if ((message->fFlags & BMessage::kFlagMarker) != 0) {
 			if (fQuitting.load(std::memory_order_relaxed)) {
 				Drop(message);
-				DropBatch();
 				return;
 			}
 			SignalMarker(message, true);
@@ -399,16 +432,13 @@ BLooper::MessageLoop()
 			// Quit from another thread while this one waited for the lock.
 			locker.Unlock();
 			Drop(message);
-			DropBatch();
 			return;
 		}
 		DispatchQueued(message);
 		// Only this thread can have asked to quit during the dispatch: the
 		// lock stays held until the looper is gone.
-		if (fQuitting.load(std::memory_order_relaxed)) {
-			DropBatch();
+		if (fQuitting.load(std::memory_order_relaxed))
 			return;
-		}
 		locker.Unlock();
 	}
 }
@@ -497,20 +527,27 @@ BLooper::Drop(BMessage* message)
 void
 BLooper::DeleteQueue()
 {
-	BMessage* message;
+	// Called once no thread takes from the queue any more.
+	while (fPostersInFlight.load(std::memory_order_acquire) != 0)
+		std::this_thread::yield();
+
+	BMessage* urgent;
 	{
 		std::lock_guard<std::mutex> lock(fQueueLock);
-		message = fQueueHead;
-		fQueueHead = NULL;
-		fQueueTail = NULL;
+		urgent = fUrgentHead;
+		fUrgentHead = NULL;
 		fUrgentTail = NULL;
-		fQueueCount.store(0, std::memory_order_relaxed);
+		fUrgentCount.store(0);
 	}
-	while (message != NULL) {
-		BMessage* next = message->fQueueLink;
+	while (urgent != NULL) {
+		BMessage::QueueLink* next
+			= urgent->fQueueLink.fNext.load(std::memory_order_relaxed);
+		Drop(urgent);
+		urgent = next != NULL ? next->fMessage : NULL;
+	}
+	while (BMessage* message = Pop())
 		Drop(message);
-		message = next;
-	}
+	fQueueCount.store(0);
 }
 
 
@@ -818,7 +855,8 @@ BLooper::CommonFilterList() const
 int32
 BLooper::CountQueuedMessages() const
 {
-	return fQueueCount.load(std::memory_order_relaxed);
+	int32 count = fQueueCount.load(std::memory_order_relaxed);
+	return count > 0 ? count : 0;
 }
 
 

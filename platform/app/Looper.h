@@ -2,6 +2,7 @@
 #define _LOOPER_H
 
 #include <Handler.h>
+#include <Message.h>
 #include <OS.h>
 
 #include <atomic>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class BList;
-class BMessage;
 class BMessageFilter;
 class BMessenger;
 
@@ -105,7 +105,6 @@ private:
 	struct LockState;
 
 	enum {
-		kBatchSize = 32,
 		kSpinsBeforeSleep = 2000
 	};
 
@@ -124,8 +123,9 @@ private:
 	bool RunFilters(BList* filters, BMessage* message, BHandler** target);
 	bool Owns(const BHandler* handler) const;
 	void Drop(BMessage* message);
+	void Push(BMessage::QueueLink* link);
+	BMessage* Pop();
 	void DeleteQueue();
-	void DropBatch();
 	void ReleaseAllLocks();
 	status_t WaitForQueue(bigtime_t timeout);
 
@@ -135,19 +135,24 @@ private:
 	const int32 fCapacity;
 	std::atomic<thread_id> fThread;
 
-	mutable std::mutex fQueueLock;
-	std::condition_variable fQueueChanged;
-	BMessage* fQueueHead;
-	BMessage* fQueueTail;
-	BMessage* fUrgentTail;
-	// Changed under fQueueLock; read without it to spin on.
+	// Posting is lock-free: posters link messages in at fTail, the loop
+	// thread takes them at fHead, fStub keeps the list from running empty.
+	// fQueueLock guards only the urgent list and the loop's sleep.
+	BMessage::QueueLink fStub;
+	std::atomic<BMessage::QueueLink*> fTail;
+	BMessage::QueueLink* fHead;
 	std::atomic<int32> fQueueCount;
-	bool fLoopWaiting;
+	std::atomic<int32> fPostersInFlight;
+	std::atomic<bool> fLoopWaiting;
 	std::atomic<bool> fQuitting;
 	std::atomic<int64> fDropped;
 
-	// Taken from the queue in one go, owned by the looper's thread.
-	BMessage* fBatch;
+	std::mutex fQueueLock;
+	std::condition_variable fQueueChanged;
+	BMessage* fUrgentHead;
+	BMessage* fUrgentTail;
+	std::atomic<int32> fUrgentCount;
+
 	BMessage* fCurrentMessage;
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred;

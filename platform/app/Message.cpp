@@ -148,7 +148,8 @@ BMessage::InitEmpty()
 	fFields = fInlineFields;
 	fFieldCount = 0;
 	fFieldCapacity = kInlineFields;
-	fQueueLink = NULL;
+	fQueueLink.fNext.store(NULL, std::memory_order_relaxed);
+	fQueueLink.fMessage = this;
 	fTarget = NULL;
 	fTargetToken = 0;
 	fFlags = 0;

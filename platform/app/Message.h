@@ -5,6 +5,7 @@
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <atomic>
 #include <new>
 
 class BHandler;
@@ -204,7 +205,12 @@ private:
 	int32 fFieldCapacity;
 
 	// Queue state, owned by the looper the message is posted to.
-	BMessage* fQueueLink;
+	struct QueueLink {
+		std::atomic<QueueLink*> fNext;
+		BMessage* fMessage;
+	};
+
+	QueueLink fQueueLink;
 	BHandler* fTarget;
 	uint32 fTargetToken;
 	uint32 fFlags;
