@@ -224,9 +224,10 @@ TEST(MessageTest, FixedSizeFieldsRefuseOtherSizes)
 
 TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 {
-	// Sizes around the 8-byte padding, and the largest frame a read gives.
+	// Sizes around the 8-byte padding, the largest frame a read gives, and
+	// enough in all to outgrow every cached block size.
 	std::vector<std::vector<uint8>> items;
-	for (size_t size : { 1, 7, 8, 9, 0, 100, 2048 }) {
+	for (size_t size : { 1, 7, 8, 9, 0, 100, 2048, 5000 }) {
 		std::vector<uint8> item(size);
 		for (size_t i = 0; i < size; i++)
 			item[i] = uint8(size * 31 + i);
@@ -248,10 +249,17 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 	ASSERT_EQ(B_OK, message.RemoveData("packet", 0));
 	items.erase(items.begin());
 
+	BMessage copy(message);
 	for (size_t i = 0; i < items.size(); i++) {
 		SCOPED_TRACE(i);
 		const void* data = NULL;
 		ssize_t size = -1;
+		ASSERT_EQ(B_OK, copy.FindData("packet", B_RAW_TYPE, i, &data,
+			&size));
+		ASSERT_EQ(ssize_t(items[i].size()), size);
+		if (size > 0) {
+			EXPECT_EQ(0, memcmp(items[i].data(), data, size));
+		}
 		ASSERT_EQ(B_OK, message.FindData("packet", B_RAW_TYPE, i, &data,
 			&size));
 		ASSERT_EQ(ssize_t(items[i].size()), size);

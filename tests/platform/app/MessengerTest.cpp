@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using LooperTesting::WaitForLooper;
 
 namespace {
@@ -132,6 +134,42 @@ TEST(MessengerTest, ConstructionChecksItsArguments)
 	looper->Quit();
 	other->Lock();
 	other->Quit();
+}
+
+}
+
+namespace {
+
+TEST(MessengerTest, SendersRacingALooperThatQuitsItself)
+{
+	// Senders never touch a deleted looper: each send either lands before
+	// the quit (and is deleted with the queue if not yet handled) or fails.
+	std::atomic<bool> deleted(false);
+	RecordingLooper* looper = new RecordingLooper(&deleted);
+	BMessenger messenger(looper);
+	ASSERT_GE(looper->Run(), 0);
+
+	const int kSenders = 4;
+	std::atomic<int32> failures(0);
+	std::vector<std::thread> senders;
+	for (int i = 0; i < kSenders; i++) {
+		senders.emplace_back([&] {
+			BMessage message('data');
+			message.AddData("packet", B_RAW_TYPE, "0123456789", 10);
+			while (messenger.SendMessage(&message) == B_OK)
+				;
+			failures.fetch_add(1);
+		});
+	}
+	snooze(5000);
+	// The senders may have filled the queue for a moment.
+	while (messenger.SendMessage('quit') == B_WOULD_BLOCK)
+		snooze(100);
+	for (std::thread& sender : senders)
+		sender.join();
+	EXPECT_EQ(kSenders, failures.load());
+	EXPECT_TRUE(WaitForFlag(deleted));
+	EXPECT_FALSE(messenger.IsValid());
 }
 
 }
