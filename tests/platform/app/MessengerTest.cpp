@@ -169,6 +169,11 @@ TEST(MessengerTest, SendersRacingALooperThatQuitsItself)
 		sender.join();
 	EXPECT_EQ(kSenders, failures.load());
 	EXPECT_TRUE(WaitForFlag(deleted));
+	// The flag is raised by the subclass, before the looper leaves the
+	// registry.
+	bigtime_t deadline = system_time() + kWaitTimeout;
+	while (messenger.IsValid() && system_time() < deadline)
+		snooze(1000);
 	EXPECT_FALSE(messenger.IsValid());
 }
 
