@@ -28,6 +28,7 @@ struct Registry {
 	std::mutex fLock;
 	std::vector<BLooper*> fLoopers;
 };
+
 std::atomic<uint32> sNextLooperToken(1);
 
 // What WaitForLooper waits on; the waiter and the queued marker message
