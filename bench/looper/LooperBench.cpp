@@ -1,6 +1,7 @@
 // Frames through a looper the way the live capture sends them: one poster
 // thread builds a message per frame, adds the bytes and posts it; the
-// looper dispatches and deletes it. Prints messages per second.
+// looper dispatches and deletes it. Prints the messages handled per second,
+// over five runs of the given number of frames (default 2,000,000).
 #include <Looper.h>
 #include <LooperTesting.h>
 #include <Message.h>
@@ -48,9 +49,10 @@ struct Result {
 };
 
 
-// sizes[i % count] bytes per frame; 0 in sizes means random 1..2048.
+// sizes[i % count] bytes per frame. Unpaced, the poster never waits, as a
+// device reader does not: what the queue cannot take is dropped and counted.
 Result
-RunOnce(int64 frames, const std::vector<ssize_t>& sizes)
+RunOnce(int64 frames, const std::vector<ssize_t>& sizes, bool paced)
 {
 	CountingLooper* looper = new CountingLooper;
 	looper->Run();
@@ -64,7 +66,7 @@ RunOnce(int64 frames, const std::vector<ssize_t>& sizes)
 	const int32 kHighWater = B_LOOPER_PORT_DEFAULT_CAPACITY / 2;
 	bigtime_t start = system_time();
 	for (int64 i = 0; i < frames; i++) {
-		if ((i & 1023) == 0) {
+		if (paced && (i & 1023) == 0) {
 			while (looper->CountQueuedMessages() > kHighWater)
 				snooze(50);
 		}
@@ -85,11 +87,12 @@ RunOnce(int64 frames, const std::vector<ssize_t>& sizes)
 
 
 void
-Report(const char* label, int64 frames, const std::vector<ssize_t>& sizes)
+Report(const char* label, int64 frames, const std::vector<ssize_t>& sizes,
+	bool paced = true)
 {
 	std::vector<Result> runs;
 	for (int i = 0; i < 5; i++)
-		runs.push_back(RunOnce(frames, sizes));
+		runs.push_back(RunOnce(frames, sizes, paced));
 	std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) {
 		return a.fPerSecond < b.fPerSecond;
 	});
@@ -103,7 +106,7 @@ Report(const char* label, int64 frames, const std::vector<ssize_t>& sizes)
 				(long long)run.fDropped);
 		}
 	}
-	printf("%-28s median %10.0f msg/s  best %10.0f msg/s  "
+	printf("%-26s median %10.0f msg/s  best %10.0f msg/s  "
 		"(%lld frames/run, %lld dropped in 5 runs)\n", label,
 		median.fPerSecond, runs.back().fPerSecond, (long long)frames,
 		(long long)dropped);
@@ -125,5 +128,6 @@ main(int argc, char** argv)
 	for (int i = 0; i < 4096; i++)
 		mixed.push_back(1 + rand() % 2048);
 	Report("1..2048-byte frames", frames, mixed);
+	Report("100-byte frames, unpaced", frames, { 100 }, false);
 	return 0;
 }
