@@ -46,6 +46,26 @@ FillCapture(Capture* capture, PcapBuilder* expected)
 		.Record(0, 1, ack);
 }
 
+
+// Saves in a child that is not root, since root writes anywhere: 0 when the
+// save was refused, 1 when it went through, 3 when root could not be dropped.
+int
+SaveAsAnotherUser(Capture* capture, const std::string& path)
+{
+	pid_t child = fork();
+	if (child < 0)
+		return -1;
+	if (child == 0) {
+		if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+			_exit(3);
+		_exit(capture->SavePackets(path.c_str()) ? 1 : 0);
+	}
+	int status = 0;
+	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
+}
+
 }
 
 
@@ -245,17 +265,8 @@ TEST(CaptureSaveTest, UnwritableDirectoryKeepsOldFile)
 	PcapBuilder expected;
 	FillCapture(&capture, &expected);
 
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-			_exit(3);
-		_exit(capture.SavePackets(old.c_str()) ? 1 : 0);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 3: could not drop root";
+	EXPECT_EQ(SaveAsAnotherUser(&capture, old), 0)
+		<< "1: saved anyway, 3: could not drop root, -1: the child failed";
 
 	EXPECT_EQ(read_file(old), oldBytes);
 	EXPECT_EQ(list_directory(directory.Path()), std::vector<std::string>{ "old.pcap" });
@@ -272,17 +283,8 @@ TEST(CaptureSaveTest, WriteProtectedFileIsNotReplaced)
 	ASSERT_EQ(chmod(directory.Path().c_str(), 0777), 0);
 
 	Capture capture(nullptr);
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-			_exit(3);
-		_exit(capture.SavePackets(old.c_str()) ? 1 : 0);
-	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 3: could not drop root";
+	EXPECT_EQ(SaveAsAnotherUser(&capture, old), 0)
+		<< "1: saved anyway, 3: could not drop root, -1: the child failed";
 	EXPECT_EQ(read_file(old), oldBytes);
 	EXPECT_EQ(list_directory(directory.Path()), std::vector<std::string>{ "old.pcap" });
 }
