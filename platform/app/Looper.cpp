@@ -369,7 +369,9 @@ BLooper::NextMessage()
 		}
 
 		// A poster that keeps up would otherwise pay a wake-up per message:
-		// look again for a moment before going to sleep.
+		// look again for a moment before going to sleep. The moment is kept
+		// short, since a live capture of a few thousand frames a second
+		// would spend it after every frame.
 		int32 spins = 0;
 		while (spins < kSpinsBeforeSleep
 			&& fQueueCount.load(std::memory_order_relaxed) == 0

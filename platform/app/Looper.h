@@ -105,7 +105,7 @@ private:
 	struct LockState;
 
 	enum {
-		kSpinsBeforeSleep = 2000
+		kSpinsBeforeSleep = 200
 	};
 
 	static int32 LoopThread(void* data);
