@@ -22,7 +22,7 @@ run_tests "$builds/plain" -LE fuzz
 
 bash "$root/scripts/build.sh" "$builds/asan" -DRAYDRIFT_SANITIZE=address -DRAYDRIFT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	run_tests "$builds/asan" -LE "fuzz|interop"
+	run_tests "$builds/asan" -LE fuzz
 
 bash "$root/scripts/build.sh" "$builds/tsan" -DRAYDRIFT_SANITIZE=thread -DRAYDRIFT_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
