@@ -44,30 +44,11 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
 }
 
 
-BMessenger::BMessenger(const BMessenger& other)
-	:
-	fLooper(other.fLooper),
-	fLooperToken(other.fLooperToken),
-	fHandler(other.fHandler),
-	fHandlerToken(other.fHandlerToken)
-{
-}
-
 
 BMessenger::~BMessenger()
 {
 }
 
-
-BMessenger&
-BMessenger::operator=(const BMessenger& other)
-{
-	fLooper = other.fLooper;
-	fLooperToken = other.fLooperToken;
-	fHandler = other.fHandler;
-	fHandlerToken = other.fHandlerToken;
-	return *this;
-}
 
 
 bool

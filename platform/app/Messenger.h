@@ -16,10 +16,10 @@ public:
 	BMessenger();
 	BMessenger(const BHandler* handler, const BLooper* looper = NULL,
 		status_t* result = NULL);
-	BMessenger(const BMessenger& other);
+	BMessenger(const BMessenger& other) = default;
 	~BMessenger();
 
-	BMessenger& operator=(const BMessenger& other);
+	BMessenger& operator=(const BMessenger& other) = default;
 	bool operator==(const BMessenger& other) const;
 	bool operator!=(const BMessenger& other) const;
 	bool operator<(const BMessenger& other) const;

@@ -49,28 +49,11 @@ BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse)
 }
 
 
-BEntry::BEntry(const BEntry& other)
-	:
-	fDirectory(other.fDirectory),
-	fName(other.fName),
-	fStatus(other.fStatus)
-{
-}
-
 
 BEntry::~BEntry()
 {
 }
 
-
-BEntry&
-BEntry::operator=(const BEntry& other)
-{
-	fDirectory = other.fDirectory;
-	fName = other.fName;
-	fStatus = other.fStatus;
-	return *this;
-}
 
 
 bool

@@ -19,10 +19,10 @@ public:
 	BEntry(const entry_ref* ref, bool traverse = false);
 	BEntry(const BDirectory* directory, const char* path,
 		bool traverse = false);
-	BEntry(const BEntry& other);
+	BEntry(const BEntry& other) = default;
 	virtual ~BEntry();
 
-	BEntry& operator=(const BEntry& other);
+	BEntry& operator=(const BEntry& other) = default;
 	bool operator==(const BEntry& other) const;
 	bool operator!=(const BEntry& other) const;
 

@@ -30,26 +30,11 @@ BPath::BPath(const BEntry* entry)
 }
 
 
-BPath::BPath(const BPath& other)
-	:
-	fPath(other.fPath),
-	fStatus(other.fStatus)
-{
-}
-
 
 BPath::~BPath()
 {
 }
 
-
-BPath&
-BPath::operator=(const BPath& other)
-{
-	fPath = other.fPath;
-	fStatus = other.fStatus;
-	return *this;
-}
 
 
 BPath&

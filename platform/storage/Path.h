@@ -17,10 +17,10 @@ public:
 		bool normalize = false);
 	BPath(const entry_ref* ref);
 	BPath(const BEntry* entry);
-	BPath(const BPath& other);
+	BPath(const BPath& other) = default;
 	virtual ~BPath();
 
-	BPath& operator=(const BPath& other);
+	BPath& operator=(const BPath& other) = default;
 	BPath& operator=(const char* path);
 
 	status_t InitCheck() const;
