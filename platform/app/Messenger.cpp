@@ -44,11 +44,9 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
 }
 
 
-
 BMessenger::~BMessenger()
 {
 }
-
 
 
 bool

@@ -49,11 +49,9 @@ BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse)
 }
 
 
-
 BEntry::~BEntry()
 {
 }
-
 
 
 bool

@@ -30,11 +30,9 @@ BPath::BPath(const BEntry* entry)
 }
 
 
-
 BPath::~BPath()
 {
 }
-
 
 
 BPath&
