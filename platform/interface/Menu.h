@@ -1,0 +1,93 @@
+#ifndef _MENU_H
+#define _MENU_H
+
+#include <InterfaceDefs.h>
+#include <View.h>
+
+#include <vector>
+
+class BMenuItem;
+class MenuWindow;
+
+// A list of items laid out in a row (a menu bar) or a column. A menu that
+// is not a menu bar opens in a pop-up window of its own, tracks the mouse
+// and the keyboard (arrows, Enter, Escape), and closes when an item is
+// chosen, on Escape, or on a click outside it. The menu owns its items.
+class BMenu : public BView {
+public:
+	BMenu(const char* name, menu_layout layout = B_ITEMS_IN_COLUMN);
+	virtual ~BMenu();
+
+	bool AddItem(BMenuItem* item);
+	bool AddItem(BMenuItem* item, int32 index);
+	bool AddItem(BMenu* menu);
+	bool AddSeparatorItem();
+	bool RemoveItem(BMenuItem* item);
+	BMenuItem* RemoveItem(int32 index);
+
+	int32 CountItems() const;
+	BMenuItem* ItemAt(int32 index) const;
+	BMenu* SubmenuAt(int32 index) const;
+	int32 IndexOf(BMenuItem* item) const;
+	BMenuItem* FindItem(const char* label) const;
+	// The first item, here or in a submenu, whose message has that code.
+	BMenuItem* FindItem(uint32 command) const;
+	BMenuItem* FindMarked() const;
+
+	// Sets the target of every item, submenus' included.
+	virtual status_t SetTargetForItems(BHandler* handler);
+	virtual status_t SetTargetForItems(BMessenger messenger);
+	virtual void SetEnabled(bool enabled);
+	bool IsEnabled() const;
+	// Radio mode: marking an item unmarks the others, choosing marks it.
+	virtual void SetRadioMode(bool on);
+	bool IsRadioMode() const;
+	// With label from marked, the item that shows this menu in its parent
+	// takes the marked item's label.
+	virtual void SetLabelFromMarked(bool on);
+	bool IsLabelFromMarked();
+	BMenuItem* Superitem() const;
+	BMenu* Supermenu() const;
+	menu_layout Layout() const;
+
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void AttachedToWindow();
+	virtual void GetPreferredSize(float* width, float* height);
+
+protected:
+	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
+		menu_layout layout, bool resizeToFit);
+
+	void SetItemMargins(float left, float top, float right, float bottom);
+	void GetItemMargins(float* left, float* top, float* right,
+		float* bottom) const;
+	// Lays the items out again and, with resize to fit, resizes the view.
+	void InvalidateLayout();
+
+private:
+	friend class BMenuItem;
+	friend class BMenuBar;
+	friend class BWindow;
+	friend class MenuWindow;
+
+	// Runs the shortcut of an enabled item here or in a submenu; true when
+	// one matched.
+	bool RunShortcut(uint32 key, uint32 modifiers);
+
+	std::vector<BMenuItem*> fItems;
+	BMenuItem* fSuperitem;
+	MenuWindow* fMenuWindow;
+	menu_layout fLayout;
+	float fMargins[4];
+	bool fResizeToFit;
+	bool fEnabled;
+	bool fRadioMode;
+	bool fLabelFromMarked;
+};
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef _MENU_BAR_H
+#define _MENU_BAR_H
+
+#include <Menu.h>
+
+enum menu_bar_border {
+	B_BORDER_FRAME,
+	B_BORDER_CONTENTS,
+	B_BORDER_EACH_ITEM,
+};
+
+// The row of menus at the top of a window. With resize to fit it takes the
+// height of its items and, following the window's left and right, its
+// width. The first menu bar added to a window is its key menu bar.
+class BMenuBar : public BMenu {
+public:
+	BMenuBar(BRect frame, const char* name,
+		uint32 resizingMode = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+		menu_layout layout = B_ITEMS_IN_ROW, bool resizeToFit = true);
+	virtual ~BMenuBar();
+
+	virtual void SetBorder(menu_bar_border border);
+	menu_bar_border Border() const;
+
+	virtual void AttachedToWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+
+private:
+	menu_bar_border fBorder;
+};
+
+#endif

@@ -1,0 +1,75 @@
+#ifndef _INTERFACE_TESTING_H
+#define _INTERFACE_TESTING_H
+
+#include <InterfaceDefs.h>
+#include <Rect.h>
+
+#include <vector>
+
+class BApplication;
+class BButton;
+class BView;
+class BWindow;
+
+// Test helpers for windows on the headless display; never used by the
+// system itself. Input goes through the display's own path (routing,
+// modality, filters, focus), exactly as a user's would.
+namespace InterfaceTesting {
+
+// Chooses the headless display for this process; call before the first
+// BApplication. The screen is 1024 by 768 unless set.
+void UseHeadlessDisplay();
+void SetHeadlessScreenSize(float width, float height);
+bool IsHeadless();
+
+// Runs app->Run() on a thread of its own, for tests that drive it from the
+// test's thread; Stop posts B_QUIT_REQUESTED and waits for Run() to return
+// (B_TIMED_OUT when it does not).
+status_t StartApplication(BApplication* app);
+status_t StopApplication(BApplication* app, bigtime_t timeout = 5000000);
+
+// The application's windows that are shown, in the order they were shown;
+// menus' pop-up windows are left out.
+std::vector<BWindow*> ShownWindows();
+// Waits until a shown window has that title (NULL: any new window shown
+// after the call started); NULL on time out.
+BWindow* WaitForWindow(const char* title, bigtime_t timeout = 5000000);
+// Waits until the window has quit (it is deleted by then).
+status_t WaitForWindowToQuit(BWindow* window, bigtime_t timeout = 5000000);
+// Waits until the window's looper has handled everything posted to it and
+// the window has drawn what was invalidated.
+status_t WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
+
+// Input through the display. Points are in the window's coordinates, or in
+// the view's for the View variants.
+status_t Click(BWindow* window, BPoint where,
+	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0,
+	int32 clicks = 1);
+status_t ClickView(BView* view, BPoint where,
+	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0,
+	int32 clicks = 1);
+status_t MouseDown(BWindow* window, BPoint where,
+	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
+status_t MouseMove(BWindow* window, BPoint where);
+status_t MouseUp(BWindow* window, BPoint where);
+status_t Wheel(BWindow* window, BPoint where, float deltaX, float deltaY);
+// A key by its byte (a character, or B_ESCAPE, B_ENTER, B_TAB, arrows ...)
+// with modifiers (B_COMMAND_KEY for Ctrl shortcuts).
+status_t PressKey(BWindow* window, int32 byte, uint32 modifiers = 0);
+status_t TypeText(BWindow* window, const char* utf8);
+// The close box.
+status_t CloseWindow(BWindow* window);
+
+// Finds a view of the window's tree by name, or a BButton by its label;
+// locks the window while it looks.
+BView* FindView(BWindow* window, const char* name);
+BButton* FindButton(BWindow* window, const char* label);
+// Clicks the middle of the button labelled so.
+status_t PressButton(BWindow* window, const char* label);
+
+// Draws the window as it is now and writes it as a PNG.
+status_t RenderToPNG(BWindow* window, const char* path);
+
+}
+
+#endif
