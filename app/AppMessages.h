@@ -1,0 +1,20 @@
+#ifndef RAYDRIFT_APP_MESSAGES_H
+#define RAYDRIFT_APP_MESSAGES_H
+
+#include "capture/CaptureMessages.h"
+
+// The main window's commands. They carry no fields.
+enum {
+	FILE_OPEN = 'open',
+	FILE_SAVE_AS = 'save',
+	CAPTURE_START = 'star',
+	CAPTURE_STOP = 'stop',
+	PACKET_SELECTED = 'sele',
+};
+
+// Menu shortcuts, used with the command key alone.
+const char CMD_FILE_OPEN = 'O';
+const char CMD_FILE_QUIT = 'Q';
+const char CMD_CAPTURE_STOP = 'S';
+
+#endif

@@ -1,0 +1,44 @@
+#include "app/Application.h"
+
+#include "app/Window.h"
+
+#include <Alert.h>
+#include <String.h>
+
+const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
+
+
+Application::Application()
+	:
+	BApplication(kApplicationSignature)
+{
+}
+
+
+Application::~Application()
+{
+}
+
+
+void
+Application::ReadyToRun()
+{
+	// The window deletes itself when it quits.
+	Window* window = new Window();
+	window->Show();
+}
+
+
+void
+Application::AboutRequested()
+{
+	BString text;
+	text << "Raydrift 0.0.4\n\n";
+	text << "BeOS network capture tool\n";
+	text << "\nWritten by the Raydrift developers.";
+	text << "\n\nFrames decoded by the 802.11 add-on.";
+
+	BAlert* alert = new BAlert("About Raydrift", text.String(), "Ok", NULL,
+		NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	alert->Go();
+}

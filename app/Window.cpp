@@ -1,0 +1,540 @@
+#include "app/Window.h"
+
+#include "app/AppMessages.h"
+#include "app/FloatField.h"
+#include "app/StartWindow.h"
+#include "capture/Capture.h"
+#include "capture/Device.h"
+#include "capture/Packet.h"
+#include "handler/PacketHandler.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Application.h>
+#include <ColumnListView.h>
+#include <ColumnTypes.h>
+#include <Entry.h>
+#include <FilePanel.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Path.h>
+#include <String.h>
+
+namespace {
+
+const char* kAddOnName = "802.11";
+const char* kFactoryName = "instantiate_packet_handler";
+const float kRowHeight = 16;
+
+}
+
+
+Window::Window()
+	:
+	BWindow(BRect(100, 100, 640, 480), "Raydrift", B_DOCUMENT_WINDOW, 0),
+	fAddOn(B_ERROR)
+{
+	fMenuBar = new BMenuBar(BRect(0, 0, 0, 0), "Menu",
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+
+	fFileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
+	fFileMenu->AddItem(new BMenuItem("Open\xE2\x80\xA6",
+		new BMessage(FILE_OPEN), CMD_FILE_OPEN, 0));
+	BMenuItem* saveAs = new BMenuItem("Save as\xE2\x80\xA6",
+		new BMessage(FILE_SAVE_AS));
+	saveAs->SetEnabled(false);
+	fFileMenu->AddItem(saveAs);
+	fFileMenu->AddSeparatorItem();
+	BMenuItem* about = new BMenuItem("About Raydrift\xE2\x80\xA6",
+		new BMessage(B_ABOUT_REQUESTED));
+	about->SetTarget(NULL, be_app);
+	fFileMenu->AddItem(about);
+	fFileMenu->AddSeparatorItem();
+	fFileMenu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED),
+		CMD_FILE_QUIT, 0));
+	fMenuBar->AddItem(fFileMenu);
+
+	fCaptureMenu = new BMenu("Capture", B_ITEMS_IN_COLUMN);
+	fCaptureMenu->AddItem(new BMenuItem("Start",
+		new BMessage(CAPTURE_START)));
+	BMenuItem* stop = new BMenuItem("Stop", new BMessage(CAPTURE_STOP),
+		CMD_CAPTURE_STOP, 0);
+	stop->SetEnabled(false);
+	fCaptureMenu->AddItem(stop);
+	fMenuBar->AddItem(fCaptureMenu);
+
+	AddChild(fMenuBar);
+
+	BRect listFrame = Bounds();
+	listFrame.top = fMenuBar->Bounds().Height() + 1;
+	fListView = new BColumnListView(listFrame, "clv", B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
+	fListView->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
+	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
+	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
+		B_ALIGN_RIGHT), 0);
+	fListView->AddColumn(new BFloatColumn("Time", 100, 100, 100,
+		B_ALIGN_RIGHT), 1);
+	fListView->AddColumn(new BStringColumn("Source", 135, 135, 1000,
+		B_TRUNCATE_END, B_ALIGN_LEFT), 2);
+	fListView->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
+		B_TRUNCATE_END, B_ALIGN_LEFT), 3);
+	fListView->AddColumn(new BStringColumn("Type", 80, 80, 80,
+		B_TRUNCATE_END, B_ALIGN_LEFT), 4);
+	fListView->AddColumn(new BStringColumn("Information", 500, 500, 1000,
+		B_TRUNCATE_END, B_ALIGN_LEFT), 5);
+	fListView->SetSortingEnabled(true);
+	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
+	AddChild(fListView);
+
+	BMessenger messenger(this);
+	fOpenPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL,
+		NULL, true, true);
+	fOpenPanel->SetTarget(messenger);
+	fSavePanel = new BFilePanel(B_SAVE_PANEL, NULL, NULL, 0, false, NULL,
+		NULL, true, true);
+	fSavePanel->SetTarget(messenger);
+
+	fCapture = NULL;
+	fPacketHandler = NULL;
+	fDevice = NULL;
+	fUntitled = 0;
+	fCapturing = false;
+	fSaved = true;
+}
+
+
+Window::~Window()
+{
+	// The quit flow has stopped any capture; a window destroyed some other
+	// way still ends its reader before the capture it posts for goes.
+	fCapturing = false;
+	delete fDevice;
+	fDevice = NULL;
+	ClearRows();
+	ReleaseAddOn();
+	delete fOpenPanel;
+	delete fSavePanel;
+	delete fCapture;
+}
+
+
+void
+Window::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case B_SAVE_REQUESTED:
+			Save(message);
+			break;
+
+		case B_REFS_RECEIVED:
+			OpenChosenFile(message);
+			break;
+
+		case START_CANCEL:
+			Cancel();
+			break;
+
+		case FILE_OPEN:
+			OpenCommand();
+			break;
+
+		case CAPTURE_PACKET:
+			PacketArrived(message);
+			break;
+
+		case FILE_SAVE_AS:
+		{
+			BString name("Untitled ");
+			name << fUntitled;
+			fSavePanel->SetSaveText(name.String());
+			fSavePanel->Show();
+			break;
+		}
+
+		case CAPTURE_START:
+			StartCommand();
+			break;
+
+		case CAPTURE_STOP:
+			Stop();
+			break;
+
+		case START_START:
+			DeviceStart();
+			break;
+
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+
+bool
+Window::QuitRequested()
+{
+	if (fCapturing) {
+		BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
+			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
+			B_WARNING_ALERT);
+		if (alert->Go() == 0)
+			return false;
+		Stop();
+	}
+
+	if (!fSaved) {
+		BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
+			"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
+			B_WARNING_ALERT);
+		switch (alert->Go()) {
+			case PROMPT_DONT_SAVE:
+				break;
+			case PROMPT_SAVE:
+				PostMessage(FILE_SAVE_AS);
+				return false;
+			default:
+				return false;
+		}
+	}
+
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+
+
+void
+Window::UpdateTitle()
+{
+	fUntitled++;
+	BString title("Raydrift [Untitled ");
+	title << fUntitled << "]";
+	SetTitle(title.String());
+}
+
+
+void
+Window::UpdateMenu(bool capturing)
+{
+	struct {
+		BMenu* menu;
+		uint32 command;
+		bool enabled;
+	} const items[] = {
+		{ fFileMenu, FILE_OPEN, !capturing },
+		{ fFileMenu, FILE_SAVE_AS, !fSaved },
+		{ fCaptureMenu, CAPTURE_START, !capturing },
+		{ fCaptureMenu, CAPTURE_STOP, capturing },
+	};
+	for (const auto& entry : items) {
+		BMenuItem* item = entry.menu->FindItem(entry.command);
+		if (item != NULL)
+			item->SetEnabled(entry.enabled);
+	}
+}
+
+
+// The window owns the rows it detaches and deletes them at once. That is
+// safe even after the add-on that filled them is unloaded: the add-on's
+// fields are BStringFields, whose constructor, vtable and destructor live
+// in the platform library, not in the add-on's image.
+void
+Window::ClearRows()
+{
+	if (!Lock())
+		return;
+	fListView->Clear();
+	Unlock();
+}
+
+
+void
+Window::LoadRows()
+{
+	for (int32 i = 0; ; i++) {
+		BPacket* packet = fCapture->GetPacketAt(i);
+		if (packet == NULL)
+			break;
+		BuildRow(packet);
+	}
+}
+
+
+void
+Window::AddPacket(BPacket* packet)
+{
+	BRow* row = BuildRow(packet);
+	if (row != NULL && fCapture->fScroll == 1)
+		fListView->ScrollTo(row);
+	fCapture->AddPacket(packet);
+}
+
+
+BRow*
+Window::BuildRow(BPacket* packet)
+{
+	BRow* row = new BRow(kRowHeight);
+	if (row == NULL)
+		return NULL;
+
+	int32 count = fListView->CountRows(NULL);
+	row->SetField(new BIntegerField(count + 1), 0);
+
+	if (fCapture->fFirstTimestamp == 0)
+		fCapture->fFirstTimestamp = packet->fTimestamp;
+	int64 micros = packet->fTimestamp - fCapture->fFirstTimestamp;
+	float seconds = static_cast<float>(
+		static_cast<long double>(micros) / 1000000.0L);
+	row->SetField(new BFloatField(seconds), 1);
+
+	fPacketHandler->Handle(packet, row);
+	fListView->AddRow(row, count, NULL);
+	return row;
+}
+
+
+void
+Window::Open(BMessage* message)
+{
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+
+	BEntry entry(&ref, false);
+	char name[B_FILE_NAME_LENGTH];
+	BPath path;
+	if (entry.GetName(name) != B_OK || entry.GetPath(&path) != B_OK
+		|| !fCapture->LoadPackets(path.Path())) {
+		// A file that fails part-way leaves no half-listed capture behind.
+		delete fCapture;
+		fCapture = new Capture(this);
+		ShowError("Unable to open file");
+		return;
+	}
+
+	LoadRows();
+	BString title("Raydrift [");
+	title << name << "]";
+	SetTitle(title.String());
+}
+
+
+void
+Window::Save(BMessage* message)
+{
+	entry_ref directory;
+	const char* name;
+	if (message->FindRef("directory", &directory) != B_OK
+		|| message->FindString("name", &name) != B_OK)
+		return;
+	if (fCapture == NULL)
+		return;
+
+	BEntry entry(&directory, false);
+	BPath path;
+	if (entry.GetPath(&path) != B_OK || path.Append(name) != B_OK
+		|| !fCapture->SavePackets(path.Path())) {
+		ShowError("Unable to save file");
+		return;
+	}
+
+	fSaved = true;
+	BString title("Raydrift [");
+	title << name << "]";
+	SetTitle(title.String());
+}
+
+
+bool
+Window::PassSavePrompt()
+{
+	if (fSaved)
+		return true;
+
+	BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
+		"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
+		B_WARNING_ALERT);
+	switch (alert->Go()) {
+		case PROMPT_DONT_SAVE:
+			fSaved = true;
+			return true;
+		case PROMPT_SAVE:
+			PostMessage(FILE_SAVE_AS);
+			return false;
+		default:
+			return false;
+	}
+}
+
+
+// A handler and image still held from an earlier Open... are released
+// first; their rows may stay, for the rows' fields hold no add-on code.
+bool
+Window::BindAddOn()
+{
+	ReleaseAddOn();
+
+	fAddOn = load_add_on(kAddOnName);
+	if (fAddOn < 0) {
+		fAddOn = B_ERROR;
+		ShowError("Unable to load add-on");
+		return false;
+	}
+
+	void* factory = NULL;
+	if (get_image_symbol(fAddOn, kFactoryName, B_SYMBOL_TYPE_ANY, &factory)
+			== B_OK && factory != NULL) {
+		fPacketHandler
+			= reinterpret_cast<instantiate_packet_handler_func>(factory)();
+	}
+	// Rows cannot be built without a handler, so a factory that makes none
+	// counts as a missing one.
+	if (fPacketHandler == NULL) {
+		ShowError("Unable to create packet handler");
+		unload_add_on(fAddOn);
+		fAddOn = B_ERROR;
+		return false;
+	}
+	return true;
+}
+
+
+// The handler goes before its image. The id is forgotten once unloaded, so
+// a later release never unloads an image that reused it.
+void
+Window::ReleaseAddOn()
+{
+	delete fPacketHandler;
+	fPacketHandler = NULL;
+	if (fAddOn >= 0)
+		unload_add_on(fAddOn);
+	fAddOn = B_ERROR;
+}
+
+
+void
+Window::StartCommand()
+{
+	// Only reachable while idle; a stray request must not replace the
+	// capture under a running reader.
+	if (fCapturing || fDevice != NULL)
+		return;
+	if (!PassSavePrompt())
+		return;
+
+	ClearRows();
+	delete fCapture;
+	fCapture = new Capture(this);
+	SetTitle("Raydrift");
+	UpdateMenu(true);
+
+	if (!BindAddOn())
+		return;
+
+	StartWindow* dialog = new StartWindow(fCapture);
+	dialog->Show();
+}
+
+
+void
+Window::OpenCommand()
+{
+	if (fCapturing || fDevice != NULL)
+		return;
+	if (!PassSavePrompt())
+		return;
+	if (!BindAddOn())
+		return;
+	fOpenPanel->Show();
+}
+
+
+void
+Window::OpenChosenFile(BMessage* message)
+{
+	entry_ref ref;
+	if (fCapturing || fDevice != NULL
+		|| message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	// Rows need a decoder; a file chosen after the binding was dropped
+	// binds it again.
+	if (fPacketHandler == NULL && !BindAddOn())
+		return;
+
+	ClearRows();
+	UpdateMenu(false);
+	delete fCapture;
+	fCapture = new Capture(this);
+	SetTitle("Raydrift");
+	Open(message);
+}
+
+
+void
+Window::DeviceStart()
+{
+	// Only the start dialog's answer to a Start command opens a device.
+	if (fCapturing || fDevice != NULL || fCapture == NULL
+		|| fPacketHandler == NULL)
+		return;
+
+	fDevice = new Device(fCapture);
+	if (fDevice->Open()) {
+		fCapturing = true;
+		UpdateTitle();
+		UpdateMenu(true);
+		return;
+	}
+
+	ShowError("Device is already opened");
+	PostMessage(CAPTURE_STOP);
+}
+
+
+void
+Window::Cancel()
+{
+	fCapturing = false;
+	ReleaseAddOn();
+	UpdateMenu(false);
+}
+
+
+void
+Window::Stop()
+{
+	fCapturing = false;
+	// Deleting the device waits for its reader to end, so the handler and
+	// the image outlive every packet it delivered.
+	delete fDevice;
+	fDevice = NULL;
+	ReleaseAddOn();
+	fSaved = fListView->CountRows(NULL) == 0;
+	UpdateMenu(false);
+}
+
+
+void
+Window::PacketArrived(BMessage* message)
+{
+	if (!fCapturing)
+		return;
+
+	const void* data;
+	ssize_t length;
+	if (message->FindData("packet", B_RAW_TYPE, 0, &data, &length) != B_OK
+		|| length <= 0)
+		return;
+
+	BPacket* packet = new BPacket(data, length);
+	AddPacket(packet);
+}
+
+
+void
+Window::ShowError(const char* text)
+{
+	BAlert* alert = new BAlert("Stop", text, "Ok", NULL, NULL,
+		B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	alert->Go();
+}

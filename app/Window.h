@@ -1,0 +1,72 @@
+#ifndef RAYDRIFT_WINDOW_H
+#define RAYDRIFT_WINDOW_H
+
+#include <Window.h>
+#include <image.h>
+
+class BColumnListView;
+class BFilePanel;
+class BMenu;
+class BMenuBar;
+class BPacket;
+class BPacketHandler;
+class BRow;
+class Capture;
+class Device;
+
+// The document window: the File and Capture menus over the packet list. It
+// owns the current capture, the running device, the decoder add-on's image
+// and the handler made by it, and the two file panels.
+class Window : public BWindow {
+public:
+	Window();
+	virtual ~Window();
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+
+	void UpdateTitle();
+	void UpdateMenu(bool capturing);
+	void ClearRows();
+	void LoadRows();
+	void AddPacket(BPacket* packet);
+	void Open(BMessage* message);
+	void Save(BMessage* message);
+
+private:
+	enum PromptResult {
+		PROMPT_CANCEL = 0,
+		PROMPT_DONT_SAVE = 1,
+		PROMPT_SAVE = 2,
+	};
+
+	// True when the command may go on past the save prompt.
+	bool PassSavePrompt();
+	bool BindAddOn();
+	void ReleaseAddOn();
+	void StartCommand();
+	void OpenCommand();
+	void DeviceStart();
+	void Cancel();
+	void Stop();
+	void PacketArrived(BMessage* message);
+	void OpenChosenFile(BMessage* message);
+	BRow* BuildRow(BPacket* packet);
+	void ShowError(const char* text);
+
+	uint32 fUntitled;
+	bool fCapturing;
+	bool fSaved;
+	BMenuBar* fMenuBar;
+	BMenu* fFileMenu;
+	BMenu* fCaptureMenu;
+	BColumnListView* fListView;
+	BFilePanel* fOpenPanel;
+	BFilePanel* fSavePanel;
+	Capture* fCapture;
+	Device* fDevice;
+	image_id fAddOn;
+	BPacketHandler* fPacketHandler;
+};
+
+#endif
