@@ -34,6 +34,13 @@ public:
 private:
 	struct Data;
 
+	BRect FieldFrame() const;
+	float TextLeft() const;
+	void ScrollCaretIntoView();
+	int32 OffsetAt(float x) const;
+	void Insert(const char* bytes, int32 numBytes);
+	void DeleteSelection();
+
 	Data* fTextData;
 };
 

@@ -58,7 +58,7 @@ public:
 	void SetTarget(BMessenger target);
 	BMessenger Messenger() const;
 	// A copy of message is sent instead of the default one, with the
-	// panel's fields added.
+	// panel's fields added; the caller keeps message.
 	void SetMessage(BMessage* message);
 	void SetRefFilter(BRefFilter* filter);
 	BRefFilter* RefFilter() const;
@@ -79,7 +79,12 @@ private:
 	BFilePanel(const BFilePanel&) = delete;
 	BFilePanel& operator=(const BFilePanel&) = delete;
 
+	// Locks the window, which may be gone when the application closed it.
+	FilePanelWindow* LockWindow() const;
+
+	const file_panel_mode fMode;
 	FilePanelWindow* fWindow;
+	BMessenger fWindowMessenger;
 };
 
 #endif

@@ -1,0 +1,582 @@
+#include <FileListView.h>
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+#include <String.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const float kScrollBarWidth = 14.0f;
+const float kIconWidth = 16.0f;
+const float kInset = 4.0f;
+const float kMinimumThumb = 16.0f;
+const int32 kWheelRows = 3;
+
+
+char
+FoldAscii(char c)
+{
+	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+
+int
+CompareNames(const std::string& a, const std::string& b)
+{
+	size_t length = std::min(a.size(), b.size());
+	for (size_t i = 0; i < length; i++) {
+		uint8 x = uint8(FoldAscii(a[i]));
+		uint8 y = uint8(FoldAscii(b[i]));
+		if (x != y)
+			return x < y ? -1 : 1;
+	}
+	if (a.size() != b.size())
+		return a.size() < b.size() ? -1 : 1;
+	return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+}
+
+
+FileListView::FileListView(BRect frame, const char* name,
+	uint32 resizingMode)
+	:
+	BView(frame, name, resizingMode,
+		B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
+	fSelection(-1),
+	fScroll(0),
+	fDraggingThumb(false),
+	fDragOffset(0)
+{
+	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));
+}
+
+
+FileListView::~FileListView()
+{
+}
+
+
+bool
+FileListView::Precedes(const Item& a, const Item& b)
+{
+	if (a.isFolder != b.isFolder)
+		return a.isFolder;
+	return CompareNames(a.name, b.name) < 0;
+}
+
+
+void
+FileListView::SetItems(std::vector<Item> items, const char* keepSelected,
+	bool keepScroll)
+{
+	std::sort(items.begin(), items.end(), Precedes);
+	fRows.clear();
+	fRows.reserve(items.size());
+	for (Item& item : items)
+		fRows.push_back(Row{std::move(item), std::string(), -1.0f});
+
+	fSelection = keepSelected != NULL ? IndexOf(keepSelected) : -1;
+	fScroll = keepScroll ? std::min(fScroll, MaxScroll()) : 0;
+	if (fSelection >= 0)
+		ScrollToSelection();
+	Invalidate();
+}
+
+
+int32
+FileListView::CountItems() const
+{
+	return int32(fRows.size());
+}
+
+
+const FileListView::Item*
+FileListView::ItemAt(int32 index) const
+{
+	if (index < 0 || index >= int32(fRows.size()))
+		return NULL;
+	return &fRows[size_t(index)].item;
+}
+
+
+int32
+FileListView::IndexOf(const char* name) const
+{
+	if (name == NULL)
+		return -1;
+	for (size_t i = 0; i < fRows.size(); i++) {
+		if (fRows[i].item.name == name)
+			return int32(i);
+	}
+	return -1;
+}
+
+
+BRect
+FileListView::ItemFrame(int32 index) const
+{
+	BRect list = ListFrame();
+	float top = list.top + index * RowHeight() - fScroll;
+	return BRect(list.left, top, list.right, top + RowHeight() - 1);
+}
+
+
+int32
+FileListView::CurrentSelection() const
+{
+	return fSelection;
+}
+
+
+void
+FileListView::Select(int32 index)
+{
+	if (index < -1 || index >= int32(fRows.size()))
+		index = -1;
+	if (index == fSelection)
+		return;
+	fSelection = index;
+	ScrollToSelection();
+	Invalidate();
+}
+
+
+void
+FileListView::UserSelect(int32 index)
+{
+	int32 previous = fSelection;
+	Select(index);
+	if (fSelection != previous)
+		Post(FILE_LIST_SELECTION_CHANGED, fSelection);
+}
+
+
+void
+FileListView::ScrollToSelection()
+{
+	if (fSelection < 0)
+		return;
+	float top = fSelection * RowHeight();
+	float bottom = top + RowHeight();
+	float visible = ListFrame().Height() + 1;
+	if (top < fScroll)
+		SetScroll(top);
+	else if (bottom > fScroll + visible)
+		SetScroll(bottom - visible);
+}
+
+
+void
+FileListView::SetEmptyText(const char* text)
+{
+	fEmptyText = text != NULL ? text : "";
+	if (fRows.empty())
+		Invalidate();
+}
+
+
+float
+FileListView::RowHeight() const
+{
+	font_height height;
+	GetFontHeight(&height);
+	return ceilf(height.ascent + height.descent + height.leading) + 6;
+}
+
+
+BRect
+FileListView::ListFrame() const
+{
+	BRect frame = Bounds();
+	frame.right -= kScrollBarWidth;
+	return frame;
+}
+
+
+BRect
+FileListView::ScrollBarFrame() const
+{
+	BRect frame = Bounds();
+	frame.left = frame.right - kScrollBarWidth + 1;
+	return frame;
+}
+
+
+BRect
+FileListView::ThumbFrame() const
+{
+	BRect bar = ScrollBarFrame().InsetByCopy(2, 2);
+	float content = ContentHeight();
+	float visible = ListFrame().Height() + 1;
+	if (content <= visible || !bar.IsValid())
+		return BRect();
+	float length = std::max(kMinimumThumb, bar.Height() * visible / content);
+	float travel = bar.Height() - length;
+	float top = bar.top + travel * fScroll / MaxScroll();
+	return BRect(bar.left, top, bar.right, top + length);
+}
+
+
+float
+FileListView::ContentHeight() const
+{
+	return fRows.size() * RowHeight();
+}
+
+
+float
+FileListView::MaxScroll() const
+{
+	return std::max(0.0f, ContentHeight() - (ListFrame().Height() + 1));
+}
+
+
+int32
+FileListView::VisibleRows() const
+{
+	return std::max(int32(1),
+		int32((ListFrame().Height() + 1) / RowHeight()));
+}
+
+
+int32
+FileListView::RowAt(BPoint where) const
+{
+	if (!ListFrame().Contains(where))
+		return -1;
+	int32 row = int32(floorf((where.y - Bounds().top + fScroll)
+		/ RowHeight()));
+	return row >= 0 && row < int32(fRows.size()) ? row : -1;
+}
+
+
+void
+FileListView::SetScroll(float offset)
+{
+	offset = std::clamp(floorf(offset), 0.0f, MaxScroll());
+	if (offset == fScroll)
+		return;
+	fScroll = offset;
+	Invalidate();
+}
+
+
+void
+FileListView::DrawIcon(BRect frame, bool isFolder)
+{
+	rgb_color outline = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR),
+		B_DARKEN_4_TINT);
+	if (isFolder) {
+		BRect tab(frame.left, frame.top + 2, frame.left + 6, frame.top + 4);
+		BRect body(frame.left, frame.top + 4, frame.right, frame.bottom - 1);
+		SetHighColor(make_color(232, 184, 80));
+		FillRect(tab);
+		FillRect(body);
+		SetHighColor(make_color(160, 110, 30));
+		StrokeRect(body);
+	} else {
+		BRect page(frame.left + 2, frame.top + 1, frame.right - 2,
+			frame.bottom - 1);
+		SetHighColor(make_color(255, 255, 255));
+		FillRect(page);
+		SetHighColor(outline);
+		StrokeRect(page);
+		for (float y = page.top + 3; y < page.bottom - 1; y += 2)
+			StrokeLine(BPoint(page.left + 2, y), BPoint(page.right - 2, y));
+	}
+}
+
+
+void
+FileListView::Draw(BRect updateRect)
+{
+	BRect list = ListFrame();
+	float rowHeight = RowHeight();
+	font_height height;
+	GetFontHeight(&height);
+
+	SetHighColor(ui_color(B_LIST_BACKGROUND_COLOR));
+	FillRect(list & updateRect);
+
+	if (fRows.empty() && !fEmptyText.empty()) {
+		SetHighColor(tint_color(ui_color(B_LIST_BACKGROUND_COLOR),
+			B_DARKEN_3_TINT));
+		SetLowColor(ui_color(B_LIST_BACKGROUND_COLOR));
+		BString text(fEmptyText.c_str());
+		TruncateString(&text, B_TRUNCATE_END, list.Width() - 2 * kInset);
+		DrawString(text.String(), BPoint(list.left + kInset,
+			list.top + kInset + height.ascent));
+	}
+
+	// Only the rows that meet the update area are drawn.
+	int32 first = std::max(int32(0),
+		int32(floorf((updateRect.top - list.top + fScroll) / rowHeight)));
+	int32 last = std::min(int32(fRows.size()) - 1,
+		int32(floorf((updateRect.bottom - list.top + fScroll) / rowHeight)));
+
+	PushState();
+	ClipToRect(list);
+	float textLeft = list.left + kInset + kIconWidth + kInset;
+	float textWidth = list.right - kInset - textLeft;
+	for (int32 i = first; i <= last; i++) {
+		Row& row = fRows[size_t(i)];
+		float top = list.top + i * rowHeight - fScroll;
+		BRect frame(list.left, top, list.right, top + rowHeight - 1);
+		rgb_color background = ui_color(B_LIST_BACKGROUND_COLOR);
+		rgb_color text = ui_color(B_LIST_ITEM_TEXT_COLOR);
+		if (i == fSelection) {
+			background = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
+			if (IsFocus())
+				text = ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR);
+			else
+				background = tint_color(background, B_LIGHTEN_1_TINT);
+			SetHighColor(background);
+			FillRect(frame);
+		}
+		float iconTop = floorf(top + (rowHeight - kIconWidth) / 2);
+		DrawIcon(BRect(list.left + kInset, iconTop,
+			list.left + kInset + kIconWidth - 1, iconTop + kIconWidth - 1),
+			row.item.isFolder);
+
+		if (row.shownWidth != textWidth) {
+			BString shown(row.item.name.c_str());
+			TruncateString(&shown, B_TRUNCATE_MIDDLE, textWidth);
+			row.shown = shown.String();
+			row.shownWidth = textWidth;
+		}
+		SetHighColor(text);
+		SetLowColor(background);
+		float baseline = floorf(top + (rowHeight + height.ascent
+			- height.descent) / 2);
+		DrawString(row.shown.c_str(), BPoint(textLeft, baseline));
+	}
+	PopState();
+
+	BRect bar = ScrollBarFrame();
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	SetHighColor(panel);
+	FillRect(bar);
+	SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
+	StrokeLine(bar.LeftTop(), bar.LeftBottom());
+	BRect thumb = ThumbFrame();
+	if (thumb.IsValid()) {
+		SetHighColor(tint_color(panel, fDraggingThumb
+			? B_DARKEN_3_TINT : B_DARKEN_2_TINT));
+		FillRoundRect(thumb, 3, 3);
+	}
+
+	if (IsFocus()) {
+		SetHighColor(ui_color(B_NAVIGATION_BASE_COLOR));
+		StrokeRect(Bounds());
+	} else {
+		SetHighColor(ui_color(B_CONTROL_BORDER_COLOR));
+		StrokeRect(Bounds());
+	}
+}
+
+
+int32
+FileListView::CurrentModifiers() const
+{
+	int32 modifierKeys = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+		Window()->CurrentMessage()->FindInt32("modifiers", &modifierKeys);
+	return modifierKeys;
+}
+
+
+void
+FileListView::MouseDown(BPoint where)
+{
+	if (!IsFocus())
+		MakeFocus(true);
+
+	if (ScrollBarFrame().Contains(where)) {
+		BRect thumb = ThumbFrame();
+		if (!thumb.IsValid())
+			return;
+		if (thumb.Contains(where)) {
+			fDraggingThumb = true;
+			fDragOffset = where.y - thumb.top;
+			SetMouseEventMask(B_POINTER_EVENTS);
+			Invalidate();
+		} else if (where.y < thumb.top) {
+			SetScroll(fScroll - (ListFrame().Height() + 1 - RowHeight()));
+		} else {
+			SetScroll(fScroll + (ListFrame().Height() + 1 - RowHeight()));
+		}
+		return;
+	}
+
+	int32 clicks = 1;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+	int32 row = RowAt(where);
+	bool again = row >= 0 && row == fSelection;
+	UserSelect(row);
+	if (clicks >= 2 && again)
+		Post(FILE_LIST_INVOKED, row);
+}
+
+
+void
+FileListView::MouseUp(BPoint)
+{
+	if (fDraggingThumb) {
+		fDraggingThumb = false;
+		Invalidate();
+	}
+}
+
+
+void
+FileListView::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (!fDraggingThumb)
+		return;
+	BRect bar = ScrollBarFrame().InsetByCopy(2, 2);
+	BRect thumb = ThumbFrame();
+	if (!thumb.IsValid())
+		return;
+	float travel = bar.Height() - thumb.Height();
+	if (travel <= 0)
+		return;
+	float top = where.y - fDragOffset;
+	SetScroll((top - bar.top) / travel * MaxScroll());
+}
+
+
+void
+FileListView::TypeAhead(const char* bytes, int32 numBytes)
+{
+	if (fRows.empty() || numBytes != 1)
+		return;
+	char wanted = FoldAscii(bytes[0]);
+	int32 count = int32(fRows.size());
+	for (int32 step = 1; step <= count; step++) {
+		int32 index = (std::max(fSelection, int32(-1)) + step) % count;
+		const std::string& name = fRows[size_t(index)].item.name;
+		if (!name.empty() && FoldAscii(name[0]) == wanted) {
+			UserSelect(index);
+			return;
+		}
+	}
+}
+
+
+void
+FileListView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes <= 0) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	int32 count = int32(fRows.size());
+	int32 page = VisibleRows() - 1;
+	if (numBytes == 1) {
+		switch (bytes[0]) {
+			case B_UP_ARROW:
+				if (count > 0)
+					UserSelect(fSelection < 0 ? count - 1
+						: std::max(int32(0), fSelection - 1));
+				return;
+			case B_DOWN_ARROW:
+				if (count > 0)
+					UserSelect(std::min(count - 1, fSelection + 1));
+				return;
+			case B_HOME:
+				if (count > 0)
+					UserSelect(0);
+				return;
+			case B_END:
+				if (count > 0)
+					UserSelect(count - 1);
+				return;
+			case B_PAGE_UP:
+				if (count > 0)
+					UserSelect(std::max(int32(0), (fSelection < 0
+						? 0 : fSelection) - std::max(int32(1), page)));
+				return;
+			case B_PAGE_DOWN:
+				if (count > 0)
+					UserSelect(std::min(count - 1, std::max(int32(0), fSelection)
+						+ std::max(int32(1), page)));
+				return;
+			case B_ENTER:
+				if (fSelection >= 0)
+					Post(FILE_LIST_INVOKED, fSelection);
+				return;
+			case B_BACKSPACE:
+				Post(FILE_LIST_GO_UP, -1);
+				return;
+			case '/':
+			case '~':
+			{
+				BMessage* message = new BMessage(FILE_LIST_START_LOCATION);
+				message->AddString("text", bytes[0] == '/' ? "/" : "~");
+				if (Looper() != NULL)
+					Looper()->PostMessage(message);
+				else
+					delete message;
+				return;
+			}
+			default:
+				break;
+		}
+		if (uint8(bytes[0]) > 0x20 && uint8(bytes[0]) < 0x7f
+			&& (CurrentModifiers() & B_COMMAND_KEY) == 0) {
+			TypeAhead(bytes, numBytes);
+			return;
+		}
+	}
+	BView::KeyDown(bytes, numBytes);
+}
+
+
+void
+FileListView::MakeFocus(bool focus)
+{
+	if (focus == IsFocus())
+		return;
+	BView::MakeFocus(focus);
+	Invalidate();
+}
+
+
+void
+FileListView::MessageReceived(BMessage* message)
+{
+	if (message->what == B_MOUSE_WHEEL_CHANGED) {
+		float delta = 0;
+		if (message->FindFloat("be:wheel_delta_y", &delta) == B_OK)
+			SetScroll(fScroll + delta * kWheelRows * RowHeight());
+		return;
+	}
+	BView::MessageReceived(message);
+}
+
+
+void
+FileListView::FrameResized(float, float)
+{
+	SetScroll(fScroll);
+	Invalidate();
+}
+
+
+void
+FileListView::Post(uint32 what, int32 index)
+{
+	if (Looper() == NULL)
+		return;
+	BMessage* message = new BMessage(what);
+	message->AddInt32("index", index);
+	Looper()->PostMessage(message);
+}

@@ -1,0 +1,1006 @@
+#include <FilePanelWindow.h>
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Application.h>
+#include <Button.h>
+#include <Entry.h>
+#include <FileListView.h>
+#include <Invoker.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <PanelLabel.h>
+#include <Path.h>
+#include <TextControl.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum {
+	kButtonPressed = 'fpbt',
+	kCancelPressed = 'fpcn',
+	kUpPressed = 'fpup',
+	kLocationEntered = 'fple',
+	kNameEntered = 'fpne',
+	kReplaceAnswered = 'fpra',
+};
+
+const float kWidth = 520;
+const float kHeight = 400;
+const float kSpacing = 8;
+const float kButtonWidth = 80;
+const float kLabelHeight = 18;
+
+
+std::string
+ErrorText(int error)
+{
+	char buffer[256];
+	// The GNU strerror_r may return a static string instead of filling the
+	// buffer.
+	return strerror_r(error, buffer, sizeof(buffer));
+}
+
+
+std::string
+Quoted(const std::string& text)
+{
+	return "\u201c" + text + "\u201d";
+}
+
+
+// Lexical: "." and empty components go, ".." takes the one before it, as
+// a path typed into a file chooser is read. The input is absolute.
+std::string
+NormalizePath(const std::string& path)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t end = path.find('/', start);
+		if (end == std::string::npos)
+			end = path.size();
+		std::string part = path.substr(start, end - start);
+		if (part == "..") {
+			if (!parts.empty())
+				parts.pop_back();
+		} else if (!part.empty() && part != ".") {
+			parts.push_back(part);
+		}
+		start = end + 1;
+	}
+	std::string result;
+	for (const std::string& part : parts)
+		result += "/" + part;
+	return result.empty() ? "/" : result;
+}
+
+
+std::string
+ParentOf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos || slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+
+std::string
+LeafOf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+
+// Only for leaves read from a directory or checked to hold no '/': a
+// typed path goes through NormalizePath instead.
+std::string
+Join(const std::string& folder, const std::string& leaf)
+{
+	return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+
+bool
+IsFolder(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+
+std::string
+HomeOfUser(const char* user)
+{
+	std::vector<char> buffer(16384);
+	struct passwd entry;
+	struct passwd* found = NULL;
+	int result = user != NULL
+		? getpwnam_r(user, &entry, buffer.data(), buffer.size(), &found)
+		: getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+	if (result != 0 || found == NULL || found->pw_dir == NULL
+		|| found->pw_dir[0] != '/')
+		return std::string();
+	return NormalizePath(found->pw_dir);
+}
+
+
+std::string
+HomeFolder()
+{
+	const char* home = getenv("HOME");
+	if (home != NULL && home[0] == '/')
+		return NormalizePath(home);
+	std::string fromPasswd = HomeOfUser(NULL);
+	return fromPasswd.empty() ? "/" : fromPasswd;
+}
+
+
+// "~" and "~/..." are the home folder, "~user/..." that user's; anything
+// else, or an unknown user, is left as typed.
+std::string
+ExpandTilde(const std::string& text)
+{
+	if (text.empty() || text[0] != '~')
+		return text;
+	size_t slash = text.find('/');
+	std::string user = text.substr(1, slash == std::string::npos
+		? std::string::npos : slash - 1);
+	std::string rest = slash == std::string::npos ? "" : text.substr(slash);
+	std::string home = user.empty() ? HomeFolder() : HomeOfUser(user.c_str());
+	if (home.empty())
+		return text;
+	return home + rest;
+}
+
+}
+
+
+struct FilePanelWindow::Resolved {
+	std::string path;
+	// Typed with a trailing '/' (or as "." or ".."): only a folder will do.
+	bool wantsFolder = false;
+	std::string error;
+};
+
+
+FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
+	bool modal, bool hideWhenDone)
+	:
+	BWindow(BRect(0, 0, kWidth - 1, kHeight - 1),
+		mode == B_SAVE_PANEL ? "Save" : "Open",
+		modal ? B_MODAL_WINDOW : B_TITLED_WINDOW, B_NOT_ZOOMABLE),
+	fMode(mode),
+	fNodeFlavors(nodeFlavors),
+	fHideWhenDone(hideWhenDone),
+	fTargetSet(false),
+	fMessage(NULL),
+	fFilter(NULL),
+	fSource(NULL),
+	fFolder(HomeFolder()),
+	fAsking(false),
+	fBackground(NULL),
+	fUpButton(NULL),
+	fPathLabel(NULL),
+	fLocationField(NULL),
+	fList(NULL),
+	fNameField(NULL),
+	fMessageLabel(NULL),
+	fCancelButton(NULL),
+	fDefaultButton(NULL)
+{
+	BuildViews();
+	AddCommonFilter(new BMessageFilter(B_KEY_DOWN, &KeyFilter));
+	CenterOnScreen();
+}
+
+
+FilePanelWindow::~FilePanelWindow()
+{
+	delete fMessage;
+}
+
+
+void
+FilePanelWindow::BuildViews()
+{
+	BRect bounds = Bounds();
+	fBackground = new BView(bounds, "background", B_FOLLOW_ALL_SIDES,
+		B_WILL_DRAW);
+	fBackground->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	AddChild(fBackground);
+
+	// Buttons take their height from the font; everything is placed from
+	// that height.
+	fUpButton = new BButton(BRect(kSpacing, kSpacing, kSpacing + 60,
+		kSpacing + 20), "up", "Up", new BMessage(kUpPressed));
+	float rowHeight = fUpButton->Bounds().Height();
+	fBackground->AddChild(fUpButton);
+
+	BRect pathFrame(fUpButton->Frame().right + kSpacing, kSpacing,
+		bounds.right - kSpacing, kSpacing + rowHeight);
+	fPathLabel = new PanelLabel(pathFrame, "path", B_TRUNCATE_BEGINNING,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fBackground->AddChild(fPathLabel);
+
+	fLocationField = new BTextControl(pathFrame, "location", "Location:",
+		"", new BMessage(kLocationEntered),
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fLocationField->Hide();
+	fBackground->AddChild(fLocationField);
+
+	float buttonTop = bounds.bottom - kSpacing - rowHeight;
+	fDefaultButton = new BButton(BRect(bounds.right - kSpacing - kButtonWidth,
+		buttonTop, bounds.right - kSpacing, buttonTop + rowHeight),
+		"default", fMode == B_SAVE_PANEL ? "Save" : "Open",
+		new BMessage(kButtonPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fCancelButton = new BButton(BRect(
+		fDefaultButton->Frame().left - kSpacing - kButtonWidth, buttonTop,
+		fDefaultButton->Frame().left - kSpacing, buttonTop + rowHeight),
+		"cancel", "Cancel", new BMessage(kCancelPressed),
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	fBackground->AddChild(fCancelButton);
+	fBackground->AddChild(fDefaultButton);
+	fDefaultButton->MakeDefault(true);
+
+	float messageBottom = buttonTop - kSpacing / 2;
+	fMessageLabel = new PanelLabel(BRect(kSpacing,
+		messageBottom - kLabelHeight, bounds.right - kSpacing, messageBottom),
+		"message", B_TRUNCATE_MIDDLE, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+	fMessageLabel->SetTextColor(make_color(190, 20, 20));
+	fBackground->AddChild(fMessageLabel);
+
+	float listBottom = fMessageLabel->Frame().top - kSpacing / 2;
+	if (fMode == B_SAVE_PANEL) {
+		float nameTop = listBottom - rowHeight;
+		fNameField = new BTextControl(BRect(kSpacing, nameTop,
+			bounds.right - kSpacing, listBottom), "name", "Name:", "",
+			new BMessage(kNameEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+		fBackground->AddChild(fNameField);
+		listBottom = nameTop - kSpacing;
+	}
+
+	fList = new FileListView(BRect(kSpacing, pathFrame.bottom + kSpacing,
+		bounds.right - kSpacing, listBottom), "files", B_FOLLOW_ALL_SIDES);
+	fBackground->AddChild(fList);
+}
+
+
+void
+FilePanelWindow::ShowPanel()
+{
+	if (!IsHidden()) {
+		Activate();
+		return;
+	}
+	fAsking = false;
+	HideLocation();
+	ClearMessage();
+	Refresh();
+	if (fNameField != NULL) {
+		fNameField->MakeFocus(true);
+		fNameField->SelectAll(true);
+	} else {
+		fList->MakeFocus(true);
+	}
+	Show();
+}
+
+
+void
+FilePanelWindow::HidePanel()
+{
+	if (!IsHidden())
+		Hide();
+}
+
+
+file_panel_mode
+FilePanelWindow::Mode() const
+{
+	return fMode;
+}
+
+
+void
+FilePanelWindow::SetTarget(BMessenger target)
+{
+	fTarget = target;
+	fTargetSet = true;
+}
+
+
+BMessenger
+FilePanelWindow::Target() const
+{
+	return fTargetSet ? fTarget : be_app_messenger;
+}
+
+
+void
+FilePanelWindow::SetPanelMessage(const BMessage* message)
+{
+	delete fMessage;
+	fMessage = message != NULL ? new BMessage(*message) : NULL;
+}
+
+
+void
+FilePanelWindow::SetRefFilter(BRefFilter* filter)
+{
+	fFilter = filter;
+	if (!IsHidden())
+		Refresh();
+}
+
+
+BRefFilter*
+FilePanelWindow::RefFilter() const
+{
+	return fFilter;
+}
+
+
+void
+FilePanelWindow::SetSaveText(const char* text)
+{
+	if (fNameField == NULL)
+		return;
+	fNameField->SetText(text);
+	fNameField->SelectAll(true);
+}
+
+
+void
+FilePanelWindow::SetButtonLabel(file_panel_button button, const char* label)
+{
+	if (label == NULL)
+		return;
+	(button == B_CANCEL_BUTTON ? fCancelButton : fDefaultButton)
+		->SetLabel(label);
+}
+
+
+void
+FilePanelWindow::SetHideWhenDone(bool hideWhenDone)
+{
+	fHideWhenDone = hideWhenDone;
+}
+
+
+bool
+FilePanelWindow::HidesWhenDone() const
+{
+	return fHideWhenDone;
+}
+
+
+void
+FilePanelWindow::SetSource(const void* source)
+{
+	fSource = source;
+}
+
+
+void
+FilePanelWindow::SetFolder(const char* path)
+{
+	if (path == NULL || path[0] == '\0')
+		return;
+	std::string folder = path;
+	if (folder[0] != '/') {
+		char cwd[PATH_MAX];
+		if (getcwd(cwd, sizeof(cwd)) == NULL)
+			return;
+		folder = std::string(cwd) + "/" + folder;
+	}
+	fFolder = NormalizePath(folder);
+	if (!IsHidden())
+		Refresh();
+}
+
+
+const char*
+FilePanelWindow::Folder() const
+{
+	return fFolder.c_str();
+}
+
+
+status_t
+FilePanelWindow::GetFolderRef(entry_ref* ref) const
+{
+	BEntry entry(fFolder.c_str());
+	return entry.GetRef(ref);
+}
+
+
+void
+FilePanelWindow::Refresh()
+{
+	std::string error;
+	if (ReadFolder(fFolder, &error))
+		return;
+	if (!IsFolder(fFolder)) {
+		RecoverFromMissingFolder();
+		return;
+	}
+	// Readable no longer: say so over an empty list rather than show what
+	// was there.
+	fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
+	fList->SetEmptyText("");
+	fShownFolder = fFolder;
+	fPathLabel->SetText(fFolder.c_str());
+	ShowMessage(error);
+}
+
+
+bool
+FilePanelWindow::ReadFolder(const std::string& path, std::string* error)
+{
+	DIR* directory = opendir(path.c_str());
+	if (directory == NULL) {
+		*error = "Cannot open the folder " + Quoted(path) + ": "
+			+ ErrorText(errno) + ".";
+		return false;
+	}
+
+	std::vector<FileListView::Item> items;
+	int descriptor = dirfd(directory);
+	errno = 0;
+	while (struct dirent* entry = readdir(directory)) {
+		const char* name = entry->d_name;
+		if (name[0] == '.')
+			continue;
+		// Links count as what they lead to; a dangling one as a file.
+		struct stat info;
+		bool isFolder = fstatat(descriptor, name, &info, 0) == 0
+			&& S_ISDIR(info.st_mode);
+		if (fFilter != NULL) {
+			entry_ref ref;
+			BEntry refEntry(Join(path, name).c_str());
+			if (refEntry.GetRef(&ref) != B_OK
+				|| !fFilter->Filter(&ref, name, isFolder))
+				continue;
+		}
+		items.push_back(FileListView::Item{name, isFolder});
+		errno = 0;
+	}
+	int readError = errno;
+	closedir(directory);
+	if (readError != 0) {
+		*error = "Cannot read the folder " + Quoted(path) + ": "
+			+ ErrorText(readError) + ".";
+		return false;
+	}
+
+	bool sameFolder = path == fShownFolder;
+	const FileListView::Item* selected = fList->ItemAt(
+		fList->CurrentSelection());
+	std::string keep = sameFolder && selected != NULL ? selected->name : "";
+	fList->SetItems(std::move(items), keep.empty() ? NULL : keep.c_str(),
+		sameFolder);
+	fList->SetEmptyText("This folder is empty.");
+	fShownFolder = path;
+	fPathLabel->SetText(path.c_str());
+	fUpButton->SetEnabled(path != "/");
+	return true;
+}
+
+
+void
+FilePanelWindow::GoTo(const std::string& path, const char* select)
+{
+	std::string error;
+	if (!ReadFolder(path, &error)) {
+		ShowMessage(error);
+		return;
+	}
+	fFolder = path;
+	ClearMessage();
+	if (select != NULL) {
+		fList->Select(fList->IndexOf(select));
+		fList->ScrollToSelection();
+	}
+}
+
+
+void
+FilePanelWindow::GoUp()
+{
+	if (fFolder == "/")
+		return;
+	std::string leaf = LeafOf(fFolder);
+	std::string parent = ParentOf(fFolder);
+	if (!IsFolder(parent)) {
+		RecoverFromMissingFolder();
+		return;
+	}
+	GoTo(parent, leaf.c_str());
+}
+
+
+void
+FilePanelWindow::RecoverFromMissingFolder()
+{
+	std::string missing = fFolder;
+	std::string folder = ParentOf(fFolder);
+	while (folder != "/" && !IsFolder(folder))
+		folder = ParentOf(folder);
+	std::string error;
+	if (!ReadFolder(folder, &error)) {
+		fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
+		fList->SetEmptyText("");
+	}
+	fFolder = folder;
+	ShowMessage("The folder " + Quoted(missing) + " no longer exists.");
+}
+
+
+void
+FilePanelWindow::ShowMessage(const std::string& text)
+{
+	fMessageLabel->SetText(text.c_str());
+}
+
+
+void
+FilePanelWindow::ClearMessage()
+{
+	fMessageLabel->SetText("");
+}
+
+
+const char*
+FilePanelWindow::MessageText() const
+{
+	return fMessageLabel->Text();
+}
+
+
+void
+FilePanelWindow::ShowLocation(const char* text, bool selectAll)
+{
+	if (fLocationField->IsHidden()) {
+		fPathLabel->Hide();
+		fLocationField->Show();
+	}
+	fLocationField->SetText(text);
+	fLocationField->SelectAll(selectAll);
+	fLocationField->MakeFocus(true);
+}
+
+
+void
+FilePanelWindow::HideLocation()
+{
+	if (fLocationField->IsHidden())
+		return;
+	bool hadFocus = fLocationField->IsFocus();
+	fLocationField->Hide();
+	fLocationField->SetText("");
+	fPathLabel->Show();
+	if (hadFocus) {
+		if (fNameField != NULL)
+			fNameField->MakeFocus(true);
+		else
+			fList->MakeFocus(true);
+	}
+}
+
+
+void
+FilePanelWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kButtonPressed:
+			ButtonPressed();
+			break;
+		case kCancelPressed:
+			Cancel();
+			break;
+		case kUpPressed:
+		case FILE_LIST_GO_UP:
+			GoUp();
+			break;
+		case kLocationEntered:
+			TakeLocation();
+			break;
+		case kNameEntered:
+			TakeName();
+			break;
+		case kReplaceAnswered:
+			ReplaceAnswered(message->GetInt32("which", 0));
+			break;
+		case FILE_LIST_INVOKED:
+			ItemInvoked(message->GetInt32("index", -1));
+			break;
+		case FILE_LIST_SELECTION_CHANGED:
+			SelectionChanged(message->GetInt32("index", -1));
+			break;
+		case FILE_LIST_START_LOCATION:
+			ShowLocation(message->GetString("text", ""), false);
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+
+filter_result
+FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
+	BMessageFilter* filter)
+{
+	FilePanelWindow* window = dynamic_cast<FilePanelWindow*>(
+		filter->Looper());
+	if (window == NULL)
+		return B_DISPATCH_MESSAGE;
+	const char* bytes = message->GetString("bytes", "");
+	int32 modifierKeys = message->GetInt32("modifiers", 0);
+	int32 rawChar = message->GetInt32("raw_char", 0);
+	char key = bytes[0] != '\0' && bytes[1] == '\0' ? bytes[0] : 0;
+
+	if (key == B_ESCAPE) {
+		if (!window->fLocationField->IsHidden())
+			window->HideLocation();
+		else
+			window->Cancel();
+		return B_SKIP_MESSAGE;
+	}
+	if ((modifierKeys & B_COMMAND_KEY) != 0
+		&& (rawChar == 'l' || rawChar == 'L' || key == 'l' || key == 'L')) {
+		window->ShowLocation(Join(window->fFolder, "").c_str(), true);
+		return B_SKIP_MESSAGE;
+	}
+	if (key == B_UP_ARROW && (modifierKeys & B_OPTION_KEY) != 0) {
+		window->GoUp();
+		return B_SKIP_MESSAGE;
+	}
+	return B_DISPATCH_MESSAGE;
+}
+
+
+void
+FilePanelWindow::ButtonPressed()
+{
+	if (fAsking)
+		return;
+	if (!fLocationField->IsHidden() && (fLocationField->IsFocus()
+			|| fLocationField->Text()[0] != '\0')) {
+		TakeLocation();
+		return;
+	}
+	int32 selection = fList->CurrentSelection();
+	const FileListView::Item* item = fList->ItemAt(selection);
+	if (fMode == B_SAVE_PANEL) {
+		if (item != NULL && item->isFolder && fList->IsFocus())
+			ItemInvoked(selection);
+		else
+			TakeName();
+		return;
+	}
+	if (item == NULL)
+		return;
+	if (item->isFolder && (fNodeFlavors & B_DIRECTORY_NODE) != 0) {
+		std::string path = Join(fFolder, item->name);
+		if (IsFolder(path)) {
+			Choose(path);
+			return;
+		}
+	}
+	ItemInvoked(selection);
+}
+
+
+void
+FilePanelWindow::SelectionChanged(int32 index)
+{
+	// Picking a file to save over proposes its name, as desktop file
+	// choosers do.
+	const FileListView::Item* item = fList->ItemAt(index);
+	if (fMode == B_SAVE_PANEL && item != NULL && !item->isFolder)
+		fNameField->SetText(item->name.c_str());
+}
+
+
+void
+FilePanelWindow::ItemInvoked(int32 index)
+{
+	const FileListView::Item* item = fList->ItemAt(index);
+	if (item == NULL || fAsking)
+		return;
+	std::string name = item->name;
+	std::string path = Join(fFolder, name);
+	struct stat info;
+	if (lstat(path.c_str(), &info) != 0) {
+		if (!IsFolder(fFolder)) {
+			RecoverFromMissingFolder();
+			return;
+		}
+		Refresh();
+		ShowMessage(Quoted(name) + " no longer exists.");
+		return;
+	}
+	if (IsFolder(path)) {
+		GoTo(path);
+		return;
+	}
+	if (fMode == B_SAVE_PANEL) {
+		fNameField->SetText(name.c_str());
+		fNameField->MakeFocus(true);
+		fNameField->SelectAll(false);
+		return;
+	}
+	Choose(path);
+}
+
+
+void
+FilePanelWindow::TakeLocation()
+{
+	if (fAsking)
+		return;
+	std::string text = fLocationField->Text();
+	if (text.empty())
+		return;
+	TakeTyped(text, true);
+}
+
+
+void
+FilePanelWindow::TakeName()
+{
+	if (fAsking || fNameField == NULL)
+		return;
+	std::string text = fNameField->Text();
+	if (text.empty())
+		return;
+	TakeTyped(text, false);
+}
+
+
+void
+FilePanelWindow::Resolve(const std::string& text, bool isPath,
+	Resolved* resolved) const
+{
+	// A name names an entry of the current folder; a path is taken from the
+	// current folder unless it is absolute.
+	std::string typed = isPath ? ExpandTilde(text) : text;
+	std::string leaf = LeafOf(typed);
+	resolved->wantsFolder = typed.back() == '/' || leaf == "." || leaf == "..";
+	if (typed[0] != '/')
+		typed = fFolder + "/" + typed;
+	if (typed.size() >= PATH_MAX) {
+		resolved->error = "The path is too long.";
+		return;
+	}
+	resolved->path = NormalizePath(typed);
+}
+
+
+void
+FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
+{
+	Resolved resolved;
+	std::string typed = text;
+	// In the location field "~" alone is the home folder, as "~/" is.
+	if (fromLocation && typed[0] == '~' && typed.find('/') == std::string::npos)
+		typed += "/";
+	Resolve(typed, fromLocation || typed.find('/') != std::string::npos,
+		&resolved);
+	if (!resolved.error.empty()) {
+		ShowMessage(resolved.error);
+		return;
+	}
+	const std::string& path = resolved.path;
+
+	if (IsFolder(path)) {
+		GoTo(path);
+		if (fFolder == path) {
+			HideLocation();
+			if (!fromLocation && fNameField != NULL)
+				fNameField->SetText("");
+		}
+		return;
+	}
+
+	struct stat info;
+	if (lstat(path.c_str(), &info) == 0) {
+		if (resolved.wantsFolder) {
+			ShowMessage(Quoted(path) + " is not a folder.");
+			return;
+		}
+		if (fMode == B_OPEN_PANEL)
+			Choose(path);
+		else
+			AskToReplace(ParentOf(path), LeafOf(path));
+		return;
+	}
+	if (errno != ENOENT && errno != ENOTDIR) {
+		ShowMessage("Cannot use " + Quoted(path) + ": " + ErrorText(errno)
+			+ ".");
+		return;
+	}
+
+	if (fMode == B_OPEN_PANEL) {
+		ShowMessage(Quoted(path) + " does not exist.");
+		return;
+	}
+	if (resolved.wantsFolder) {
+		ShowMessage("The folder " + Quoted(path) + " does not exist.");
+		return;
+	}
+	std::string folder = ParentOf(path);
+	std::string leaf = LeafOf(path);
+	if (!IsFolder(folder)) {
+		if (folder == fFolder) {
+			RecoverFromMissingFolder();
+			return;
+		}
+		struct stat parentInfo;
+		if (stat(folder.c_str(), &parentInfo) == 0)
+			ShowMessage(Quoted(folder) + " is not a folder.");
+		else
+			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
+		return;
+	}
+	if (leaf.size() >= B_FILE_NAME_LENGTH) {
+		ShowMessage("The name " + Quoted(leaf.substr(0, 32) + "\u2026")
+			+ " is too long.");
+		return;
+	}
+	SendSave(folder, leaf);
+}
+
+
+void
+FilePanelWindow::Choose(const std::string& path)
+{
+	BEntry entry(path.c_str());
+	entry_ref ref;
+	if (entry.GetRef(&ref) != B_OK) {
+		ShowMessage("Cannot open " + Quoted(path) + ".");
+		return;
+	}
+	BMessage message(fMessage != NULL ? *fMessage : BMessage(B_REFS_RECEIVED));
+	message.AddRef("refs", &ref);
+	if (Send(&message)) {
+		fFolder = ParentOf(path);
+		HideLocation();
+	}
+}
+
+
+void
+FilePanelWindow::AskToReplace(const std::string& folder,
+	const std::string& name)
+{
+	fAsking = true;
+	fAskFolder = folder;
+	fAskName = name;
+	std::string text = "\"" + name + "\" already exists. Replace it?";
+	BAlert* alert = new BAlert("Replace file", text.c_str(), "Cancel",
+		"Replace", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	// The answer comes back as a message, so this window keeps handling its
+	// own while the question is open.
+	alert->Go(new BInvoker(new BMessage(kReplaceAnswered), this));
+}
+
+
+void
+FilePanelWindow::ReplaceAnswered(int32 which)
+{
+	if (!fAsking)
+		return;
+	fAsking = false;
+	if (which == 1 && !IsHidden()) {
+		SendSave(fAskFolder, fAskName);
+		return;
+	}
+	if (fNameField != NULL) {
+		fNameField->MakeFocus(true);
+		fNameField->SelectAll(true);
+	}
+}
+
+
+bool
+FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
+{
+	if (!IsFolder(folder)) {
+		if (folder == fFolder)
+			RecoverFromMissingFolder();
+		else
+			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
+		return false;
+	}
+	BEntry entry(folder.c_str());
+	entry_ref ref;
+	if (entry.GetRef(&ref) != B_OK) {
+		ShowMessage("Cannot save in " + Quoted(folder) + ".");
+		return false;
+	}
+	BMessage message(fMessage != NULL ? *fMessage
+		: BMessage(B_SAVE_REQUESTED));
+	message.AddRef("directory", &ref);
+	message.AddString("name", name.c_str());
+	if (!Send(&message))
+		return false;
+	if (folder != fFolder)
+		fFolder = folder;
+	HideLocation();
+	if (!IsHidden())
+		Refresh();
+	return true;
+}
+
+
+bool
+FilePanelWindow::Send(BMessage* message)
+{
+	if (Target().SendMessage(message) != B_OK) {
+		ShowMessage("The application did not take the file; nothing was "
+			"done.");
+		return false;
+	}
+	ClearMessage();
+	if (fHideWhenDone)
+		HidePanel();
+	return true;
+}
+
+
+void
+FilePanelWindow::Cancel()
+{
+	if (IsHidden())
+		return;
+	HidePanel();
+	fAsking = false;
+	BMessage message(B_CANCEL);
+	message.AddInt32("old_what", int32(MessageCode()));
+	message.AddPointer("source", fSource);
+	Target().SendMessage(&message);
+}
+
+
+uint32
+FilePanelWindow::MessageCode() const
+{
+	if (fMessage != NULL)
+		return fMessage->what;
+	return fMode == B_SAVE_PANEL ? B_SAVE_REQUESTED : B_REFS_RECEIVED;
+}
+
+
+bool
+FilePanelWindow::QuitRequested()
+{
+	// The close box cancels; the panel itself ends its window.
+	Cancel();
+	return false;
+}
+
+
+void
+FilePanelWindow::WindowActivated(bool active)
+{
+	BWindow::WindowActivated(active);
+	// What changed in the folder while the user was elsewhere shows up
+	// when they come back.
+	if (active && !IsHidden() && !fAsking)
+		Refresh();
+}

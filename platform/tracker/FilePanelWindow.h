@@ -1,0 +1,119 @@
+#ifndef _FILE_PANEL_WINDOW_H
+#define _FILE_PANEL_WINDOW_H
+
+#include <FilePanel.h>
+#include <MessageFilter.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include <string>
+
+class BButton;
+class BTextControl;
+class FileListView;
+class PanelLabel;
+
+// The window of a BFilePanel. Every call from the panel is made with the
+// window locked. Paths are kept as typed and walked (a folder reached
+// through a link keeps the link's name), so Up returns where the user came
+// from.
+class FilePanelWindow : public BWindow {
+public:
+	FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors, bool modal,
+		bool hideWhenDone);
+	virtual ~FilePanelWindow();
+
+	// Shows the folder freshly read, or brings the panel to the front.
+	void ShowPanel();
+	void HidePanel();
+
+	file_panel_mode Mode() const;
+	void SetTarget(BMessenger target);
+	BMessenger Target() const;
+	// The panel keeps a copy; NULL restores the default message.
+	void SetPanelMessage(const BMessage* message);
+	void SetRefFilter(BRefFilter* filter);
+	BRefFilter* RefFilter() const;
+	void SetSaveText(const char* text);
+	void SetButtonLabel(file_panel_button button, const char* label);
+	void SetHideWhenDone(bool hideWhenDone);
+	bool HidesWhenDone() const;
+	void SetSource(const void* source);
+
+	// An absolute path; a relative one is taken from the working directory.
+	void SetFolder(const char* path);
+	const char* Folder() const;
+	status_t GetFolderRef(entry_ref* ref) const;
+	void Refresh();
+
+	// The line under the list that says what went wrong; empty when
+	// nothing did.
+	const char* MessageText() const;
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+	virtual void WindowActivated(bool active);
+
+private:
+	struct Resolved;
+
+	static filter_result KeyFilter(BMessage* message, BHandler** target,
+		BMessageFilter* filter);
+
+	void BuildViews();
+	void Layout();
+	bool ReadFolder(const std::string& path, std::string* error);
+	void GoTo(const std::string& path, const char* select = NULL);
+	void GoUp();
+	void RecoverFromMissingFolder();
+	void ShowMessage(const std::string& text);
+	void ClearMessage();
+
+	void ShowLocation(const char* text, bool selectAll);
+	void HideLocation();
+	void ButtonPressed();
+	void ItemInvoked(int32 index);
+	void SelectionChanged(int32 index);
+	void TakeLocation();
+	void TakeName();
+	void TakeTyped(const std::string& text, bool fromLocation);
+	void Resolve(const std::string& text, bool isPath,
+		Resolved* resolved) const;
+
+	void Choose(const std::string& path);
+	void AskToReplace(const std::string& folder, const std::string& name);
+	void ReplaceAnswered(int32 which);
+	bool SendSave(const std::string& folder, const std::string& name);
+	bool Send(BMessage* message);
+	void Cancel();
+	uint32 MessageCode() const;
+
+	file_panel_mode fMode;
+	uint32 fNodeFlavors;
+	bool fHideWhenDone;
+	BMessenger fTarget;
+	bool fTargetSet;
+	BMessage* fMessage;
+	BRefFilter* fFilter;
+	const void* fSource;
+
+	std::string fFolder;
+	// The folder last read; a refresh keeps its selection and scrolling.
+	std::string fShownFolder;
+
+	bool fAsking;
+	std::string fAskFolder;
+	std::string fAskName;
+
+	BView* fBackground;
+	BButton* fUpButton;
+	PanelLabel* fPathLabel;
+	BTextControl* fLocationField;
+	FileListView* fList;
+	BTextControl* fNameField;
+	PanelLabel* fMessageLabel;
+	BButton* fCancelButton;
+	BButton* fDefaultButton;
+};
+
+#endif
