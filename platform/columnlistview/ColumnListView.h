@@ -167,6 +167,10 @@ public:
 	virtual void DetachedFromWindow();
 	virtual void MessageReceived(BMessage* message);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage);
+	virtual void MouseUp(BPoint where);
 	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void Draw(BRect updateRect);
 
