@@ -101,6 +101,7 @@ Window::Window()
 	fUntitled = 0;
 	fCapturing = false;
 	fSaved = true;
+	fChoosing = false;
 }
 
 
@@ -416,8 +417,8 @@ void
 Window::StartCommand()
 {
 	// Only reachable while idle; a stray request must not replace the
-	// capture under a running reader.
-	if (fCapturing || fDevice != NULL)
+	// capture under a running reader or an open start dialog.
+	if (!IsIdle())
 		return;
 	if (!PassSavePrompt())
 		return;
@@ -432,6 +433,7 @@ Window::StartCommand()
 		return;
 
 	StartWindow* dialog = new StartWindow(fCapture);
+	fChoosing = true;
 	dialog->Show();
 }
 
@@ -439,7 +441,7 @@ Window::StartCommand()
 void
 Window::OpenCommand()
 {
-	if (fCapturing || fDevice != NULL)
+	if (!IsIdle())
 		return;
 	if (!PassSavePrompt())
 		return;
@@ -453,8 +455,7 @@ void
 Window::OpenChosenFile(BMessage* message)
 {
 	entry_ref ref;
-	if (fCapturing || fDevice != NULL
-		|| message->FindRef("refs", 0, &ref) != B_OK)
+	if (!IsIdle() || message->FindRef("refs", 0, &ref) != B_OK)
 		return;
 	// Rows need a decoder; a file chosen after the binding was dropped
 	// binds it again.
@@ -474,8 +475,10 @@ void
 Window::DeviceStart()
 {
 	// Only the start dialog's answer to a Start command opens a device.
-	if (fCapturing || fDevice != NULL || fCapture == NULL
-		|| fPacketHandler == NULL)
+	if (!fChoosing)
+		return;
+	fChoosing = false;
+	if (fCapture == NULL || fPacketHandler == NULL)
 		return;
 
 	fDevice = new Device(fCapture);
@@ -494,9 +497,19 @@ Window::DeviceStart()
 void
 Window::Cancel()
 {
+	if (!fChoosing)
+		return;
+	fChoosing = false;
 	fCapturing = false;
 	ReleaseAddOn();
 	UpdateMenu(false);
+}
+
+
+bool
+Window::IsIdle() const
+{
+	return !fCapturing && !fChoosing && fDevice == NULL;
 }
 
 

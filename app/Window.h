@@ -49,6 +49,7 @@ private:
 	void DeviceStart();
 	void Cancel();
 	void Stop();
+	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
 	BRow* BuildRow(BPacket* packet);
@@ -67,6 +68,8 @@ private:
 	Device* fDevice;
 	image_id fAddOn;
 	BPacketHandler* fPacketHandler;
+	// The start dialog is open and writes into fCapture until it answers.
+	bool fChoosing;
 };
 
 #endif
