@@ -1,10 +1,16 @@
 #include <Application.h>
 
 #include <Message.h>
+#include <Window.h>
 
+#include <Display.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <mutex>
+#include <vector>
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;
@@ -16,6 +22,11 @@ const size_t kMaxSignatureLength = 255;
 
 // Claims the one application slot; be_app follows it.
 std::atomic<BApplication*> sApplication(NULL);
+
+// Every window that exists, in the order they were made; windows add and
+// remove themselves from their own threads.
+std::mutex sWindowsLock;
+std::vector<BWindow*> sWindows;
 
 
 bool
@@ -124,6 +135,8 @@ BApplication::Run()
 	// Ahead of anything posted before the loop began.
 	PostUrgentMessage(new BMessage(B_READY_TO_RUN));
 	MessageLoop();
+	CloseWindows();
+	Display::Shutdown();
 
 	// A Quit() from another thread returns at once; its caller may still
 	// hold the lock and unlock it. Wait for that before Run() returns, so the
@@ -212,4 +225,63 @@ bool
 BApplication::IsLaunching() const
 {
 	return fLaunching.load();
+}
+
+
+int32
+BApplication::CountWindows() const
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	return int32(sWindows.size());
+}
+
+
+BWindow*
+BApplication::WindowAt(int32 index) const
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	if (index < 0 || index >= int32(sWindows.size()))
+		return NULL;
+	return sWindows[index];
+}
+
+
+void
+BApplication::AddWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	sWindows.push_back(window);
+}
+
+
+void
+BApplication::RemoveWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(sWindowsLock);
+	auto found = std::find(sWindows.begin(), sWindows.end(), window);
+	if (found != sWindows.end())
+		sWindows.erase(found);
+}
+
+
+void
+BApplication::CloseWindows()
+{
+	// Newest first: an alert or a dialog goes before the window waiting
+	// for it. Windows quit without being asked, as the application
+	// already agreed to quit.
+	std::vector<BMessenger> windows;
+	{
+		std::lock_guard<std::mutex> lock(sWindowsLock);
+		for (auto window = sWindows.rbegin(); window != sWindows.rend();
+				window++)
+			windows.push_back(BMessenger(*window));
+	}
+	for (const BMessenger& messenger : windows) {
+		BLooper* looper = NULL;
+		messenger.Target(&looper);
+		if (looper == NULL || !messenger.LockTarget())
+			continue;
+		looper->Quit();
+	}
 }

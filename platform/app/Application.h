@@ -6,6 +6,7 @@
 #include <Messenger.h>
 
 class BApplication;
+class BWindow;
 
 extern BApplication* be_app;
 extern BMessenger be_app_messenger;
@@ -39,8 +40,18 @@ public:
 
 	bool IsLaunching() const;
 
+	// The windows that exist, in the order they were made.
+	int32 CountWindows() const;
+	BWindow* WindowAt(int32 index) const;
+
 private:
+	friend class BWindow;
+
+	static void AddWindow(BWindow* window);
+	static void RemoveWindow(BWindow* window);
+
 	void Init(const char* signature, status_t* error);
+	void CloseWindows();
 
 	char* fSignature;
 	status_t fInitStatus;

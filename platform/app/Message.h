@@ -10,6 +10,8 @@
 
 class BHandler;
 class BLooper;
+class BPoint;
+class BRect;
 class BString;
 struct entry_ref;
 
@@ -67,6 +69,10 @@ public:
 	status_t AddString(const char* name, const BString& string);
 	status_t AddPointer(const char* name, const void* pointer);
 	status_t AddRef(const char* name, const entry_ref* ref);
+	// Points and rectangles (B_POINT_TYPE, B_RECT_TYPE); defined by the
+	// interface kit.
+	status_t AddPoint(const char* name, BPoint point);
+	status_t AddRect(const char* name, BRect rect);
 
 	status_t RemoveData(const char* name, int32 index = 0);
 	status_t RemoveName(const char* name);
@@ -98,6 +104,10 @@ public:
 	status_t FindPointer(const char* name, int32 index, void** pointer) const;
 	status_t FindRef(const char* name, entry_ref* ref) const;
 	status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
+	status_t FindPoint(const char* name, BPoint* point) const;
+	status_t FindPoint(const char* name, int32 index, BPoint* point) const;
+	status_t FindRect(const char* name, BRect* rect) const;
+	status_t FindRect(const char* name, int32 index, BRect* rect) const;
 
 	// The Find result, or the default when the item is missing or unusable.
 	int32 GetInt32(const char* name, int32 defaultValue) const;
@@ -131,6 +141,10 @@ public:
 	status_t ReplacePointer(const char* name, const void* pointer);
 	status_t ReplacePointer(const char* name, int32 index,
 		const void* pointer);
+	status_t ReplacePoint(const char* name, BPoint point);
+	status_t ReplacePoint(const char* name, int32 index, BPoint point);
+	status_t ReplaceRect(const char* name, BRect rect);
+	status_t ReplaceRect(const char* name, int32 index, BRect rect);
 
 	bool HasData(const char* name, type_code type, int32 index = 0) const;
 	bool HasInt8(const char* name, int32 index = 0) const;
@@ -143,6 +157,8 @@ public:
 	bool HasString(const char* name, int32 index = 0) const;
 	bool HasPointer(const char* name, int32 index = 0) const;
 	bool HasRef(const char* name, int32 index = 0) const;
+	bool HasPoint(const char* name, int32 index = 0) const;
+	bool HasRect(const char* name, int32 index = 0) const;
 
 	// True once the message went through a looper's queue.
 	bool WasDelivered() const;

@@ -21,6 +21,7 @@ class ViewDrawing;
 // window's looper as a handler while it is attached. The drawing calls are
 // valid inside Draw() and, with the window locked, whenever the view is
 // attached; outside Draw() they draw into the window's next frame.
+// FrameMoved() and FrameResized() come only to views with B_FRAME_EVENTS.
 class BView : public BHandler {
 public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -171,6 +172,7 @@ public:
 private:
 	friend class BWindow;
 	friend class ViewDrawing;
+	friend class WindowSurface;
 
 	BView(const BView&) = delete;
 	BView& operator=(const BView&) = delete;
@@ -182,6 +184,10 @@ private:
 	void ParentResized(float dx, float dy);
 	BView* ViewAt(BPoint windowPoint);
 	void DrawTree(ViewDrawing& drawing, BRect windowUpdate);
+	bool CurrentClip(BRect* clip) const;
+	void InvalidateFrame();
+	void SetFrame(BRect frame);
+	void CollectNavigable(std::vector<BView*>* views, uint32 flag);
 
 	BWindow* fWindow;
 	BView* fParent;

@@ -115,6 +115,21 @@ private:
 
 	struct Data;
 
+	WindowSurface* Surface() const;
+	void InvalidateWindowRect(BRect rect);
+	void RequestRefresh();
+	void Update();
+	void SetFocusView(BView* view, bool focus);
+	void ViewDetached(BView* view);
+	void SetMouseView(BView* view);
+	void LastMouse(BPoint* where, uint32* buttons) const;
+	void ApplyFrame(BRect frame, bool fromDisplay);
+	void HandleMouse(BMessage* message);
+	void HandleKeyDown(BMessage* message);
+	void HandleActivation(bool active);
+	void Navigate(bool backwards, uint32 flag);
+	bool RunShortcut(uint32 key, uint32 modifiers);
+
 	Data* fData;
 };
 

@@ -1,0 +1,521 @@
+#include "Display.h"
+
+#include "HeadlessDisplay.h"
+#include "SDLDisplay.h"
+#include "WindowSurface.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+std::mutex sDisplayLock;
+Display* sDisplay = NULL;
+std::atomic<bool> sHeadless(false);
+std::atomic<uint32> sModifiers(0);
+float sHeadlessWidth = 1024;
+float sHeadlessHeight = 768;
+
+
+[[noreturn]] void
+NoDisplay(const char* reason)
+{
+	fprintf(stderr, "%s: no display available: %s. Set DISPLAY to an X server"
+		" (or run under Xvfb).\n", program_invocation_short_name, reason);
+	fflush(stderr);
+	// Other threads may be running; nothing of theirs is to be finished.
+	_exit(1);
+}
+
+}
+
+
+Display*
+Display::Get()
+{
+	std::lock_guard<std::mutex> lock(sDisplayLock);
+	if (sDisplay != NULL)
+		return sDisplay;
+	if (sHeadless.load()) {
+		sDisplay = new HeadlessDisplay(BRect(0, 0, sHeadlessWidth - 1,
+			sHeadlessHeight - 1));
+		return sDisplay;
+	}
+	std::string reason;
+	sDisplay = SDLDisplay::Start(&reason);
+	if (sDisplay == NULL)
+		NoDisplay(reason.c_str());
+	return sDisplay;
+}
+
+
+Display*
+Display::Running()
+{
+	std::lock_guard<std::mutex> lock(sDisplayLock);
+	return sDisplay;
+}
+
+
+void
+Display::Shutdown()
+{
+	Display* display;
+	{
+		std::lock_guard<std::mutex> lock(sDisplayLock);
+		display = sDisplay;
+		sDisplay = NULL;
+	}
+	if (display == NULL)
+		return;
+	display->Stop();
+	delete display;
+}
+
+
+void
+Display::ChooseHeadless()
+{
+	sHeadless.store(true);
+}
+
+
+bool
+Display::HeadlessChosen()
+{
+	return sHeadless.load();
+}
+
+
+void
+Display::SetHeadlessScreenSize(float width, float height)
+{
+	std::lock_guard<std::mutex> lock(sDisplayLock);
+	sHeadlessWidth = width;
+	sHeadlessHeight = height;
+	if (sDisplay != NULL && sDisplay->IsHeadless()) {
+		static_cast<HeadlessDisplay*>(sDisplay)->SetScreenFrame(
+			BRect(0, 0, width - 1, height - 1));
+	}
+}
+
+
+uint32
+Display::CurrentModifiers()
+{
+	return sModifiers.load(std::memory_order_relaxed);
+}
+
+
+Display::Display()
+	:
+	fActive(NULL),
+	fShowCount(0),
+	fRefreshes(0)
+{
+}
+
+
+Display::~Display()
+{
+}
+
+
+Display::Record*
+Display::Find(BWindow* window)
+{
+	auto found = fWindows.find(window);
+	return found != fWindows.end() ? &found->second : NULL;
+}
+
+
+void
+Display::AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+	const char* title, window_type type, uint32 flags)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record record;
+	record.window = window;
+	record.messenger = BMessenger(window);
+	record.surface = surface;
+	record.frame = frame;
+	record.title = title != NULL ? title : "";
+	record.type = type;
+	record.flags = flags;
+	record.shown = false;
+	record.showOrder = 0;
+	record.refreshWanted = false;
+	record.updatePosted = false;
+	record.buttons = 0;
+	record.backend = NULL;
+	Record& added = fWindows.emplace(window, record).first->second;
+	BackendAdd(added);
+}
+
+
+void
+Display::RemoveWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	bool wasActive = fActive == window;
+	if (wasActive)
+		fActive = NULL;
+	BackendRemove(*record);
+	fWindows.erase(window);
+	if (wasActive && IsHeadless())
+		SetActive(TopShown());
+}
+
+
+void
+Display::ShowWindow(BWindow* window, bool show)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL || record->shown == show)
+		return;
+	record->shown = show;
+	if (show)
+		record->showOrder = ++fShowCount;
+	BackendShow(*record);
+	if (show && record->refreshWanted && !record->updatePosted)
+		WakeForRefresh();
+	// Headless, the display stands in for the window manager's focus.
+	if (!IsHeadless())
+		return;
+	if (show && record->type != B_MENU_WINDOW
+		&& (record->flags & B_AVOID_FOCUS) == 0)
+		SetActive(record);
+	else if (!show && fActive == window) {
+		fActive = NULL;
+		BMessage inactive(B_WINDOW_ACTIVATED);
+		inactive.AddBool("active", false);
+		record->messenger.SendMessage(&inactive);
+		SetActive(TopShown());
+	}
+}
+
+
+void
+Display::SetWindowTitle(BWindow* window, const char* title)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	record->title = title != NULL ? title : "";
+	BackendTitle(*record);
+}
+
+
+void
+Display::SetWindowFrame(BWindow* window, BRect frame)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	record->frame = frame;
+	BackendFrame(*record);
+}
+
+
+void
+Display::ActivateWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL || !record->shown)
+		return;
+	if (IsHeadless())
+		SetActive(record);
+	else
+		BackendActivate(*record);
+}
+
+
+bool
+Display::HasWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return Find(window) != NULL;
+}
+
+
+void
+Display::SetActive(Record* record)
+{
+	BWindow* window = record != NULL ? record->window : NULL;
+	if (fActive == window)
+		return;
+	if (Record* old = fActive != NULL ? Find(fActive) : NULL) {
+		BMessage inactive(B_WINDOW_ACTIVATED);
+		inactive.AddBool("active", false);
+		old->messenger.SendMessage(&inactive);
+	}
+	fActive = window;
+	if (record != NULL) {
+		BMessage active(B_WINDOW_ACTIVATED);
+		active.AddBool("active", true);
+		record->messenger.SendMessage(&active);
+	}
+}
+
+
+Display::Record*
+Display::TopShown()
+{
+	Record* top = NULL;
+	for (auto& entry : fWindows) {
+		Record& record = entry.second;
+		if (record.shown && record.type != B_MENU_WINDOW
+			&& (top == NULL || record.showOrder > top->showOrder))
+			top = &record;
+	}
+	return top;
+}
+
+
+Display::Record*
+Display::TopModal()
+{
+	Record* top = NULL;
+	for (auto& entry : fWindows) {
+		Record& record = entry.second;
+		if (record.shown && record.type == B_MODAL_WINDOW
+			&& (top == NULL || record.showOrder > top->showOrder))
+			top = &record;
+	}
+	return top;
+}
+
+
+bool
+Display::BlockedByModal(const Record& record)
+{
+	if (record.type == B_MENU_WINDOW)
+		return false;
+	Record* modal = TopModal();
+	return modal != NULL && modal->window != record.window;
+}
+
+
+// #pragma mark - Refreshes
+
+
+void
+Display::RequestRefresh(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	record->refreshWanted = true;
+	if (record->shown && !record->updatePosted)
+		WakeForRefresh();
+}
+
+
+bool
+Display::HasRefreshesWanted()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	for (auto& entry : fWindows) {
+		const Record& record = entry.second;
+		if (record.shown && record.refreshWanted && !record.updatePosted)
+			return true;
+	}
+	return false;
+}
+
+
+void
+Display::PostRefreshes()
+{
+	std::vector<std::pair<BWindow*, BMessenger>> due;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			Record& record = entry.second;
+			if (!record.shown || !record.refreshWanted || record.updatePosted)
+				continue;
+			record.refreshWanted = false;
+			record.updatePosted = true;
+			due.push_back(std::make_pair(record.window, record.messenger));
+		}
+		fRefreshes++;
+	}
+	for (auto& window : due) {
+		if (window.second.SendMessage(kMsgWindowUpdate) == B_OK)
+			continue;
+		// Quitting, or its queue is full: it asks again when it draws.
+		std::lock_guard<std::mutex> lock(fLock);
+		if (Record* record = Find(window.first))
+			record->updatePosted = false;
+	}
+}
+
+
+void
+Display::FrameDone(BWindow* window, const std::vector<BRect>& rects,
+	bool forUpdate)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	if (forUpdate)
+		record->updatePosted = false;
+	if (!rects.empty() && record->shown)
+		BackendPresent(*record, rects);
+	if (record->refreshWanted && record->shown && !record->updatePosted)
+		WakeForRefresh();
+}
+
+
+bool
+Display::IsIdle(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL || !record->shown)
+		return true;
+	return !record->refreshWanted && !record->updatePosted;
+}
+
+
+int64
+Display::CountRefreshes()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fRefreshes;
+}
+
+
+// #pragma mark - Input
+
+
+status_t
+Display::DeliverInput(BWindow* window, BMessage* message)
+{
+	BMessenger target;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL || !record->shown) {
+			delete message;
+			return B_BAD_VALUE;
+		}
+		int32 modifiers;
+		if (message->FindInt32("modifiers", &modifiers) == B_OK)
+			sModifiers.store(uint32(modifiers), std::memory_order_relaxed);
+		if (BlockedByModal(*record)) {
+			if (message->what == B_MOUSE_DOWN)
+				BackendRaise(*TopModal());
+			delete message;
+			return B_NOT_ALLOWED;
+		}
+		BPoint where;
+		if (message->FindPoint("where", &where) == B_OK
+			&& message->what != B_MOUSE_WHEEL_CHANGED) {
+			record->mouse = where;
+			int32 buttons;
+			if (message->FindInt32("buttons", &buttons) == B_OK)
+				record->buttons = uint32(buttons);
+		}
+		if (message->what == B_MOUSE_DOWN && IsHeadless()
+			&& record->type != B_MENU_WINDOW
+			&& (record->flags & B_AVOID_FOCUS) == 0)
+			SetActive(record);
+		target = record->messenger;
+	}
+	status_t status = target.SendMessage(message);
+	delete message;
+	return status;
+}
+
+
+status_t
+Display::DeliverClose(BWindow* window)
+{
+	BMessenger target;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL || !record->shown)
+			return B_BAD_VALUE;
+		if ((record->flags & B_NOT_CLOSABLE) != 0 || BlockedByModal(*record))
+			return B_NOT_ALLOWED;
+		target = record->messenger;
+	}
+	return target.SendMessage(B_QUIT_REQUESTED);
+}
+
+
+bool
+Display::MouseState(BWindow* window, BPoint* where, uint32* buttons)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return false;
+	*where = record->mouse;
+	*buttons = record->buttons;
+	return true;
+}
+
+
+std::vector<Display::ShownWindow>
+Display::ShownWindows()
+{
+	std::vector<ShownWindow> shown;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			const Record& record = entry.second;
+			if (record.shown && record.type != B_MENU_WINDOW)
+				shown.push_back(ShownWindow{record.window, record.title,
+					record.showOrder});
+		}
+	}
+	std::sort(shown.begin(), shown.end(),
+		[](const ShownWindow& a, const ShownWindow& b) {
+			return a.order < b.order;
+		});
+	return shown;
+}
+
+
+int64
+Display::ShowCount()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fShowCount;
+}
+
+
+status_t
+Display::WriteFramePNG(BWindow* window, const char* path)
+{
+	if (path == NULL)
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> frame(record->surface->FrameLock());
+	cairo_status_t status = cairo_surface_write_to_png(
+		record->surface->Surface(), path);
+	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_ERROR;
+}

@@ -1,0 +1,147 @@
+#ifndef RAYDRIFT_DISPLAY_H
+#define RAYDRIFT_DISPLAY_H
+
+#include <InterfaceDefs.h>
+#include <Messenger.h>
+#include <Rect.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class BMessage;
+class BWindow;
+class WindowSurface;
+
+// Private messages between the display and its windows.
+enum {
+	// The window's refresh came: draw what was invalidated.
+	kMsgWindowUpdate = '_UPD',
+	// The window manager moved or resized the window: "frame" (BRect).
+	kMsgWindowFrameChanged = '_WFC',
+};
+
+// The server side of windows: the windows it shows, their refreshes and
+// their input, over one backend (SDL2 on a real screen, or headless). All
+// methods may be called from any thread.
+//
+// Refreshes are coalesced: a window asks once, the display posts one update
+// message at its next refresh (about 60 a second) and asks nothing more of
+// the window until it has drawn.
+class Display {
+public:
+	// The running display, started on first use. Without one (no screen
+	// and no headless choice) it prints one line and ends the process with
+	// status 1.
+	static Display* Get();
+	// The running display or NULL; never starts one.
+	static Display* Running();
+	// Closes the display; the next Get() starts a new one.
+	static void Shutdown();
+
+	static void ChooseHeadless();
+	static bool HeadlessChosen();
+	static void SetHeadlessScreenSize(float width, float height);
+	static uint32 CurrentModifiers();
+
+	virtual ~Display();
+
+	virtual BRect ScreenFrame() = 0;
+	virtual bool IsHeadless() const = 0;
+
+	// Windows, keyed by the BWindow until it is removed.
+	void AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+		const char* title, window_type type, uint32 flags);
+	void RemoveWindow(BWindow* window);
+	void ShowWindow(BWindow* window, bool show);
+	void SetWindowTitle(BWindow* window, const char* title);
+	void SetWindowFrame(BWindow* window, BRect frame);
+	void ActivateWindow(BWindow* window);
+	bool HasWindow(BWindow* window);
+
+	// Refreshes.
+	void RequestRefresh(BWindow* window);
+	// The window drew rects (window coordinates) into its surface, for an
+	// update message or on its own (UpdateIfNeeded).
+	void FrameDone(BWindow* window, const std::vector<BRect>& rects,
+		bool forUpdate);
+	bool IsIdle(BWindow* window);
+	int64 CountRefreshes();
+
+	// Input, from the backend's events or the testing interface: applies
+	// modality and posts the message to the window. Takes the message.
+	status_t DeliverInput(BWindow* window, BMessage* message);
+	// The close box: ignored for B_NOT_CLOSABLE windows and while a modal
+	// window blocks this one.
+	status_t DeliverClose(BWindow* window);
+	// The pointer and buttons as last delivered to the window.
+	bool MouseState(BWindow* window, BPoint* where, uint32* buttons);
+
+	struct ShownWindow {
+		BWindow* window;
+		std::string title;
+		int64 order;
+	};
+	// Writes the window's frame as it is in its surface.
+	status_t WriteFramePNG(BWindow* window, const char* path);
+
+	// Shown windows that are not menus, in the order they were shown.
+	std::vector<ShownWindow> ShownWindows();
+	int64 ShowCount();
+
+protected:
+	struct Record {
+		BWindow* window;
+		BMessenger messenger;
+		WindowSurface* surface;
+		BRect frame;
+		std::string title;
+		window_type type;
+		uint32 flags;
+		bool shown;
+		int64 showOrder;
+		bool refreshWanted;
+		bool updatePosted;
+		BPoint mouse;
+		uint32 buttons;
+		void* backend;
+	};
+
+	Display();
+
+	// Called by backends, with fLock held unless stated otherwise.
+	Record* Find(BWindow* window);
+	// Posts the update messages due at a refresh; without fLock.
+	void PostRefreshes();
+	bool HasRefreshesWanted();
+	bool BlockedByModal(const Record& record);
+	Record* TopModal();
+	// Makes the window the active one and tells both windows.
+	void SetActive(Record* record);
+	Record* TopShown();
+
+	// Backend hooks, called with fLock held; they must not call back into
+	// the window.
+	virtual void BackendAdd(Record& record) = 0;
+	virtual void BackendRemove(Record& record) = 0;
+	virtual void BackendShow(Record& record) = 0;
+	virtual void BackendTitle(Record& record) = 0;
+	virtual void BackendFrame(Record& record) = 0;
+	virtual void BackendActivate(Record& record) = 0;
+	virtual void BackendPresent(Record& record,
+		const std::vector<BRect>& rects) = 0;
+	virtual void BackendRaise(Record& record) = 0;
+	// A refresh was asked for: wake the refresh clock.
+	virtual void WakeForRefresh() = 0;
+	virtual void Stop() = 0;
+
+	std::mutex fLock;
+	std::map<BWindow*, Record> fWindows;
+	BWindow* fActive;
+	int64 fShowCount;
+	int64 fRefreshes;
+};
+
+#endif

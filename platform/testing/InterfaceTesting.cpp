@@ -1,0 +1,408 @@
+#include <InterfaceTesting.h>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <LooperTesting.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <OS.h>
+#include <View.h>
+#include <Window.h>
+
+#include <Display.h>
+#include <KeyMap.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const bigtime_t kPollInterval = 2000;
+
+struct RunningApplication {
+	std::thread thread;
+	std::mutex lock;
+	std::condition_variable ended;
+	bool done = false;
+};
+
+std::mutex sApplicationsLock;
+std::map<BApplication*, std::shared_ptr<RunningApplication>> sApplications;
+
+
+Display*
+InputDisplay()
+{
+	return Display::Running();
+}
+
+
+BMessage*
+MouseMessage(uint32 what, BPoint where, uint32 buttons, uint32 modifiers)
+{
+	BMessage* message = new BMessage(what);
+	message->AddInt64("when", system_time());
+	message->AddPoint("where", where);
+	message->AddInt32("buttons", int32(buttons));
+	message->AddInt32("modifiers", int32(modifiers));
+	return message;
+}
+
+
+uint32
+WithCommand(uint32 modifiers)
+{
+	// Ctrl is the command key: both bits come together, as from the
+	// keyboard.
+	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) != 0)
+		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY;
+	return modifiers;
+}
+
+
+status_t
+SendKey(Display* display, BWindow* window, const char* bytes, int32 length,
+	uint32 modifiers)
+{
+	std::string text(bytes, length);
+	int32 byte = static_cast<unsigned char>(text[0]);
+	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
+		BMessage* message = new BMessage(what);
+		message->AddInt64("when", system_time());
+		message->AddInt8("byte", int8(byte));
+		message->AddString("bytes", text.c_str());
+		message->AddInt32("key", scancode_for_byte(byte));
+		message->AddInt32("modifiers", int32(modifiers));
+		message->AddInt32("raw_char", byte);
+		status_t status = display->DeliverInput(window, message);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
+}
+
+
+namespace InterfaceTesting {
+
+
+void
+UseHeadlessDisplay()
+{
+	Display::ChooseHeadless();
+}
+
+
+void
+SetHeadlessScreenSize(float width, float height)
+{
+	Display::SetHeadlessScreenSize(width, height);
+}
+
+
+bool
+IsHeadless()
+{
+	return Display::HeadlessChosen();
+}
+
+
+status_t
+StartApplication(BApplication* app)
+{
+	if (app == NULL || app->InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	auto running = std::make_shared<RunningApplication>();
+	{
+		std::lock_guard<std::mutex> lock(sApplicationsLock);
+		if (sApplications.count(app) != 0 || app->Thread() >= 0)
+			return B_NOT_ALLOWED;
+		sApplications[app] = running;
+	}
+	running->thread = std::thread([app, running] {
+		app->Run();
+		std::lock_guard<std::mutex> lock(running->lock);
+		running->done = true;
+		running->ended.notify_all();
+	});
+
+	// Ready once ReadyToRun and whatever it posted have been handled.
+	bigtime_t deadline = system_time() + 5000000;
+	while (app->Thread() < 0) {
+		if (system_time() > deadline)
+			return B_TIMED_OUT;
+		snooze(500);
+	}
+	return LooperTesting::WaitForLooper(app, deadline - system_time());
+}
+
+
+status_t
+StopApplication(BApplication* app, bigtime_t timeout)
+{
+	std::shared_ptr<RunningApplication> running;
+	{
+		std::lock_guard<std::mutex> lock(sApplicationsLock);
+		auto found = sApplications.find(app);
+		if (found == sApplications.end())
+			return B_BAD_VALUE;
+		running = found->second;
+	}
+	BMessenger(app).SendMessage(B_QUIT_REQUESTED);
+	{
+		std::unique_lock<std::mutex> lock(running->lock);
+		if (!running->ended.wait_for(lock, std::chrono::microseconds(timeout),
+				[&running] { return running->done; }))
+			return B_TIMED_OUT;
+	}
+	running->thread.join();
+	std::lock_guard<std::mutex> lock(sApplicationsLock);
+	sApplications.erase(app);
+	return B_OK;
+}
+
+
+std::vector<BWindow*>
+ShownWindows()
+{
+	std::vector<BWindow*> windows;
+	if (Display* display = Display::Running()) {
+		for (const Display::ShownWindow& shown : display->ShownWindows())
+			windows.push_back(shown.window);
+	}
+	return windows;
+}
+
+
+BWindow*
+WaitForWindow(const char* title, bigtime_t timeout)
+{
+	bigtime_t deadline = system_time() + timeout;
+	Display* display = Display::Running();
+	int64 shownBefore = display != NULL ? display->ShowCount() : 0;
+	while (true) {
+		display = Display::Running();
+		if (display != NULL) {
+			for (const Display::ShownWindow& shown : display->ShownWindows()) {
+				if (title != NULL ? shown.title == title
+						: shown.order > shownBefore)
+					return shown.window;
+			}
+		}
+		if (system_time() > deadline)
+			return NULL;
+		snooze(kPollInterval);
+	}
+}
+
+
+status_t
+WaitForWindowToQuit(BWindow* window, bigtime_t timeout)
+{
+	if (window == NULL)
+		return B_BAD_VALUE;
+	BMessenger messenger(window);
+	bigtime_t deadline = system_time() + timeout;
+	while (messenger.IsValid()) {
+		if (system_time() > deadline)
+			return B_TIMED_OUT;
+		snooze(kPollInterval);
+	}
+	return B_OK;
+}
+
+
+status_t
+WaitForIdle(BWindow* window, bigtime_t timeout)
+{
+	if (window == NULL)
+		return B_BAD_VALUE;
+	bigtime_t deadline = system_time() + timeout;
+	while (true) {
+		status_t status = LooperTesting::WaitForLooper(window,
+			std::max(bigtime_t(0), deadline - system_time()));
+		if (status != B_OK)
+			return status;
+		Display* display = Display::Running();
+		if (display == NULL || display->IsIdle(window))
+			return B_OK;
+		if (system_time() > deadline)
+			return B_TIMED_OUT;
+		snooze(500);
+	}
+}
+
+
+status_t
+Click(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers,
+	int32 clicks)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	status_t status = MouseMove(window, where);
+	if (status != B_OK)
+		return status;
+	BMessage* down = MouseMessage(B_MOUSE_DOWN, where, buttons, modifiers);
+	down->AddInt32("clicks", clicks);
+	status = display->DeliverInput(window, down);
+	if (status != B_OK)
+		return status;
+	return display->DeliverInput(window,
+		MouseMessage(B_MOUSE_UP, where, 0, modifiers));
+}
+
+
+status_t
+ClickView(BView* view, BPoint where, uint32 buttons, uint32 modifiers,
+	int32 clicks)
+{
+	if (view == NULL)
+		return B_BAD_VALUE;
+	BWindow* window = view->Window();
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	BPoint inWindow = view->ConvertToWindow(where);
+	window->Unlock();
+	return Click(window, inWindow, buttons, modifiers, clicks);
+}
+
+
+status_t
+MouseDown(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	BMessage* down = MouseMessage(B_MOUSE_DOWN, where, buttons, modifiers);
+	down->AddInt32("clicks", 1);
+	return display->DeliverInput(window, down);
+}
+
+
+status_t
+MouseMove(BWindow* window, BPoint where)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	BPoint last;
+	uint32 buttons = 0;
+	display->MouseState(window, &last, &buttons);
+	return display->DeliverInput(window,
+		MouseMessage(B_MOUSE_MOVED, where, buttons, 0));
+}
+
+
+status_t
+MouseUp(BWindow* window, BPoint where)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	return display->DeliverInput(window,
+		MouseMessage(B_MOUSE_UP, where, 0, 0));
+}
+
+
+status_t
+Wheel(BWindow* window, BPoint where, float deltaX, float deltaY)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	BMessage* message = new BMessage(B_MOUSE_WHEEL_CHANGED);
+	message->AddInt64("when", system_time());
+	message->AddPoint("where", where);
+	message->AddFloat("be:wheel_delta_x", deltaX);
+	message->AddFloat("be:wheel_delta_y", deltaY);
+	return display->DeliverInput(window, message);
+}
+
+
+status_t
+PressKey(BWindow* window, int32 byte, uint32 modifiers)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	if (byte <= 0 || byte > 0xff)
+		return B_BAD_VALUE;
+	char bytes[3];
+	int32 length;
+	if (byte < 0x80) {
+		bytes[0] = char(byte);
+		length = 1;
+	} else {
+		bytes[0] = char(0xC0 | (byte >> 6));
+		bytes[1] = char(0x80 | (byte & 0x3F));
+		length = 2;
+	}
+	bytes[length] = '\0';
+	return SendKey(display, window, bytes, length, WithCommand(modifiers));
+}
+
+
+status_t
+TypeText(BWindow* window, const char* utf8)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	if (utf8 == NULL)
+		return B_BAD_VALUE;
+	for (const char* c = utf8; *c != '\0';) {
+		int32 length = 1;
+		while ((static_cast<unsigned char>(c[length]) & 0xC0) == 0x80)
+			length++;
+		status_t status = SendKey(display, window, c, length, 0);
+		if (status != B_OK)
+			return status;
+		c += length;
+	}
+	return B_OK;
+}
+
+
+status_t
+CloseWindow(BWindow* window)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	return display->DeliverClose(window);
+}
+
+
+BView*
+FindView(BWindow* window, const char* name)
+{
+	if (window == NULL || name == NULL || !window->Lock())
+		return NULL;
+	BView* view = window->FindView(name);
+	window->Unlock();
+	return view;
+}
+
+
+status_t
+RenderToPNG(BWindow* window, const char* path)
+{
+	if (window == NULL || path == NULL)
+		return B_BAD_VALUE;
+	Display* display = Display::Running();
+	if (display == NULL || !window->Lock())
+		return B_NO_INIT;
+	window->UpdateIfNeeded();
+	status_t status = display->WriteFramePNG(window, path);
+	window->Unlock();
+	return status;
+}
+
+}
