@@ -8,11 +8,14 @@ class BInvoker;
 
 // A modal window with an icon by its type, a text and one to three buttons,
 // the last of which is the default (Enter). Escape presses the first button
-// when there are several. Go() shows it and, without an invoker, waits for
-// a press and returns the button's index (0 for the first); the window that
-// called it keeps redrawing meanwhile. With an invoker, Go() returns at
-// once and the invoker's message is sent with "which" set to the index. The
-// alert deletes itself when it closes.
+// (with a single button, that one: an alert has no other way out), and a
+// button's shortcut key presses it. Go() shows it and, without an invoker,
+// waits for a press and returns the button's index (0 for the first), or -1
+// when the alert was closed unanswered (the application quitting); the
+// window that called it keeps redrawing meanwhile. With an invoker, Go()
+// returns at once and the invoker's message is sent with "which" set to the
+// index; the alert takes the invoker. The alert deletes itself when it
+// closes.
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,

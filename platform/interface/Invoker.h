@@ -37,6 +37,9 @@ private:
 
 	BMessage* fMessage;
 	BMessenger fMessenger;
+	// A handler not yet in a looper (a view before it is attached); the
+	// messenger is made from it when it is used.
+	const BHandler* fPendingHandler;
 };
 
 #endif

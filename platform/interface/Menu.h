@@ -2,12 +2,15 @@
 #define _MENU_H
 
 #include <InterfaceDefs.h>
+#include <Messenger.h>
 #include <View.h>
 
+#include <memory>
 #include <vector>
 
 class BMenuItem;
 class MenuWindow;
+struct MenuResult;
 
 // A list of items laid out in a row (a menu bar) or a column. A menu that
 // is not a menu bar opens in a pop-up window of its own, tracks the mouse
@@ -72,18 +75,47 @@ protected:
 private:
 	friend class BMenuItem;
 	friend class BMenuBar;
+	friend class BMenuField;
+	friend class BPopUpMenu;
 	friend class BWindow;
+	friend class MenuFieldBar;
 	friend class MenuWindow;
 
 	// Runs the shortcut of an enabled item here or in a submenu; true when
 	// one matched.
 	bool RunShortcut(uint32 key, uint32 modifiers);
 
+	// Everything below runs on the thread of the window that shows the
+	// menu's root (its menu bar or field); an open menu's window only ever
+	// sees a copy of the items and reports back by message.
+	void LayoutColumn(float minWidth, float* width, float* height);
+	void LayoutRow(float* width, float* height);
+	void FillSnapshot(BMessage* snapshot);
+	// Opens the menu's window with its left-top at where (screen), moved
+	// to stay on the screen. Choices go to owner, or into result.
+	status_t OpenWindow(BPoint where, float minWidth, BMessenger owner,
+		int32 serial, std::shared_ptr<MenuResult> result,
+		BRect* screenFrame = NULL);
+	void CloseWindow();
+	bool IsOpen() const;
+	// Marks in radio mode and invokes; false for a disabled item or menu.
+	bool ChooseItem(BMenuItem* item);
+	void ItemChanged();
+	void MarkedChanged(BMenuItem* marked);
+	bool IsEnabledInTree() const;
+	bool ContainsMenu(const BMenu* menu) const;
+	BMenu* RootMenu();
+	float ItemHeight() const;
+	BMenuItem* ItemAtPoint(BPoint where) const;
+	// Resize to fit: rows keep their width unless a subclass knows better.
+	virtual void FitContent(float width, float height);
+
 	std::vector<BMenuItem*> fItems;
 	BMenuItem* fSuperitem;
-	MenuWindow* fMenuWindow;
+	BMessenger fMenuWindow;
 	menu_layout fLayout;
 	float fMargins[4];
+	float fOpenMinWidth;
 	bool fResizeToFit;
 	bool fEnabled;
 	bool fRadioMode;

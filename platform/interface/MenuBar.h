@@ -3,6 +3,8 @@
 
 #include <Menu.h>
 
+class BMessageFilter;
+
 enum menu_bar_border {
 	B_BORDER_FRAME,
 	B_BORDER_CONTENTS,
@@ -23,11 +25,36 @@ public:
 	menu_bar_border Border() const;
 
 	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit,
+		const BMessage* dragMessage);
+	virtual void MessageReceived(BMessage* message);
 
 private:
+	friend class BMenuField;
+	friend class MenuBarFilter;
+	friend class MenuFieldBar;
+
+	// Opens the menu of the item at index, closing another one first.
+	void OpenMenu(int32 index);
+	void CloseMenu();
+	// The open menu's window is gone: forget it without telling it.
+	void EndTracking();
+	bool IsTracking() const;
+	void ForwardToMenu(BMessage* message);
+	void StepMenu(int32 step);
+	virtual BPoint MenuLocation(BMenuItem* item, float* minWidth);
+	virtual void FitContent(float width, float height);
+
 	menu_bar_border fBorder;
+	BMessageFilter* fFilter;
+	BRect fOpenFrame;
+	BPoint fPressPoint;
+	int32 fOpenIndex;
+	int32 fSerial;
 };
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <Invoker.h>
 #include <Rect.h>
+#include <String.h>
 
 class BMenu;
 class BView;
@@ -45,6 +46,12 @@ protected:
 
 private:
 	friend class BMenu;
+	friend class BMenuBar;
+	friend class MenuFieldBar;
+
+	// "Ctrl+O", "Ctrl+Shift+S"; empty without a shortcut.
+	BString ShortcutLabel() const;
+	float TextHeight(float* ascent) const;
 
 	char* fLabel;
 	BMenu* fSubmenu;

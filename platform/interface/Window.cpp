@@ -783,7 +783,8 @@ BWindow::RunShortcut(uint32 key, uint32 modifiers)
 			BMessenger(shortcut.target).SendMessage(&copy);
 		return true;
 	}
-	return false;
+	return fData->keyMenuBar != NULL
+		&& fData->keyMenuBar->RunShortcut(key, modifiers);
 }
 
 

@@ -1,0 +1,379 @@
+#include <MenuBar.h>
+
+#include "MenuWindow.h"
+
+#include <AppDefs.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace MenuMetrics;
+
+namespace {
+
+const float kClickSlop = 3;
+
+}
+
+
+// Sits in the bar's window while one of its menus is open: keys go to the
+// menu, a click anywhere else in the window closes it, and so does the
+// window losing the focus.
+class MenuBarFilter : public BMessageFilter {
+public:
+	MenuBarFilter(BMenuBar* bar)
+		:
+		BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE),
+		fBar(bar)
+	{
+	}
+
+	virtual filter_result Filter(BMessage* message, BHandler**)
+	{
+		if (!fBar->IsTracking())
+			return B_DISPATCH_MESSAGE;
+		switch (message->what) {
+			case B_KEY_DOWN:
+				fBar->ForwardToMenu(message);
+				return B_SKIP_MESSAGE;
+			case B_KEY_UP:
+				return B_SKIP_MESSAGE;
+			case B_MOUSE_DOWN:
+			{
+				BPoint where;
+				if (message->FindPoint("where", &where) != B_OK)
+					return B_DISPATCH_MESSAGE;
+				// The bar handles clicks on its own titles.
+				if (fBar->Bounds().Contains(fBar->ConvertFromWindow(where)))
+					return B_DISPATCH_MESSAGE;
+				fBar->CloseMenu();
+				return B_SKIP_MESSAGE;
+			}
+			case B_WINDOW_ACTIVATED:
+			{
+				bool active = true;
+				if (message->FindBool("active", &active) == B_OK && !active)
+					fBar->CloseMenu();
+				return B_DISPATCH_MESSAGE;
+			}
+		}
+		return B_DISPATCH_MESSAGE;
+	}
+
+private:
+	BMenuBar* fBar;
+};
+
+
+BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode,
+	menu_layout layout, bool resizeToFit)
+	:
+	BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout,
+		resizeToFit),
+	fBorder(B_BORDER_FRAME),
+	fFilter(NULL),
+	fOpenIndex(-1),
+	fSerial(0)
+{
+	fPressPoint.Set(-1e6, -1e6);
+	// The height is final at once: windows lay out below the bar by its
+	// bounds right after adding it.
+	InvalidateLayout();
+}
+
+
+BMenuBar::~BMenuBar()
+{
+	CloseMenu();
+}
+
+
+void
+BMenuBar::SetBorder(menu_bar_border border)
+{
+	fBorder = border;
+	Invalidate();
+}
+
+
+menu_bar_border
+BMenuBar::Border() const
+{
+	return fBorder;
+}
+
+
+void
+BMenuBar::AttachedToWindow()
+{
+	BMenu::AttachedToWindow();
+	fFilter = new MenuBarFilter(this);
+	Window()->AddCommonFilter(fFilter);
+	if (Window()->KeyMenuBar() == NULL)
+		Window()->SetKeyMenuBar(this);
+}
+
+
+void
+BMenuBar::DetachedFromWindow()
+{
+	CloseMenu();
+	BWindow* window = Window();
+	if (window != NULL) {
+		// The window may have dropped its filters already.
+		if (fFilter != NULL && window->RemoveCommonFilter(fFilter))
+			delete fFilter;
+		if (window->KeyMenuBar() == this)
+			window->SetKeyMenuBar(NULL);
+	}
+	fFilter = NULL;
+	BMenu::DetachedFromWindow();
+}
+
+
+void
+BMenuBar::FitContent(float width, float height)
+{
+	// A window's menu bar spans its parent; its height follows the font.
+	float fullWidth = Bounds().Width();
+	if (Parent() != NULL)
+		fullWidth = Parent()->Bounds().Width();
+	else if (Window() != NULL)
+		fullWidth = Window()->Bounds().Width();
+	if (Layout() != B_ITEMS_IN_ROW)
+		fullWidth = std::max(fullWidth, width - 1);
+	ResizeTo(fullWidth, height - 1);
+}
+
+
+void
+BMenuBar::Draw(BRect updateRect)
+{
+	BRect bounds = Bounds();
+	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
+	SetHighColor(background);
+	FillRect(bounds & updateRect);
+	if (fBorder == B_BORDER_FRAME || fBorder == B_BORDER_CONTENTS) {
+		SetHighColor(tint_color(background, B_DARKEN_2_TINT));
+		StrokeLine(bounds.LeftBottom(), bounds.RightBottom());
+	}
+	BMenu::Draw(updateRect);
+}
+
+
+void
+BMenuBar::MouseDown(BPoint where)
+{
+	if (!IsEnabled())
+		return;
+	BMenuItem* item = ItemAtPoint(where);
+	int32 index = IndexOf(item);
+	if (item == NULL || (IsTracking() && index == fOpenIndex)) {
+		CloseMenu();
+		return;
+	}
+	OpenMenu(index);
+	// The release may come over the open menu: a press, drag and release
+	// chooses as well as two clicks.
+	fPressPoint = ConvertToScreen(where);
+	SetMouseEventMask(B_POINTER_EVENTS);
+}
+
+
+void
+BMenuBar::MouseUp(BPoint where)
+{
+	if (!IsTracking())
+		return;
+	// A release where the press was is a click, even when a pop-up opened
+	// under the pointer: the menu stays open.
+	BPoint screen = ConvertToScreen(where);
+	BPoint moved = screen - fPressPoint;
+	if (fabsf(moved.x) <= kClickSlop && fabsf(moved.y) <= kClickSlop)
+		return;
+	if (fOpenFrame.Contains(screen)) {
+		BMessage release(kMsgMenuRelease);
+		release.AddPoint("where", screen);
+		SubmenuAt(fOpenIndex)->fMenuWindow.SendMessage(&release);
+	}
+}
+
+
+void
+BMenuBar::MouseMoved(BPoint where, uint32 transit,
+	const BMessage* dragMessage)
+{
+	// With a menu open, the pointer over another title opens that one.
+	if (IsTracking() && Bounds().Contains(where)) {
+		BMenuItem* item = ItemAtPoint(where);
+		int32 index = IndexOf(item);
+		if (item != NULL && index != fOpenIndex && item->Submenu() != NULL
+			&& item->IsEnabled())
+			OpenMenu(index);
+	}
+	BMenu::MouseMoved(where, transit, dragMessage);
+}
+
+
+void
+BMenuBar::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgMenuChosen:
+		{
+			void* pointer = NULL;
+			int32 index = -1;
+			int32 serial = -1;
+			message->FindPointer("menu", &pointer);
+			message->FindInt32("index", &index);
+			message->FindInt32("serial", &serial);
+			if (serial == fSerial)
+				EndTracking();
+			// The menu may be gone since it was opened; only a menu still
+			// in this bar's tree is looked at.
+			BMenu* menu = static_cast<BMenu*>(pointer);
+			if (menu != NULL && ContainsMenu(menu))
+				menu->ChooseItem(menu->ItemAt(index));
+			break;
+		}
+		case kMsgMenuClosed:
+		{
+			int32 serial = -1;
+			message->FindInt32("serial", &serial);
+			if (serial != fSerial || fOpenIndex < 0)
+				break;
+			int32 closedIndex = fOpenIndex;
+			EndTracking();
+			int32 step;
+			BPoint where;
+			if (message->FindInt32("step", &step) == B_OK) {
+				fOpenIndex = closedIndex;
+				StepMenu(step);
+			} else if (message->FindPoint("where", &where) == B_OK) {
+				// A click outside that landed on another title opens it.
+				BPoint point = ConvertFromScreen(where);
+				if (Window() != NULL && Bounds().Contains(point)) {
+					int32 index = IndexOf(ItemAtPoint(point));
+					if (index >= 0 && index != closedIndex)
+						OpenMenu(index);
+				}
+			}
+			break;
+		}
+		default:
+			BMenu::MessageReceived(message);
+	}
+}
+
+
+BPoint
+BMenuBar::MenuLocation(BMenuItem* item, float* minWidth)
+{
+	*minWidth = 0;
+	BRect frame = item->Frame();
+	return ConvertToScreen(BPoint(frame.left, Bounds().bottom + 1));
+}
+
+
+void
+BMenuBar::OpenMenu(int32 index)
+{
+	BMenuItem* item = ItemAt(index);
+	if (item == NULL || item->Submenu() == NULL || !item->IsEnabled()
+		|| !IsEnabled() || Window() == NULL)
+		return;
+	BMenu* menu = item->Submenu();
+	if (menu->CountItems() == 0)
+		return;
+
+	bool wasTracking = fOpenIndex >= 0;
+	if (wasTracking) {
+		BMenuItem* open = ItemAt(fOpenIndex);
+		if (open != NULL) {
+			open->Highlight(false);
+			if (open->Submenu() != NULL)
+				open->Submenu()->CloseWindow();
+		}
+	} else
+		Window()->MenusBeginning();
+
+	fSerial++;
+	fOpenIndex = index;
+	item->Highlight(true);
+	float minWidth;
+	BPoint where = MenuLocation(item, &minWidth);
+	menu->OpenWindow(where, minWidth, BMessenger(this), fSerial, NULL,
+		&fOpenFrame);
+}
+
+
+void
+BMenuBar::CloseMenu()
+{
+	if (fOpenIndex < 0)
+		return;
+	BMenu* menu = SubmenuAt(fOpenIndex);
+	if (menu != NULL)
+		menu->CloseWindow();
+	EndTracking();
+}
+
+
+void
+BMenuBar::EndTracking()
+{
+	if (fOpenIndex < 0)
+		return;
+	BMenuItem* item = ItemAt(fOpenIndex);
+	if (item != NULL) {
+		item->Highlight(false);
+		if (item->Submenu() != NULL)
+			item->Submenu()->fMenuWindow = BMessenger();
+	}
+	fOpenIndex = -1;
+	// A new serial, so late reports of the closed menu are ignored.
+	fSerial++;
+	if (Window() != NULL)
+		Window()->MenusEnded();
+}
+
+
+bool
+BMenuBar::IsTracking() const
+{
+	BMenu* menu = SubmenuAt(fOpenIndex);
+	return menu != NULL && menu->IsOpen();
+}
+
+
+void
+BMenuBar::ForwardToMenu(BMessage* message)
+{
+	BMenu* menu = SubmenuAt(fOpenIndex);
+	if (menu != NULL)
+		menu->fMenuWindow.SendMessage(message);
+}
+
+
+void
+BMenuBar::StepMenu(int32 step)
+{
+	int32 count = CountItems();
+	int32 index = fOpenIndex;
+	fOpenIndex = -1;
+	if (count < 2 || Layout() != B_ITEMS_IN_ROW)
+		return;
+	for (int32 tries = 1; tries < count; tries++) {
+		int32 next = ((index + step * tries) % count + count) % count;
+		BMenuItem* item = ItemAt(next);
+		if (item->Submenu() != NULL && item->IsEnabled()
+			&& item->Submenu()->CountItems() > 0) {
+			OpenMenu(next);
+			return;
+		}
+	}
+}

@@ -1,0 +1,190 @@
+#include <MenuTesting.h>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <InterfaceTesting.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const bigtime_t kPollInterval = 2000;
+
+
+std::vector<BWindow*>
+MenuWindows()
+{
+	std::vector<BWindow*> windows;
+	if (be_app == NULL)
+		return windows;
+	for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
+		if (window->Type() == B_MENU_WINDOW)
+			windows.push_back(window);
+	}
+	return windows;
+}
+
+
+BPoint
+Middle(BRect rect)
+{
+	return BPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+}
+
+
+status_t
+WaitGone(const BMessenger& messenger, bigtime_t timeout)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (messenger.IsValid()) {
+		if (system_time() > deadline)
+			return B_TIMED_OUT;
+		snooze(kPollInterval);
+	}
+	return B_OK;
+}
+
+
+// The menu is open in menuWindow; clicks the item of menu labelled so, or
+// closes the menu when that cannot choose anything. owner is the window
+// that shows the menu's root.
+status_t
+ChooseInOpenMenu(BWindow* owner, BMenu* menu, BWindow* menuWindow,
+	const char* itemLabel, bigtime_t timeout)
+{
+	BMessenger menuMessenger(menuWindow);
+	if (!owner->Lock())
+		return B_ERROR;
+	BMenuItem* item = menu->FindItem(itemLabel);
+	bool usable = item != NULL && item->Menu() == menu && item->IsEnabled()
+		&& menu->IsEnabled();
+	BPoint where = item != NULL ? Middle(item->Frame()) : BPoint();
+	owner->Unlock();
+
+	if (item != NULL && item->Menu() == menu)
+		InterfaceTesting::Click(menuWindow, where);
+	if (!usable) {
+		// Whatever the click did, a disabled item leaves the menu open.
+		InterfaceTesting::PressKey(menuWindow, B_ESCAPE);
+		WaitGone(menuMessenger, timeout);
+		InterfaceTesting::WaitForIdle(owner, timeout);
+		return B_ERROR;
+	}
+	if (WaitGone(menuMessenger, timeout) != B_OK)
+		return B_TIMED_OUT;
+	// Once for the menu's report, once for what the item posted.
+	InterfaceTesting::WaitForIdle(owner, timeout);
+	return InterfaceTesting::WaitForIdle(owner, timeout);
+}
+
+}
+
+
+namespace MenuTesting {
+
+
+int32
+CountMenuWindows()
+{
+	return int32(MenuWindows().size());
+}
+
+
+BWindow*
+WaitForMenuWindow(int32 openBefore, bigtime_t timeout)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (true) {
+		std::vector<BWindow*> windows = MenuWindows();
+		if (int32(windows.size()) > openBefore)
+			return windows.back();
+		if (system_time() > deadline)
+			return NULL;
+		snooze(kPollInterval);
+	}
+}
+
+
+status_t
+ChooseMenuItem(BWindow* window, const char* menuLabel, const char* itemLabel,
+	bigtime_t timeout)
+{
+	if (window == NULL || menuLabel == NULL || itemLabel == NULL
+		|| !window->Lock())
+		return B_BAD_VALUE;
+	BMenuBar* bar = window->KeyMenuBar();
+	BMenuItem* title = NULL;
+	for (int32 i = 0; bar != NULL && i < bar->CountItems(); i++) {
+		BMenuItem* item = bar->ItemAt(i);
+		if (item->Submenu() != NULL && strcmp(item->Label(), menuLabel) == 0)
+			title = item;
+	}
+	bool usable = title != NULL && title->IsEnabled() && bar->IsEnabled();
+	BPoint where;
+	BMenu* menu = NULL;
+	if (title != NULL) {
+		where = bar->ConvertToWindow(Middle(title->Frame()));
+		menu = title->Submenu();
+	}
+	window->Unlock();
+	if (!usable)
+		return B_ERROR;
+
+	int32 before = CountMenuWindows();
+	status_t status = InterfaceTesting::Click(window, where);
+	if (status != B_OK)
+		return status;
+	BWindow* menuWindow = WaitForMenuWindow(before, timeout);
+	if (menuWindow == NULL)
+		return B_ERROR;
+	return ChooseInOpenMenu(window, menu, menuWindow, itemLabel, timeout);
+}
+
+
+BMenuItem*
+FindMenuItem(BWindow* window, const char* itemLabel)
+{
+	if (window == NULL || !window->Lock())
+		return NULL;
+	BMenuBar* bar = window->KeyMenuBar();
+	BMenuItem* item = bar != NULL ? bar->FindItem(itemLabel) : NULL;
+	window->Unlock();
+	return item;
+}
+
+
+status_t
+ChoosePopUpItem(BMenuField* field, const char* itemLabel, bigtime_t timeout)
+{
+	if (field == NULL || itemLabel == NULL)
+		return B_BAD_VALUE;
+	BWindow* window = field->Window();
+	if (window == NULL || !window->Lock())
+		return B_BAD_VALUE;
+	BMenuBar* bar = field->MenuBar();
+	BPoint where = bar->ConvertToWindow(Middle(bar->Bounds()));
+	BMenu* menu = field->Menu();
+	bool usable = field->IsEnabled() && menu != NULL
+		&& menu->CountItems() > 0;
+	window->Unlock();
+	if (!usable)
+		return B_ERROR;
+
+	int32 before = CountMenuWindows();
+	status_t status = InterfaceTesting::Click(window, where);
+	if (status != B_OK)
+		return status;
+	BWindow* menuWindow = WaitForMenuWindow(before, timeout);
+	if (menuWindow == NULL)
+		return B_ERROR;
+	return ChooseInOpenMenu(window, menu, menuWindow, itemLabel, timeout);
+}
+
+}

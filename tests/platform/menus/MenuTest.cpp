@@ -1,0 +1,393 @@
+#include "tests/platform/menus/UiTestSupport.h"
+
+#include <InterfaceTesting.h>
+#include <LooperTesting.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <MenuTesting.h>
+#include <View.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+using InterfaceTesting::Click;
+using InterfaceTesting::PressKey;
+using InterfaceTesting::WaitForIdle;
+using MenuTesting::ChooseMenuItem;
+
+namespace {
+
+// A view that counts the clicks that reach it.
+class ClickCountingView : public BView {
+public:
+	ClickCountingView(BRect frame)
+		:
+		BView(frame, "below", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+	}
+
+	void MouseDown(BPoint) override
+	{
+		fClicks++;
+	}
+
+	int32 fClicks = 0;
+};
+
+
+// The main window's menus: File and Capture, shortcuts with modifiers 0,
+// two items disabled, About aimed at the application.
+class MenuBarTest : public UiTest {
+protected:
+	void SetUp() override
+	{
+		UiTest::SetUp();
+		fWindow = new RecordingWindow(BRect(100, 100, 640, 480), "Menus");
+		fBar = new BMenuBar(BRect(0, 0, 0, 0), "Menu");
+		fFile = new BMenu("File");
+		fOpen = new BMenuItem("Open\xE2\x80\xA6", new BMessage('open'), 'O');
+		fFile->AddItem(fOpen);
+		fSave = new BMenuItem("Save as\xE2\x80\xA6", new BMessage('save'));
+		fSave->SetEnabled(false);
+		fFile->AddItem(fSave);
+		fFile->AddSeparatorItem();
+		fAbout = new BMenuItem("About\xE2\x80\xA6",
+			new BMessage(B_ABOUT_REQUESTED));
+		fAbout->SetTarget(NULL, be_app);
+		fFile->AddItem(fAbout);
+		fFile->AddSeparatorItem();
+		fFile->AddItem(new BMenuItem("Quit", new BMessage('quit'), 'Q'));
+		fBar->AddItem(fFile);
+		fCapture = new BMenu("Capture");
+		fCapture->AddItem(new BMenuItem("Start", new BMessage('star')));
+		fStop = new BMenuItem("Stop", new BMessage('stop'), 'S');
+		fStop->SetEnabled(false);
+		fCapture->AddItem(fStop);
+		fBar->AddItem(fCapture);
+		fWindow->AddChild(fBar);
+		fBelow = new ClickCountingView(BRect(0, fBar->Bounds().Height() + 1,
+			540, 380));
+		fWindow->AddChild(fBelow);
+		ShowAndWait(fWindow);
+	}
+
+	void SetEnabled(BMenuItem* item, bool enabled)
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		item->SetEnabled(enabled);
+		fWindow->Unlock();
+	}
+
+	BPoint TitlePoint(BMenu* menu)
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		BRect frame = menu->Superitem()->Frame();
+		BPoint where = fBar->ConvertToWindow(BPoint(
+			frame.left + frame.Width() / 2, frame.top + frame.Height() / 2));
+		fWindow->Unlock();
+		return where;
+	}
+
+	// Clicks a title and returns the menu window that opened.
+	BWindow* OpenByClick(BMenu* menu)
+	{
+		int32 before = MenuTesting::CountMenuWindows();
+		EXPECT_EQ(B_OK, Click(fWindow, TitlePoint(menu)));
+		return MenuTesting::WaitForMenuWindow(before, kUiTimeout);
+	}
+
+	static void WaitClosed(BWindow* menuWindow)
+	{
+		BMessenger messenger(menuWindow);
+		bigtime_t deadline = system_time() + kUiTimeout;
+		while (messenger.IsValid() && system_time() < deadline)
+			snooze(2000);
+		EXPECT_FALSE(messenger.IsValid());
+	}
+
+	void Settle()
+	{
+		ASSERT_EQ(B_OK, WaitForIdle(fWindow, kUiTimeout));
+		ASSERT_EQ(B_OK, WaitForIdle(fWindow, kUiTimeout));
+	}
+
+	RecordingWindow* fWindow = NULL;
+	BMenuBar* fBar = NULL;
+	BMenu* fFile = NULL;
+	BMenu* fCapture = NULL;
+	BMenuItem* fOpen = NULL;
+	BMenuItem* fSave = NULL;
+	BMenuItem* fAbout = NULL;
+	BMenuItem* fStop = NULL;
+	ClickCountingView* fBelow = NULL;
+};
+
+
+TEST_F(MenuBarTest, BarHeightIsFinalOnAddAndWidthFollowsTheWindow)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	font_height height;
+	fBar->GetFontHeight(&height);
+	float bar = fBar->Bounds().Height() + 1;
+	EXPECT_GE(bar, height.ascent + height.descent + 4);
+	EXPECT_LE(bar, 26);
+	EXPECT_EQ(fWindow->Bounds().Width(), fBar->Bounds().Width());
+	EXPECT_EQ(fBar, fWindow->KeyMenuBar());
+	fWindow->ResizeBy(60, 0);
+	EXPECT_EQ(fWindow->Bounds().Width(), fBar->Bounds().Width());
+	EXPECT_EQ(bar, fBar->Bounds().Height() + 1);
+	fWindow->Unlock();
+}
+
+
+TEST_F(MenuBarTest, ChoosingAnItemSendsItsMessageWithWhenSourceAndIndex)
+{
+	ASSERT_EQ(B_OK, ChooseMenuItem(fWindow, "File", "Open\xE2\x80\xA6"));
+	ASSERT_EQ(B_OK, ChooseMenuItem(fWindow, "Capture", "Start"));
+	std::vector<Received> received = fWindow->fRecorder.Take();
+	ASSERT_EQ(2u, received.size());
+	EXPECT_EQ(uint32('open'), received[0].what);
+	EXPECT_EQ(0, received[0].index);
+	EXPECT_EQ(fOpen, received[0].source);
+	EXPECT_TRUE(received[0].hasWhen);
+	EXPECT_EQ(uint32('star'), received[1].what);
+}
+
+
+TEST_F(MenuBarTest, DisabledItemsAndMissingItemsChooseNothing)
+{
+	EXPECT_EQ(B_ERROR, ChooseMenuItem(fWindow, "File", "Save as\xE2\x80\xA6"));
+	EXPECT_EQ(B_ERROR, ChooseMenuItem(fWindow, "File", "Print"));
+	EXPECT_EQ(B_ERROR, ChooseMenuItem(fWindow, "Edit", "Copy"));
+	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+
+	SetEnabled(fSave, true);
+	EXPECT_EQ(B_OK, ChooseMenuItem(fWindow, "File", "Save as\xE2\x80\xA6"));
+	EXPECT_EQ(std::vector<uint32>{'save'}, fWindow->fRecorder.TakeCodes());
+
+	// A whole menu disabled: its title opens nothing.
+	ASSERT_TRUE(fWindow->Lock());
+	fCapture->SetEnabled(false);
+	fWindow->Unlock();
+	EXPECT_EQ(B_ERROR, ChooseMenuItem(fWindow, "Capture", "Start"));
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, AnItemTargetedAtTheApplicationReachesItNotTheWindow)
+{
+	ASSERT_EQ(B_OK, ChooseMenuItem(fWindow, "File", "About\xE2\x80\xA6"));
+	ASSERT_EQ(B_OK, LooperTesting::WaitForLooper(fApp, kUiTimeout));
+	EXPECT_EQ(std::vector<uint32>{B_ABOUT_REQUESTED},
+		fApp->fRecorder.TakeCodes());
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, ShortcutsRunOnlyForEnabledItemsWithTheCommandKey)
+{
+	struct Case {
+		int32 key;
+		uint32 modifiers;
+		bool stopEnabled;
+		std::vector<uint32> expected;
+	} cases[] = {
+		{'o', B_COMMAND_KEY, false, {'open'}},
+		{'O', B_COMMAND_KEY | B_SHIFT_KEY, false, {'open'}},
+		{'q', B_COMMAND_KEY, false, {'quit'}},
+		{'o', 0, false, {}},
+		{'o', B_COMMAND_KEY | B_OPTION_KEY, false, {}},
+		{'s', B_COMMAND_KEY, false, {}},
+		{'s', B_COMMAND_KEY, true, {'stop'}},
+		{'x', B_COMMAND_KEY, true, {}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::Message() << char(test.key) << " modifiers "
+			<< test.modifiers);
+		SetEnabled(fStop, test.stopEnabled);
+		ASSERT_EQ(B_OK, PressKey(fWindow, test.key, test.modifiers));
+		Settle();
+		std::vector<uint32> codes;
+		for (uint32 code : fWindow->fRecorder.TakeCodes()) {
+			// Plain keys with no focus view end up nowhere; only commands
+			// count here.
+			if (code != B_KEY_DOWN && code != B_KEY_UP)
+				codes.push_back(code);
+		}
+		EXPECT_EQ(test.expected, codes);
+	}
+
+	// A disabled menu runs none of its items' shortcuts.
+	ASSERT_TRUE(fWindow->Lock());
+	fFile->SetEnabled(false);
+	fWindow->Unlock();
+	ASSERT_EQ(B_OK, PressKey(fWindow, 'o', B_COMMAND_KEY));
+	Settle();
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, ShortcutsAreShownAsCtrlPlusTheLetter)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	uint32 modifiers = 1;
+	EXPECT_EQ('O', fOpen->Shortcut(&modifiers));
+	EXPECT_EQ(0u, modifiers);
+	EXPECT_EQ(fSave, fFile->FindItem('save'));
+	EXPECT_EQ(fStop, fBar->FindItem('stop'));
+	EXPECT_EQ(NULL, fBar->FindItem('none'));
+	EXPECT_EQ(fStop, fBar->FindItem("Stop"));
+	fWindow->Unlock();
+	EXPECT_EQ(fOpen, MenuTesting::FindMenuItem(fWindow, "Open\xE2\x80\xA6"));
+
+	// The menu is wide enough for the label and the right-aligned
+	// shortcut: the item spans the label, a gap and "Ctrl+O".
+	BWindow* menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	float needed = fFile->StringWidth("Open\xE2\x80\xA6")
+		+ fFile->StringWidth("Ctrl+O") + 20;
+	EXPECT_GT(fOpen->Frame().Width(), needed);
+	fWindow->Unlock();
+	PressKey(menuWindow, B_ESCAPE);
+	WaitClosed(menuWindow);
+}
+
+
+TEST_F(MenuBarTest, MenusOpenBelowTheirTitleOnTheScreen)
+{
+	BWindow* menuWindow = OpenByClick(fCapture);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	BRect title = fBar->ConvertToScreen(fCapture->Superitem()->Frame());
+	BRect bar = fBar->ConvertToScreen(fBar->Bounds());
+	fWindow->Unlock();
+	ASSERT_TRUE(menuWindow->Lock());
+	BRect frame = menuWindow->Frame();
+	menuWindow->Unlock();
+	EXPECT_EQ(title.left, frame.left);
+	EXPECT_EQ(bar.bottom + 1, frame.top);
+	PressKey(menuWindow, B_ESCAPE);
+	WaitClosed(menuWindow);
+}
+
+
+TEST_F(MenuBarTest, KeysMoveChooseAndSwitchMenus)
+{
+	// Down twice passes the disabled "Save as…": About is chosen.
+	BWindow* menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	PressKey(menuWindow, B_DOWN_ARROW);
+	PressKey(menuWindow, B_DOWN_ARROW);
+	PressKey(menuWindow, B_ENTER);
+	WaitClosed(menuWindow);
+	Settle();
+	ASSERT_EQ(B_OK, LooperTesting::WaitForLooper(fApp, kUiTimeout));
+	EXPECT_EQ(std::vector<uint32>{B_ABOUT_REQUESTED},
+		fApp->fRecorder.TakeCodes());
+
+	// Keys typed into the window go to the open menu: Right opens Capture,
+	// Enter on it chooses Start.
+	menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	PressKey(fWindow, B_RIGHT_ARROW);
+	WaitClosed(menuWindow);
+	BWindow* captureWindow = MenuTesting::WaitForMenuWindow(0, kUiTimeout);
+	ASSERT_NE(nullptr, captureWindow);
+	PressKey(fWindow, B_DOWN_ARROW);
+	PressKey(fWindow, B_ENTER);
+	WaitClosed(captureWindow);
+	Settle();
+	EXPECT_EQ(std::vector<uint32>{'star'}, fWindow->fRecorder.TakeCodes());
+
+	// Escape closes without a choice.
+	menuWindow = OpenByClick(fCapture);
+	ASSERT_NE(nullptr, menuWindow);
+	PressKey(fWindow, B_ESCAPE);
+	WaitClosed(menuWindow);
+	Settle();
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, AClickOutsideClosesTheMenuAndGoesNoFurther)
+{
+	BWindow* menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_EQ(B_OK, Click(fWindow, BPoint(400, 300)));
+	WaitClosed(menuWindow);
+	Settle();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(0, fBelow->fClicks);
+	fWindow->Unlock();
+
+	// Clicking the open menu's title again closes it too; with no menu
+	// open, clicks reach the view again.
+	menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_EQ(B_OK, Click(fWindow, TitlePoint(fFile)));
+	WaitClosed(menuWindow);
+	ASSERT_EQ(B_OK, Click(fWindow, BPoint(400, 300)));
+	Settle();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(1, fBelow->fClicks);
+	fWindow->Unlock();
+	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, AnItemDisabledWhileItsMenuIsOpenCannotBeChosen)
+{
+	BWindow* menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	SetEnabled(fOpen, false);
+	ASSERT_EQ(B_OK, WaitForIdle(menuWindow, kUiTimeout));
+	ASSERT_TRUE(fWindow->Lock());
+	BRect frame = fOpen->Frame();
+	fWindow->Unlock();
+	Click(menuWindow, BPoint(frame.left + 30, frame.top + 4));
+	ASSERT_EQ(B_OK, WaitForIdle(menuWindow, kUiTimeout));
+	Settle();
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+	EXPECT_EQ(1, MenuTesting::CountMenuWindows());
+	PressKey(menuWindow, B_ESCAPE);
+	WaitClosed(menuWindow);
+}
+
+
+TEST_F(MenuBarTest, PressDragAndReleaseOverAnItemChoosesIt)
+{
+	int32 before = MenuTesting::CountMenuWindows();
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseDown(fWindow, TitlePoint(fCapture)));
+	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before, kUiTimeout);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	BRect item = fCapture->ItemAt(0)->Frame();
+	fWindow->Unlock();
+	ASSERT_TRUE(menuWindow->Lock());
+	BPoint release = menuWindow->ConvertToScreen(
+		BPoint(item.left + 20, item.top + item.Height() / 2));
+	menuWindow->Unlock();
+	ASSERT_TRUE(fWindow->Lock());
+	release = fWindow->ConvertFromScreen(release);
+	fWindow->Unlock();
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseUp(fWindow, release));
+	WaitClosed(menuWindow);
+	Settle();
+	EXPECT_EQ(std::vector<uint32>{'star'}, fWindow->fRecorder.TakeCodes());
+}
+
+
+TEST_F(MenuBarTest, ClosingTheWindowWithAMenuOpenClosesTheMenu)
+{
+	BWindow* menuWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->Quit();
+	WaitClosed(menuWindow);
+}
+
+}
