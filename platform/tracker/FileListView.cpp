@@ -191,10 +191,11 @@ FileListView::RowHeight() const
 }
 
 
+// Both lie inside the one-pixel frame that shows the focus.
 BRect
 FileListView::ListFrame() const
 {
-	BRect frame = Bounds();
+	BRect frame = Bounds().InsetByCopy(1, 1);
 	frame.right -= kScrollBarWidth;
 	return frame;
 }
@@ -203,7 +204,7 @@ FileListView::ListFrame() const
 BRect
 FileListView::ScrollBarFrame() const
 {
-	BRect frame = Bounds();
+	BRect frame = Bounds().InsetByCopy(1, 1);
 	frame.left = frame.right - kScrollBarWidth + 1;
 	return frame;
 }
@@ -251,7 +252,7 @@ FileListView::RowAt(BPoint where) const
 {
 	if (!ListFrame().Contains(where))
 		return -1;
-	int32 row = int32(floorf((where.y - Bounds().top + fScroll)
+	int32 row = int32(floorf((where.y - ListFrame().top + fScroll)
 		/ RowHeight()));
 	return row >= 0 && row < int32(fRows.size()) ? row : -1;
 }
@@ -516,17 +517,6 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 			case B_BACKSPACE:
 				Post(FILE_LIST_GO_UP, -1);
 				return;
-			case '/':
-			case '~':
-			{
-				BMessage* message = new BMessage(FILE_LIST_START_LOCATION);
-				message->AddString("text", bytes[0] == '/' ? "/" : "~");
-				if (Looper() != NULL)
-					Looper()->PostMessage(message);
-				else
-					delete message;
-				return;
-			}
 			default:
 				break;
 		}

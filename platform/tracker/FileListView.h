@@ -14,8 +14,6 @@ enum {
 	FILE_LIST_INVOKED = 'fliv',
 	// Backspace: the parent folder was asked for.
 	FILE_LIST_GO_UP = 'flup',
-	// A path was started by typing "/" or "~" ("text").
-	FILE_LIST_START_LOCATION = 'flsl',
 };
 
 // The entries of one folder, folders first and then files, each group by

@@ -630,9 +630,6 @@ FilePanelWindow::MessageReceived(BMessage* message)
 		case FILE_LIST_SELECTION_CHANGED:
 			SelectionChanged(message->GetInt32("index", -1));
 			break;
-		case FILE_LIST_START_LOCATION:
-			ShowLocation(message->GetString("text", ""), false);
-			break;
 		default:
 			BWindow::MessageReceived(message);
 			break;
@@ -663,6 +660,14 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	if ((modifierKeys & B_COMMAND_KEY) != 0
 		&& (rawChar == 'l' || rawChar == 'L' || key == 'l' || key == 'L')) {
 		window->ShowLocation(Join(window->fFolder, "").c_str(), true);
+		return B_SKIP_MESSAGE;
+	}
+	// Taken here rather than by the list, so that the keys typed after
+	// them already reach the location field.
+	if ((key == '/' || key == '~') && window->CurrentFocus() == window->fList
+		&& (modifierKeys & B_COMMAND_KEY) == 0) {
+		char text[2] = {key, '\0'};
+		window->ShowLocation(text, false);
 		return B_SKIP_MESSAGE;
 	}
 	if (key == B_UP_ARROW && (modifierKeys & B_OPTION_KEY) != 0) {

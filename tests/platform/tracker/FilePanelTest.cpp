@@ -1,0 +1,582 @@
+#include "tests/platform/tracker/PanelTestSupport.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Button.h>
+#include <Entry.h>
+#include <FileListView.h>
+#include <FilePanel.h>
+#include <FilePanelWindow.h>
+#include <InterfaceTesting.h>
+#include <PanelLabel.h>
+#include <Path.h>
+#include <TextControl.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace InterfaceTesting;
+
+namespace {
+
+::testing::Environment* const gEnvironment
+	= ::testing::AddGlobalTestEnvironment(new HeadlessApplicationEnvironment);
+
+// Waits for a panel's reaction without a message to wait for: long enough
+// that one sent would have arrived.
+const bigtime_t kNothingTimeout = 300000;
+
+
+// A folder under /tmp with folders, files, a hidden file and folder, and a
+// link to a folder; removed with its contents at the end.
+class PanelTree {
+public:
+	PanelTree()
+	{
+		char pattern[] = "/tmp/raydrift-panel-XXXXXX";
+		char* made = mkdtemp(pattern);
+		EXPECT_NE(nullptr, made);
+		char resolved[PATH_MAX];
+		EXPECT_NE(nullptr, realpath(made, resolved));
+		fRoot = resolved;
+		for (const char* folder : {"alpha", "Beta", ".hidden-folder", "gone"})
+			std::filesystem::create_directory(Path(folder));
+		for (const char* file : {"zeta", "Gamma.pcap", "beta.pcap", "_under",
+				"case", "Case", ".hidden", "alpha/inner.pcap", "gone/f"})
+			std::ofstream(Path(file)) << "x";
+		std::filesystem::create_directory_symlink("alpha", Path("link-dir"));
+	}
+
+	~PanelTree()
+	{
+		std::error_code error;
+		std::filesystem::remove_all(fRoot, error);
+	}
+
+	const std::string& Root() const { return fRoot; }
+	std::string Path(const std::string& relative) const
+	{
+		return fRoot + "/" + relative;
+	}
+
+private:
+	std::string fRoot;
+};
+
+
+std::string
+PathOf(const entry_ref& ref)
+{
+	BPath path(&ref);
+	return path.InitCheck() == B_OK ? path.Path() : "";
+}
+
+
+class FilePanelTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fTarget = StartTarget();
+	}
+
+	// A panel as the main window makes it, shown in the given folder.
+	BWindow* ShowPanel(file_panel_mode mode, const std::string& folder)
+	{
+		fPanel.reset(new BFilePanel(mode, NULL, NULL, 0, false, NULL, NULL,
+			true, true));
+		fPanel->SetTarget(BMessenger(fTarget.get()));
+		fPanel->SetPanelDirectory(folder.c_str());
+		fPanel->Show();
+		BWindow* window = fPanel->Window();
+		EXPECT_NE(nullptr, window);
+		EXPECT_EQ(B_OK, WaitForIdle(window));
+		return window;
+	}
+
+	BWindow* Window() const { return fPanel->Window(); }
+
+	FileListView* List() const
+	{
+		return dynamic_cast<FileListView*>(FindView(Window(), "files"));
+	}
+
+	std::string LabelText(const char* name) const
+	{
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		PanelLabel* label = dynamic_cast<PanelLabel*>(
+			FindView(Window(), name));
+		EXPECT_NE(nullptr, label);
+		if (label == NULL || !Window()->Lock())
+			return "";
+		std::string text = label->Text();
+		Window()->Unlock();
+		return text;
+	}
+
+	std::string Folder() const { return LabelText("path"); }
+	std::string Problem() const { return LabelText("message"); }
+
+	std::vector<std::string> Names() const
+	{
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		std::vector<std::string> names;
+		FileListView* list = List();
+		if (list == NULL || !Window()->Lock())
+			return names;
+		for (int32 i = 0; i < list->CountItems(); i++) {
+			const FileListView::Item* item = list->ItemAt(i);
+			names.push_back(item->name + (item->isFolder ? "/" : ""));
+		}
+		Window()->Unlock();
+		return names;
+	}
+
+	std::string Selected() const
+	{
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		std::string name;
+		if (!Window()->Lock())
+			return name;
+		const FileListView::Item* item = List()->ItemAt(
+			List()->CurrentSelection());
+		if (item != NULL)
+			name = item->name;
+		Window()->Unlock();
+		return name;
+	}
+
+	std::string FieldText(const char* name) const
+	{
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		BTextControl* field = dynamic_cast<BTextControl*>(
+			FindView(Window(), name));
+		if (field == NULL || !Window()->Lock())
+			return "<none>";
+		std::string text = field->IsHidden() ? "<hidden>" : field->Text();
+		Window()->Unlock();
+		return text;
+	}
+
+	void ClickItem(const std::string& name, int32 clicks = 1)
+	{
+		ASSERT_TRUE(Window()->Lock());
+		int32 index = List()->IndexOf(name.c_str());
+		BRect frame = List()->ItemFrame(index);
+		Window()->Unlock();
+		ASSERT_GE(index, 0) << name;
+		BPoint middle((frame.left + frame.right) / 2,
+			(frame.top + frame.bottom) / 2);
+		for (int32 click = 1; click <= clicks; click++) {
+			ASSERT_EQ(B_OK, ClickView(List(), middle,
+				B_PRIMARY_MOUSE_BUTTON, 0, click));
+		}
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	}
+
+	void Type(const std::string& text)
+	{
+		ASSERT_EQ(B_OK, TypeText(Window(), text.c_str()));
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	}
+
+	void Press(int32 key, uint32 modifierKeys = 0)
+	{
+		// A key that closes the panel leaves its key-up nowhere to go.
+		status_t status = PressKey(Window(), key, modifierKeys);
+		if (status != B_OK) {
+			ASSERT_EQ(B_BAD_VALUE, status);
+			ASSERT_FALSE(fPanel->IsShowing());
+		}
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	}
+
+	void ExpectNothingSent()
+	{
+		EXPECT_EQ(nullptr, fTarget->Take(kNothingTimeout));
+	}
+
+	std::shared_ptr<BMessage> ExpectSent(uint32 what)
+	{
+		std::shared_ptr<BMessage> message = fTarget->Take();
+		EXPECT_NE(nullptr, message);
+		if (message != NULL) {
+			EXPECT_EQ(what, message->what);
+		}
+		return message;
+	}
+
+	void ExpectRefs(const std::string& path)
+	{
+		std::shared_ptr<BMessage> message = ExpectSent(B_REFS_RECEIVED);
+		entry_ref ref;
+		if (message == NULL)
+			return;
+		ASSERT_EQ(B_OK, message->FindRef("refs", &ref));
+		EXPECT_EQ(path, PathOf(ref));
+		EXPECT_FALSE(message->HasRef("refs", 1));
+		EXPECT_FALSE(fPanel->IsShowing());
+	}
+
+	void ExpectSave(const std::string& folder, const std::string& name)
+	{
+		std::shared_ptr<BMessage> message = ExpectSent(B_SAVE_REQUESTED);
+		if (message == NULL)
+			return;
+		entry_ref directory;
+		ASSERT_EQ(B_OK, message->FindRef("directory", &directory));
+		EXPECT_EQ(folder, PathOf(directory));
+		EXPECT_STREQ(name.c_str(), message->GetString("name", ""));
+		EXPECT_FALSE(fPanel->IsShowing());
+	}
+
+	BAlert* WaitForReplaceQuestion(const std::string& name)
+	{
+		BAlert* alert = dynamic_cast<BAlert*>(WaitForWindow("Replace file"));
+		EXPECT_NE(nullptr, alert);
+		if (alert != NULL) {
+			EXPECT_EQ("\"" + name + "\" already exists. Replace it?",
+				std::string(alert->Text()));
+		}
+		return alert;
+	}
+
+	PanelTree fTree;
+	TargetPointer fTarget;
+	std::unique_ptr<BFilePanel> fPanel;
+};
+
+
+TEST_F(FilePanelTest, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
+		"link-dir/", "_under", "beta.pcap", "Case", "case", "Gamma.pcap",
+		"zeta"}), Names());
+	EXPECT_EQ("Open", std::string(Window()->Title()));
+	EXPECT_TRUE(Window()->IsModal());
+}
+
+
+TEST_F(FilePanelTest, EntersFoldersAndGoesBackUp)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+
+	ClickItem("alpha", 2);
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	EXPECT_EQ(std::vector<std::string>{"inner.pcap"}, Names());
+
+	// Backspace in the list goes up, and the folder left is selected.
+	Press(B_BACKSPACE);
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_EQ("alpha", Selected());
+
+	// A link to a folder is entered under its own name; Up returns to
+	// where it was.
+	ClickItem("link-dir", 2);
+	EXPECT_EQ(fTree.Path("link-dir"), Folder());
+	ASSERT_EQ(B_OK, PressButton(Window(), "Up"));
+	EXPECT_EQ(fTree.Root(), Folder());
+
+	// Keys: End selects the last entry, Home the first, Enter enters it.
+	Press(B_END);
+	EXPECT_EQ("zeta", Selected());
+	Press(B_HOME);
+	EXPECT_EQ("alpha", Selected());
+	Press(B_DOWN_ARROW);
+	EXPECT_EQ("Beta", Selected());
+	Press(B_ENTER);
+	EXPECT_EQ(fTree.Path("Beta"), Folder());
+	Press(B_UP_ARROW, B_OPTION_KEY);
+	EXPECT_EQ(fTree.Root(), Folder());
+	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, OpeningAFileSendsItsRef)
+{
+	for (const char* how : {"button", "enter", "double-click"}) {
+		SCOPED_TRACE(how);
+		ShowPanel(B_OPEN_PANEL, fTree.Root());
+		ClickItem("beta.pcap");
+		if (std::string(how) == "button")
+			ASSERT_EQ(B_OK, PressButton(Window(), "Open"));
+		else if (std::string(how) == "enter")
+			Press(B_ENTER);
+		else
+			ClickItem("beta.pcap", 2);
+		ExpectRefs(fTree.Path("beta.pcap"));
+		ExpectNothingSent();
+	}
+}
+
+
+TEST_F(FilePanelTest, ShowingAgainShowsTheSameFolderRefreshed)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	ClickItem("alpha", 2);
+	ClickItem("inner.pcap", 2);
+	ExpectRefs(fTree.Path("alpha/inner.pcap"));
+
+	std::ofstream(fTree.Path("alpha/later.pcap")) << "x";
+	fPanel->Show();
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	EXPECT_EQ((std::vector<std::string>{"inner.pcap", "later.pcap"}),
+		Names());
+}
+
+
+TEST_F(FilePanelTest, CancellingSendsOnlyCancel)
+{
+	for (const char* how : {"button", "escape", "close box"}) {
+		SCOPED_TRACE(how);
+		ShowPanel(B_OPEN_PANEL, fTree.Root());
+		ClickItem("beta.pcap");
+		if (std::string(how) == "button")
+			ASSERT_EQ(B_OK, PressButton(Window(), "Cancel"));
+		else if (std::string(how) == "escape")
+			Press(B_ESCAPE);
+		else
+			ASSERT_EQ(B_OK, CloseWindow(Window()));
+
+		std::shared_ptr<BMessage> message = ExpectSent(B_CANCEL);
+		if (message != NULL) {
+			EXPECT_EQ(int32(B_REFS_RECEIVED),
+				message->GetInt32("old_what", 0));
+		}
+		EXPECT_FALSE(fPanel->IsShowing());
+		ExpectNothingSent();
+	}
+}
+
+
+TEST_F(FilePanelTest, SavingANewNameSendsTheFolderAndTheName)
+{
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	EXPECT_EQ("Save", std::string(Window()->Title()));
+	fPanel->SetSaveText("Untitled 1");
+	EXPECT_EQ("Untitled 1", FieldText("name"));
+
+	// The proposed name is selected, so typing replaces it.
+	Type("capture.pcap");
+	EXPECT_EQ("capture.pcap", FieldText("name"));
+	Press(B_ENTER);
+	ExpectSave(fTree.Root(), "capture.pcap");
+}
+
+
+TEST_F(FilePanelTest, SaveNamesAreTakenAsNamesOrPaths)
+{
+	struct Case {
+		const char* name;
+		const char* folder;
+		const char* saved;
+	};
+	const Case cases[] = {
+		{"new.pcap", "", "new.pcap"},
+		{"alpha/new.pcap", "alpha", "new.pcap"},
+		{"./Beta/../alpha/new.pcap", "alpha", "new.pcap"},
+		{"link-dir/x", "link-dir", "x"},
+		{"caf\u00e9 \u20ac.pcap", "", "caf\u00e9 \u20ac.pcap"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		ShowPanel(B_SAVE_PANEL, fTree.Root());
+		fPanel->SetSaveText(test.name);
+		ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
+		std::string folder = test.folder[0] == '\0'
+			? fTree.Root() : fTree.Path(test.folder);
+		ExpectSave(folder, test.saved);
+	}
+}
+
+
+TEST_F(FilePanelTest, SaveWithAFolderNameEntersItAndAnEmptyNameDoesNothing)
+{
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	fPanel->SetSaveText("");
+	ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
+	EXPECT_TRUE(fPanel->IsShowing());
+
+	fPanel->SetSaveText("alpha");
+	Press(B_ENTER);
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	EXPECT_TRUE(fPanel->IsShowing());
+
+	fPanel->SetSaveText("missing/x.pcap");
+	Press(B_ENTER);
+	EXPECT_NE(std::string::npos, Problem().find("does not exist"))
+		<< Problem();
+	EXPECT_TRUE(fPanel->IsShowing());
+	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
+{
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	fPanel->SetSaveText("beta.pcap");
+	Press(B_ENTER);
+
+	BAlert* alert = WaitForReplaceQuestion("beta.pcap");
+	ASSERT_NE(nullptr, alert);
+	ASSERT_EQ(B_OK, PressButton(alert, "Cancel"));
+	ASSERT_EQ(B_OK, WaitForWindowToQuit(alert));
+	ExpectNothingSent();
+	EXPECT_TRUE(fPanel->IsShowing());
+
+	// Choosing the file in the list proposes its name.
+	ClickItem("zeta");
+	EXPECT_EQ("zeta", FieldText("name"));
+	ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
+	alert = WaitForReplaceQuestion("zeta");
+	ASSERT_NE(nullptr, alert);
+	ASSERT_EQ(B_OK, PressButton(alert, "Replace"));
+	ExpectSave(fTree.Root(), "zeta");
+	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, TypedLocationsAreFollowed)
+{
+	setenv("HOME", fTree.Path("alpha").c_str(), 1);
+	struct Case {
+		file_panel_mode mode;
+		// How the location field is opened: "/" or "~" typed in the list, or
+		// Ctrl+L (which proposes the current folder, selected).
+		const char* opener;
+		std::string typed;
+		// What is expected: "folder:" the folder shown, "open:" the file
+		// sent, "save:" the path saved to, "ask:" the replace question,
+		// "problem:" a message in the panel.
+		std::string expected;
+	};
+	const Case cases[] = {
+		{B_OPEN_PANEL, "/", fTree.Root().substr(1) + "/Beta",
+			"folder:" + fTree.Path("Beta")},
+		{B_OPEN_PANEL, "ctrl-l", fTree.Path("alpha/inner.pcap"),
+			"open:" + fTree.Path("alpha/inner.pcap")},
+		{B_OPEN_PANEL, "~", "/inner.pcap",
+			"open:" + fTree.Path("alpha/inner.pcap")},
+		{B_OPEN_PANEL, "~", "", "folder:" + fTree.Path("alpha")},
+		{B_OPEN_PANEL, "ctrl-l", fTree.Path("nothing"),
+			"problem:does not exist"},
+		{B_OPEN_PANEL, "ctrl-l", fTree.Path("zeta/"),
+			"problem:is not a folder"},
+		{B_SAVE_PANEL, "ctrl-l", fTree.Path("Beta/new.pcap"),
+			"save:" + fTree.Path("Beta/new.pcap")},
+		{B_SAVE_PANEL, "~", "/new.pcap",
+			"save:" + fTree.Path("alpha/new.pcap")},
+		{B_SAVE_PANEL, "/", fTree.Root().substr(1) + "/zeta", "ask:zeta"},
+		{B_SAVE_PANEL, "ctrl-l", fTree.Path("missing/new.pcap"),
+			"problem:does not exist"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(std::string(test.opener) + " " + test.typed);
+		ShowPanel(test.mode, fTree.Root());
+		if (std::string(test.opener) == "ctrl-l") {
+			Press('l', B_COMMAND_KEY | B_CONTROL_KEY);
+			EXPECT_EQ(fTree.Root() + "/", FieldText("location"));
+		} else {
+			ASSERT_EQ(B_OK, WaitForIdle(Window()));
+			ASSERT_TRUE(Window()->Lock());
+			List()->MakeFocus(true);
+			Window()->Unlock();
+			Type(test.opener);
+			EXPECT_EQ(test.opener, FieldText("location"));
+		}
+		Type(test.typed);
+		Press(B_ENTER);
+
+		std::string kind = test.expected.substr(0, test.expected.find(':'));
+		std::string value = test.expected.substr(kind.size() + 1);
+		if (kind == "folder") {
+			EXPECT_EQ(value, Folder());
+			EXPECT_EQ("<hidden>", FieldText("location"));
+			ExpectNothingSent();
+		} else if (kind == "open") {
+			ExpectRefs(value);
+		} else if (kind == "save") {
+			size_t slash = value.rfind('/');
+			ExpectSave(value.substr(0, slash), value.substr(slash + 1));
+		} else if (kind == "ask") {
+			BAlert* alert = WaitForReplaceQuestion(value);
+			ASSERT_NE(nullptr, alert);
+			ASSERT_EQ(B_OK, PressButton(alert, "Cancel"));
+			ExpectNothingSent();
+		} else {
+			EXPECT_NE(std::string::npos, Problem().find(value)) << Problem();
+			EXPECT_TRUE(fPanel->IsShowing());
+			ExpectNothingSent();
+		}
+	}
+}
+
+
+TEST_F(FilePanelTest, AFolderThatVanishedIsReportedAndItsParentShown)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Path("gone"));
+	EXPECT_EQ(std::vector<std::string>{"f"}, Names());
+	std::filesystem::remove_all(fTree.Path("gone"));
+
+	ClickItem("f", 2);
+	EXPECT_NE(std::string::npos, Problem().find("no longer exists"))
+		<< Problem();
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_TRUE(fPanel->IsShowing());
+	ExpectNothingSent();
+
+	// Shown again after its folder went away, the panel starts higher up.
+	std::filesystem::create_directory(fTree.Path("gone"));
+	fPanel->SetPanelDirectory(fTree.Path("gone").c_str());
+	fPanel->Hide();
+	std::filesystem::remove_all(fTree.Path("gone"));
+	fPanel->Show();
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_NE(std::string::npos, Problem().find("no longer exists"));
+}
+
+
+TEST_F(FilePanelTest, AModalPanelBlocksTheApplicationsOtherWindows)
+{
+	BWindow* other = new BWindow(BRect(50, 50, 249, 149), "Other",
+		B_TITLED_WINDOW, 0);
+	BButton* button = new BButton(BRect(10, 10, 110, 30), "press", "Press",
+		new BMessage('prss'));
+	button->SetTarget(BMessenger(fTarget.get()));
+	other->AddChild(button);
+	other->Show();
+	ASSERT_EQ(B_OK, WaitForIdle(other));
+
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	EXPECT_EQ(B_NOT_ALLOWED, PressButton(other, "Press"));
+	EXPECT_EQ(B_NOT_ALLOWED, PressKey(other, B_SPACE));
+	ExpectNothingSent();
+
+	fPanel->Hide();
+	ASSERT_EQ(B_OK, PressButton(other, "Press"));
+	ExpectSent('prss');
+
+	ASSERT_TRUE(other->Lock());
+	other->Quit();
+}
+
+
+TEST_F(FilePanelTest, StartsInTheHomeFolderWhenGivenNone)
+{
+	setenv("HOME", fTree.Path("Beta").c_str(), 1);
+	BFilePanel panel(B_SAVE_PANEL);
+	entry_ref ref;
+	panel.GetPanelDirectory(&ref);
+	EXPECT_EQ(fTree.Path("Beta"), PathOf(ref));
+}
+
+}
