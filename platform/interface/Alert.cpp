@@ -439,6 +439,9 @@ BAlert::MessageReceived(BMessage* message)
 	if (message->FindInt32("which", &which) != B_OK || which < 0
 		|| which >= CountButtons())
 		return;
+	// Gone from the screen before Go() returns, so the caller's next alert
+	// never shows beside this one.
+	Hide();
 	if (!fAlertData->result->Finish(which))
 		return;
 	if (fAlertData->invoker != NULL) {

@@ -94,16 +94,8 @@ protected:
 	{
 		int32 before = MenuTesting::CountMenuWindows();
 		EXPECT_EQ(B_OK, Click(fWindow, TitlePoint(menu)));
-		return MenuTesting::WaitForMenuWindow(before, kUiTimeout);
-	}
-
-	static void WaitClosed(BWindow* menuWindow)
-	{
-		BMessenger messenger(menuWindow);
-		bigtime_t deadline = system_time() + kUiTimeout;
-		while (messenger.IsValid() && system_time() < deadline)
-			snooze(2000);
-		EXPECT_FALSE(messenger.IsValid());
+		return MenuWindows::Track(
+			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	}
 
 	void Settle()
@@ -252,7 +244,7 @@ TEST_F(MenuBarTest, ShortcutsAreShownAsCtrlPlusTheLetter)
 	EXPECT_GT(fOpen->Frame().Width(), needed);
 	fWindow->Unlock();
 	PressKey(menuWindow, B_ESCAPE);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 
@@ -270,7 +262,7 @@ TEST_F(MenuBarTest, MenusOpenBelowTheirTitleOnTheScreen)
 	EXPECT_EQ(title.left, frame.left);
 	EXPECT_EQ(bar.bottom + 1, frame.top);
 	PressKey(menuWindow, B_ESCAPE);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 
@@ -282,7 +274,7 @@ TEST_F(MenuBarTest, KeysMoveChooseAndSwitchMenus)
 	PressKey(menuWindow, B_DOWN_ARROW);
 	PressKey(menuWindow, B_DOWN_ARROW);
 	PressKey(menuWindow, B_ENTER);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	Settle();
 	ASSERT_EQ(B_OK, LooperTesting::WaitForLooper(fApp, kUiTimeout));
 	EXPECT_EQ(std::vector<uint32>{B_ABOUT_REQUESTED},
@@ -293,12 +285,13 @@ TEST_F(MenuBarTest, KeysMoveChooseAndSwitchMenus)
 	menuWindow = OpenByClick(fFile);
 	ASSERT_NE(nullptr, menuWindow);
 	PressKey(fWindow, B_RIGHT_ARROW);
-	WaitClosed(menuWindow);
-	BWindow* captureWindow = MenuTesting::WaitForMenuWindow(0, kUiTimeout);
+	MenuWindows::WaitClosed(menuWindow);
+	BWindow* captureWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(0, kUiTimeout));
 	ASSERT_NE(nullptr, captureWindow);
 	PressKey(fWindow, B_DOWN_ARROW);
 	PressKey(fWindow, B_ENTER);
-	WaitClosed(captureWindow);
+	MenuWindows::WaitClosed(captureWindow);
 	Settle();
 	EXPECT_EQ(std::vector<uint32>{'star'}, fWindow->fRecorder.TakeCodes());
 
@@ -306,7 +299,7 @@ TEST_F(MenuBarTest, KeysMoveChooseAndSwitchMenus)
 	menuWindow = OpenByClick(fCapture);
 	ASSERT_NE(nullptr, menuWindow);
 	PressKey(fWindow, B_ESCAPE);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	Settle();
 	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
 }
@@ -317,7 +310,7 @@ TEST_F(MenuBarTest, AClickOutsideClosesTheMenuAndGoesNoFurther)
 	BWindow* menuWindow = OpenByClick(fFile);
 	ASSERT_NE(nullptr, menuWindow);
 	ASSERT_EQ(B_OK, Click(fWindow, BPoint(400, 300)));
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	Settle();
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(0, fBelow->fClicks);
@@ -328,7 +321,7 @@ TEST_F(MenuBarTest, AClickOutsideClosesTheMenuAndGoesNoFurther)
 	menuWindow = OpenByClick(fFile);
 	ASSERT_NE(nullptr, menuWindow);
 	ASSERT_EQ(B_OK, Click(fWindow, TitlePoint(fFile)));
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	ASSERT_EQ(B_OK, Click(fWindow, BPoint(400, 300)));
 	Settle();
 	ASSERT_TRUE(fWindow->Lock());
@@ -354,7 +347,7 @@ TEST_F(MenuBarTest, AnItemDisabledWhileItsMenuIsOpenCannotBeChosen)
 	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
 	EXPECT_EQ(1, MenuTesting::CountMenuWindows());
 	PressKey(menuWindow, B_ESCAPE);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 
@@ -362,7 +355,8 @@ TEST_F(MenuBarTest, PressDragAndReleaseOverAnItemChoosesIt)
 {
 	int32 before = MenuTesting::CountMenuWindows();
 	ASSERT_EQ(B_OK, InterfaceTesting::MouseDown(fWindow, TitlePoint(fCapture)));
-	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before, kUiTimeout);
+	BWindow* menuWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	ASSERT_NE(nullptr, menuWindow);
 	ASSERT_TRUE(fWindow->Lock());
 	BRect item = fCapture->ItemAt(0)->Frame();
@@ -375,7 +369,7 @@ TEST_F(MenuBarTest, PressDragAndReleaseOverAnItemChoosesIt)
 	release = fWindow->ConvertFromScreen(release);
 	fWindow->Unlock();
 	ASSERT_EQ(B_OK, InterfaceTesting::MouseUp(fWindow, release));
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	Settle();
 	EXPECT_EQ(std::vector<uint32>{'star'}, fWindow->fRecorder.TakeCodes());
 }
@@ -387,7 +381,7 @@ TEST_F(MenuBarTest, ClosingTheWindowWithAMenuOpenClosesTheMenu)
 	ASSERT_NE(nullptr, menuWindow);
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->Quit();
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 }

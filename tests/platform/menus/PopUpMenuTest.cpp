@@ -91,16 +91,8 @@ protected:
 		fDialog->Unlock();
 		EXPECT_EQ(B_OK, InterfaceTesting::ClickView(fField->MenuBar(),
 			BPoint(bounds.Width() / 2, bounds.Height() / 2)));
-		return MenuTesting::WaitForMenuWindow(before, kUiTimeout);
-	}
-
-	static void WaitClosed(BWindow* menuWindow)
-	{
-		BMessenger messenger(menuWindow);
-		bigtime_t deadline = system_time() + kUiTimeout;
-		while (messenger.IsValid() && system_time() < deadline)
-			snooze(2000);
-		EXPECT_FALSE(messenger.IsValid());
+		return MenuWindows::Track(
+			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	}
 
 	RecordingWindow* fDialog = NULL;
@@ -173,7 +165,7 @@ TEST_F(MenuFieldTest, TheMarkedItemOpensOverTheField)
 	EXPECT_GE(fieldMiddle, onScreen.top);
 	EXPECT_LE(fieldMiddle, onScreen.bottom);
 	PressKey(menuWindow, B_ESCAPE);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 
@@ -185,7 +177,7 @@ TEST_F(MenuFieldTest, EscapeWithThePopUpOpenClosesOnlyThePopUp)
 	// Typed into the dialog, as the keyboard does: the dialog's own filter
 	// must not see it, or it would cancel the dialog.
 	ASSERT_EQ(B_OK, PressKey(fDialog, B_ESCAPE));
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	ASSERT_EQ(B_OK, WaitForIdle(fDialog, kUiTimeout));
 	EXPECT_EQ(0, sEscapesSeen.load());
 
@@ -205,12 +197,13 @@ TEST_F(MenuFieldTest, KeysOpenTheFieldAndPickAnItem)
 	fDialog->Unlock();
 	int32 before = MenuTesting::CountMenuWindows();
 	ASSERT_EQ(B_OK, PressKey(fDialog, B_SPACE));
-	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before, kUiTimeout);
+	BWindow* menuWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	ASSERT_NE(nullptr, menuWindow);
 	PressKey(fDialog, B_DOWN_ARROW);
 	PressKey(fDialog, B_DOWN_ARROW);
 	PressKey(fDialog, B_ENTER);
-	WaitClosed(menuWindow);
+	MenuWindows::WaitClosed(menuWindow);
 	ASSERT_EQ(B_OK, WaitForIdle(fDialog, kUiTimeout));
 	ASSERT_EQ(B_OK, WaitForIdle(fDialog, kUiTimeout));
 	std::vector<Received> received = fDialog->fRecorder.Take();

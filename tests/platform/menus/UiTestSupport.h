@@ -5,10 +5,12 @@
 #include <Application.h>
 #include <InterfaceTesting.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -99,6 +101,38 @@ public:
 	}
 
 	Recorder fRecorder;
+};
+
+
+// Menu windows delete themselves when they close: a test keeps a messenger
+// from the moment it finds one, and waits on that, never on the pointer.
+class MenuWindows {
+public:
+	static BWindow* Track(BWindow* window)
+	{
+		if (window != NULL) {
+			std::lock_guard<std::mutex> guard(sLock);
+			sAlive[window] = BMessenger(window);
+		}
+		return window;
+	}
+
+	static void WaitClosed(BWindow* window)
+	{
+		BMessenger messenger;
+		{
+			std::lock_guard<std::mutex> guard(sLock);
+			messenger = sAlive[window];
+		}
+		bigtime_t deadline = system_time() + kUiTimeout;
+		while (messenger.IsValid() && system_time() < deadline)
+			snooze(2000);
+		EXPECT_FALSE(messenger.IsValid());
+	}
+
+private:
+	static inline std::mutex sLock;
+	static inline std::map<BWindow*, BMessenger> sAlive;
 };
 
 
