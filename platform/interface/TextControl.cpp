@@ -275,17 +275,26 @@ BTextControl::Draw(BRect)
 	PushState();
 	ClipToRect(inner);
 	float left = TextLeft();
+	SetHighColor(text);
+	SetLowColor(background);
+	DrawString(fTextData->text.c_str(), BPoint(left, baseline));
 	if (IsFocus() && fTextData->HasSelection()) {
+		// The selected part again, light on the highlight.
 		float start = left + StringWidth(fTextData->text.c_str(),
 			fTextData->SelectionStart());
 		float end = left + StringWidth(fTextData->text.c_str(),
 			fTextData->SelectionEnd());
+		BRect selection(floorf(start), inner.top + 2, ceilf(end) - 1,
+			inner.bottom - 2);
+		PushState();
+		ClipToRect(selection & inner);
 		SetHighColor(ui_color(B_CONTROL_HIGHLIGHT_COLOR));
-		FillRect(BRect(start, inner.top + 2, end - 1, inner.bottom - 2));
+		FillRect(selection);
+		SetHighColor(ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR));
+		SetLowColor(ui_color(B_CONTROL_HIGHLIGHT_COLOR));
+		DrawString(fTextData->text.c_str(), BPoint(left, baseline));
+		PopState();
 	}
-	SetHighColor(text);
-	SetLowColor(background);
-	DrawString(fTextData->text.c_str(), BPoint(left, baseline));
 	if (IsFocus() && IsEnabled() && !fTextData->HasSelection()) {
 		float x = floorf(left + StringWidth(fTextData->text.c_str(),
 			fTextData->caret));

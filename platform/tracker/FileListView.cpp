@@ -333,11 +333,13 @@ FileListView::Draw(BRect updateRect)
 		rgb_color background = ui_color(B_LIST_BACKGROUND_COLOR);
 		rgb_color text = ui_color(B_LIST_ITEM_TEXT_COLOR);
 		if (i == fSelection) {
-			background = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
-			if (IsFocus())
+			// Strong while the keys move it, quiet otherwise.
+			if (IsFocus()) {
+				background = ui_color(B_MENU_SELECTED_BACKGROUND_COLOR);
 				text = ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR);
-			else
-				background = tint_color(background, B_LIGHTEN_1_TINT);
+			} else {
+				background = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
+			}
 			SetHighColor(background);
 			FillRect(frame);
 		}

@@ -59,6 +59,20 @@ Quoted(const std::string& text)
 }
 
 
+// The start of a name too long to show whole, cut between characters.
+std::string
+Shortened(const std::string& name)
+{
+	const size_t kShown = 32;
+	if (name.size() <= kShown)
+		return name;
+	size_t cut = kShown;
+	while (cut > 0 && (uint8(name[cut]) & 0xc0) == 0x80)
+		cut--;
+	return name.substr(0, cut) + "\u2026";
+}
+
+
 // Lexical: "." and empty components go, ".." takes the one before it, as
 // a path typed into a file chooser is read. The input is absolute.
 std::string
@@ -811,6 +825,11 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 		return;
 	}
 	const std::string& path = resolved.path;
+	std::string leaf = LeafOf(path);
+	if (leaf.size() >= B_FILE_NAME_LENGTH) {
+		ShowMessage("The name " + Quoted(Shortened(leaf)) + " is too long.");
+		return;
+	}
 
 	if (IsFolder(path)) {
 		GoTo(path);
@@ -849,7 +868,6 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 		return;
 	}
 	std::string folder = ParentOf(path);
-	std::string leaf = LeafOf(path);
 	if (!IsFolder(folder)) {
 		if (folder == fFolder) {
 			RecoverFromMissingFolder();
@@ -860,11 +878,6 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 			ShowMessage(Quoted(folder) + " is not a folder.");
 		else
 			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
-		return;
-	}
-	if (leaf.size() >= B_FILE_NAME_LENGTH) {
-		ShowMessage("The name " + Quoted(leaf.substr(0, 32) + "\u2026")
-			+ " is too long.");
 		return;
 	}
 	SendSave(folder, leaf);

@@ -405,18 +405,89 @@ TEST_F(FilePanelTest, SaveWithAFolderNameEntersItAndAnEmptyNameDoesNothing)
 	fPanel->SetSaveText("");
 	ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
 	EXPECT_TRUE(fPanel->IsShowing());
+	EXPECT_EQ("", Problem());
 
 	fPanel->SetSaveText("alpha");
 	Press(B_ENTER);
 	EXPECT_EQ(fTree.Path("alpha"), Folder());
 	EXPECT_TRUE(fPanel->IsShowing());
-
-	fPanel->SetSaveText("missing/x.pcap");
-	Press(B_ENTER);
-	EXPECT_NE(std::string::npos, Problem().find("does not exist"))
-		<< Problem();
-	EXPECT_TRUE(fPanel->IsShowing());
 	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, SaveNamesThatCannotBeUsedAreExplainedAndNothingSent)
+{
+	struct Case {
+		std::string name;
+		const char* problem;
+	};
+	const Case cases[] = {
+		{"missing/x.pcap", "does not exist"},
+		{"zeta/x.pcap", "is not a folder"},
+		{"Beta/", "alpha"},
+		{std::string(300, 'n'), "is too long"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		ShowPanel(B_SAVE_PANEL, fTree.Root());
+		fPanel->SetSaveText(test.name.c_str());
+		Press(B_ENTER);
+		if (std::string(test.problem) == "alpha") {
+			// A trailing '/' asks for a folder, which is entered.
+			EXPECT_EQ(fTree.Path("Beta"), Folder());
+		} else {
+			EXPECT_NE(std::string::npos, Problem().find(test.problem))
+				<< Problem();
+			EXPECT_EQ(fTree.Root(), Folder());
+		}
+		EXPECT_TRUE(fPanel->IsShowing());
+		ExpectNothingSent();
+	}
+}
+
+
+TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
+{
+	for (int i = 0; i < 60; i++)
+		std::ofstream(fTree.Path("Beta/file-" + std::to_string(100 + i))) << "x";
+	ShowPanel(B_OPEN_PANEL, fTree.Path("Beta"));
+	FileListView* list = List();
+
+	auto frameOf = [&](int32 index) {
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		EXPECT_TRUE(Window()->Lock());
+		BRect frame = list->ItemFrame(index);
+		Window()->Unlock();
+		return frame;
+	};
+	ASSERT_TRUE(Window()->Lock());
+	BRect bounds = list->Bounds();
+	Window()->Unlock();
+	EXPECT_GT(frameOf(59).top, bounds.bottom);
+
+	Press(B_END);
+	EXPECT_EQ("file-159", Selected());
+	EXPECT_LE(frameOf(59).bottom, bounds.bottom);
+	EXPECT_GE(frameOf(59).top, bounds.top);
+	Press(B_HOME);
+	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
+
+	BPoint middle = list->ConvertToWindow(BPoint(bounds.Width() / 2,
+		bounds.Height() / 2));
+	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, 1));
+	float rowHeight = frameOf(1).top - frameOf(0).top;
+	EXPECT_EQ(bounds.top + 1 - 3 * rowHeight, frameOf(0).top);
+	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, -5));
+	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
+
+	// A click in the bar below its thumb pages down; the last page stops
+	// at the end.
+	for (int page = 0; page < 10; page++) {
+		ASSERT_EQ(B_OK, ClickView(list, BPoint(bounds.right - 6,
+			bounds.bottom - 4)));
+	}
+	EXPECT_EQ(bounds.bottom - 1, frameOf(59).bottom);
+	EXPECT_EQ("file-100", Selected());
 }
 
 
