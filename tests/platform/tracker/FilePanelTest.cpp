@@ -188,11 +188,13 @@ protected:
 
 	void Press(int32 key, uint32 modifierKeys = 0)
 	{
-		// A key that closes the panel leaves its key-up nowhere to go.
+		// A key that closes the panel, or opens the replace question over
+		// it, leaves its key-up nowhere to go.
 		status_t status = PressKey(Window(), key, modifierKeys);
-		if (status != B_OK) {
-			ASSERT_EQ(B_BAD_VALUE, status);
+		if (status == B_BAD_VALUE) {
 			ASSERT_FALSE(fPanel->IsShowing());
+		} else if (status != B_NOT_ALLOWED) {
+			ASSERT_EQ(B_OK, status);
 		}
 		ASSERT_EQ(B_OK, WaitForIdle(Window()));
 	}
