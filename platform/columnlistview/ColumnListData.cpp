@@ -43,6 +43,24 @@ Mix(rgb_color a, rgb_color b, float share)
 		channel(a.blue, b.blue), a.alpha);
 }
 
+
+float
+Brightness(rgb_color color)
+{
+	return 0.299f * color.red + 0.587f * color.green + 0.114f * color.blue;
+}
+
+
+// The platform's selected-text colour unless it is too close to the
+// selection itself (white on a pale blue), then the plain text colour.
+rgb_color
+Readable(rgb_color text, rgb_color background, rgb_color fallback)
+{
+	if (std::fabs(Brightness(text) - Brightness(background)) >= 96)
+		return text;
+	return fallback;
+}
+
 }
 
 
@@ -81,7 +99,9 @@ ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	fColors[B_COLOR_TEXT] = ui_color(B_LIST_ITEM_TEXT_COLOR);
 	fColors[B_COLOR_ROW_DIVIDER] = tint_color(background, B_DARKEN_1_TINT);
 	fColors[B_COLOR_SELECTION] = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
-	fColors[B_COLOR_SELECTION_TEXT] = ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR);
+	fColors[B_COLOR_SELECTION_TEXT] = Readable(
+		ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR),
+		fColors[B_COLOR_SELECTION], fColors[B_COLOR_TEXT]);
 	fColors[B_COLOR_NON_FOCUS_SELECTION] = Mix(background,
 		fColors[B_COLOR_SELECTION], 0.5f);
 	fColors[B_COLOR_EDIT_BACKGROUND] = background;
@@ -90,6 +110,7 @@ ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	fColors[B_COLOR_HEADER_TEXT] = ui_color(B_PANEL_TEXT_COLOR);
 	fColors[B_COLOR_SEPARATOR_LINE] = tint_color(header, B_DARKEN_2_TINT);
 	fColors[B_COLOR_SEPARATOR_BORDER] = tint_color(header, B_DARKEN_3_TINT);
+	HeaderFontChanged();
 }
 
 
@@ -115,6 +136,16 @@ ColumnListData::ColumnChanged(BColumnListView* list)
 // #pragma mark - Layout
 
 
+void
+ColumnListData::HeaderFontChanged()
+{
+	font_height height;
+	fHeaderFont.GetHeight(&height);
+	fHeaderHeight = std::ceil(height.ascent + height.descent)
+		+ kHeaderPadding;
+}
+
+
 ColumnListData::Layout
 ColumnListData::ComputeLayout() const
 {
@@ -123,10 +154,7 @@ ColumnListData::ComputeLayout() const
 	float border = BorderWidth(fBorder);
 	BRect inner = bounds.InsetByCopy(border, border);
 
-	font_height height;
-	fHeaderFont.GetHeight(&height);
-	float headerHeight = std::ceil(height.ascent + height.descent)
-		+ kHeaderPadding;
+	float headerHeight = fHeaderHeight;
 	float barSize = ListScrollBar::kThickness;
 	float right = inner.right - barSize;
 	float bottom = fShowHorizontal ? inner.bottom - barSize : inner.bottom;
@@ -333,12 +361,46 @@ ColumnListData::IsSorting() const
 void
 ColumnListData::Sort()
 {
-	if (fRows.Count() > 1) {
-		std::stable_sort(fRows.Begin(), fRows.End(),
-			[this](const BRow* first, const BRow* second) {
-				return CompareRows(first, second) < 0;
-			});
-		fRows.Reordered();
+	int32 count = fRows.Count();
+	if (count > 1 && !fSortColumns.empty()) {
+		// Each row's key fields are looked up and checked once, not at
+		// every comparison; the sort then moves indexes into that table.
+		size_t keys = fSortColumns.size();
+		std::vector<BField*> fields(static_cast<size_t>(count) * keys);
+		for (int32 i = 0; i < count; i++) {
+			const BRow* row = fRows.At(i);
+			for (size_t k = 0; k < keys; k++) {
+				BColumn* column = fSortColumns[k];
+				BField* field = row->GetField(column->fFieldID);
+				if (field != nullptr && !column->AcceptsField(field))
+					field = nullptr;
+				fields[i * keys + k] = field;
+			}
+		}
+		auto before = [this, keys, &fields](int32 a, int32 b) {
+			BField* const* first = &fields[a * keys];
+			BField* const* second = &fields[b * keys];
+			for (size_t k = 0; k < keys; k++) {
+				if (first[k] == nullptr || second[k] == nullptr)
+					continue;
+				BColumn* column = fSortColumns[k];
+				int result = column->CompareFields(first[k], second[k]);
+				if (result != 0)
+					return column->fSortAscending ? result < 0 : result > 0;
+			}
+			return false;
+		};
+		std::vector<int32> order(count);
+		for (int32 i = 0; i < count; i++)
+			order[i] = i;
+		if (!std::is_sorted(order.begin(), order.end(), before)) {
+			std::stable_sort(order.begin(), order.end(), before);
+			std::vector<BRow*> sorted(count);
+			for (int32 i = 0; i < count; i++)
+				sorted[i] = fRows.At(order[i]);
+			std::copy(sorted.begin(), sorted.end(), fRows.Begin());
+			fRows.Reordered();
+		}
 	}
 	InvalidateData();
 }
@@ -519,13 +581,15 @@ ColumnListData::RowAt(BPoint point) const
 void
 ColumnListData::Select(BRow* row, int32 index)
 {
+	// The selected row is nearly always the focus row, whose index is known.
+	int32 oldIndex = fSelected == fFocus ? fFocusIndex : -1;
 	SetFocus(row, index);
 	if (row == fSelected)
 		return;
 	BRow* old = fSelected;
 	fSelected = row;
 	if (old != nullptr)
-		InvalidateRow(old, -1);
+		InvalidateRow(old, oldIndex);
 	if (row != nullptr)
 		InvalidateRow(row, index);
 	SendSelection();

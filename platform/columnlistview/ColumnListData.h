@@ -37,6 +37,7 @@ public:
 	};
 
 	Layout ComputeLayout() const;
+	void HeaderFontChanged();
 	// Frames and proportions of the scroll bars, offsets clamped; redraws
 	// a bar only when its look changed.
 	void UpdateScrollBars();
@@ -121,6 +122,7 @@ public:
 
 	BFont fRowFont;
 	BFont fHeaderFont;
+	float fHeaderHeight;
 	rgb_color fColors[B_COLOR_TOTAL];
 	border_style fBorder;
 	bool fShowHorizontal;

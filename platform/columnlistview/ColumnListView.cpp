@@ -328,8 +328,10 @@ BColumnListView::SetFont(ColumnListViewFont font, const BFont* newFont,
 		if ((mask & B_FONT_FACE) != 0)
 			target->SetFace(newFont->Face());
 	}
-	if (font == B_FONT_HEADER)
+	if (font == B_FONT_HEADER) {
+		fData->HeaderFontChanged();
 		fData->UpdateScrollBars();
+	}
 	fData->InvalidateAll();
 }
 
@@ -429,6 +431,7 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 				fData->MoveSelection(bytes[0]);
 				return;
 			case B_ENTER:
+			case '\r':
 			{
 				BRow* row = fData->fFocus != NULL ? fData->fFocus
 					: fData->fSelected;

@@ -1,0 +1,94 @@
+#ifndef RAYDRIFT_LIST_TEST_SUPPORT_H
+#define RAYDRIFT_LIST_TEST_SUPPORT_H
+
+#include "app/FloatField.h"
+
+#include <ColumnListView.h>
+#include <ColumnTypes.h>
+#include <IntegerField.h>
+#include <Row.h>
+#include <StringField.h>
+
+#include <optional>
+#include <vector>
+
+// Field index of a row's identity; no column shows it.
+const int32 kIdField = 7;
+
+struct RowSpec {
+	int32 id;
+	std::optional<int32> number;
+	std::optional<const char*> text;
+	std::optional<float> time;
+};
+
+// A row with the spec's number at field 0, text at 1 and time at 2.
+inline BRow*
+MakeRow(const RowSpec& spec)
+{
+	BRow* row = new BRow(16);
+	if (spec.number)
+		row->SetField(new BIntegerField(*spec.number), 0);
+	if (spec.text)
+		row->SetField(new BStringField(*spec.text), 1);
+	if (spec.time)
+		row->SetField(new BFloatField(*spec.time), 2);
+	row->SetField(new BIntegerField(spec.id), kIdField);
+	return row;
+}
+
+inline int32
+RowId(const BRow* row)
+{
+	return static_cast<BIntegerField*>(row->GetField(kIdField))->Value();
+}
+
+inline std::vector<int32>
+RowIds(const BColumnListView* list)
+{
+	std::vector<int32> ids;
+	for (int32 i = 0; i < list->CountRows(); i++)
+		ids.push_back(RowId(list->RowAt(i)));
+	return ids;
+}
+
+// Counts the comparisons it is asked for.
+class CountingColumn : public BIntegerColumn {
+public:
+	CountingColumn(int64* count)
+		:
+		BIntegerColumn("Counted", 100, 50, 500, B_ALIGN_RIGHT),
+		fCount(count)
+	{
+	}
+
+	int CompareFields(BField* field1, BField* field2) override
+	{
+		(*fCount)++;
+		return BIntegerColumn::CompareFields(field1, field2);
+	}
+
+private:
+	int64* fCount;
+};
+
+// Tells when it is deleted.
+class WatchedColumn : public BIntegerColumn {
+public:
+	WatchedColumn(bool* deleted)
+		:
+		BIntegerColumn("Watched", 100, 50, 500),
+		fDeleted(deleted)
+	{
+	}
+
+	~WatchedColumn() override
+	{
+		*fDeleted = true;
+	}
+
+private:
+	bool* fDeleted;
+};
+
+#endif

@@ -1,0 +1,260 @@
+#include "tests/platform/listview/ListWindow.h"
+
+#include <InterfaceDefs.h>
+
+using namespace InterfaceTesting;
+
+namespace {
+
+const float kRowHeight = 16;
+
+
+float
+RowY(float top, int32 index)
+{
+	return top + index * kRowHeight + kRowHeight / 2;
+}
+
+}
+
+
+TEST_F(ListWindowTest, ClicksAndKeysSelectAndEveryChangeSendsTheMessage)
+{
+	Open(100);
+	float top = RowsTop();
+	int32 page = static_cast<int32>((RowsBottom() - top + 1) / kRowHeight);
+
+	ASSERT_EQ(Click(fWindow, BPoint(50, RowY(top, 2))), B_OK);
+	EXPECT_EQ(SelectedIndex(), 2);
+	EXPECT_EQ(Selections(), 1);
+	// The selected row again is no change.
+	Click(fWindow, BPoint(300, RowY(top, 2)));
+	EXPECT_EQ(Selections(), 1);
+	Click(fWindow, BPoint(50, RowY(top, 5)));
+	EXPECT_EQ(SelectedIndex(), 5);
+	EXPECT_EQ(Selections(), 2);
+
+	struct {
+		int32 key;
+		int32 expected;
+	} keys[] = {
+		{B_DOWN_ARROW, 6},
+		{B_UP_ARROW, 5},
+		{B_END, 99},
+		{B_PAGE_UP, 99 - page},
+		{B_HOME, 0},
+		{B_PAGE_DOWN, page},
+		{B_UP_ARROW, page - 1},
+		{B_END, 99},
+	};
+	int32 selections = 2;
+	for (const auto& step : keys) {
+		SCOPED_TRACE(step.key);
+		ASSERT_EQ(PressKey(fWindow, step.key), B_OK);
+		EXPECT_EQ(SelectedIndex(), step.expected);
+		EXPECT_EQ(Selections(), ++selections);
+		EXPECT_LE(FirstVisible(), step.expected);
+		EXPECT_GE(LastVisible(), step.expected);
+	}
+
+	// At the end, further moves down change nothing and send nothing.
+	PressKey(fWindow, B_DOWN_ARROW);
+	PressKey(fWindow, B_PAGE_DOWN);
+	EXPECT_EQ(SelectedIndex(), 99);
+	EXPECT_EQ(Selections(), selections);
+}
+
+
+TEST_F(ListWindowTest, EnterAndDoubleClickSendTheInvocationWithTheIndex)
+{
+	Open(10);
+	float top = RowsTop();
+	Click(fWindow, BPoint(50, RowY(top, 3)));
+	PressKey(fWindow, B_ENTER);
+	EXPECT_EQ(Invocations(), (std::vector<int32>{3}));
+
+	Click(fWindow, BPoint(50, RowY(top, 7)), B_PRIMARY_MOUSE_BUTTON, 0, 2);
+	EXPECT_EQ(Invocations(), (std::vector<int32>{3, 7}));
+	EXPECT_EQ(SelectedIndex(), 7);
+
+	// A double-click below the last row selects and invokes nothing.
+	Click(fWindow, BPoint(50, RowsBottom() - 1), B_PRIMARY_MOUSE_BUTTON, 0,
+		2);
+	EXPECT_EQ(Invocations().size(), 2u);
+	EXPECT_EQ(SelectedIndex(), 7);
+}
+
+
+TEST_F(ListWindowTest, HeaderClicksSortAndShiftClickAddsAKey)
+{
+	Open(8);
+	float y = HeaderY();
+	auto ids = [this]() {
+		Idle();
+		fWindow->Lock();
+		std::vector<int32> result = RowIds(fList);
+		fWindow->Unlock();
+		return result;
+	};
+
+	// "Frame" is the only key: a click reverses it, another restores it.
+	Click(fWindow, BPoint(50, y));
+	EXPECT_EQ(ids(), (std::vector<int32>{7, 6, 5, 4, 3, 2, 1, 0}));
+	Click(fWindow, BPoint(50, y));
+	EXPECT_EQ(ids(), (std::vector<int32>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+	// "Type" (ACK, Beacon, Data, Probe Req.) becomes the only key; equal
+	// types keep the order they had.
+	Click(fWindow, BPoint(500, y));
+	EXPECT_EQ(ids(), (std::vector<int32>{2, 6, 0, 4, 1, 5, 3, 7}));
+
+	// Shift adds "Frame" ascending, then reverses it.
+	Click(fWindow, BPoint(50, y), B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+	EXPECT_EQ(ids(), (std::vector<int32>{2, 6, 0, 4, 1, 5, 3, 7}));
+	Click(fWindow, BPoint(50, y), B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
+	EXPECT_EQ(ids(), (std::vector<int32>{6, 2, 4, 0, 5, 1, 7, 3}));
+
+	// With sorting off a header click changes nothing.
+	fWindow->Lock();
+	fList->SetSortingEnabled(false);
+	fWindow->Unlock();
+	Click(fWindow, BPoint(50, y));
+	EXPECT_EQ(ids(), (std::vector<int32>{6, 2, 4, 0, 5, 1, 7, 3}));
+}
+
+
+TEST_F(ListWindowTest, DraggingAHeaderEdgeResizesTheColumnWithinItsBounds)
+{
+	Open(5);
+	float y = HeaderY();
+	auto width = [this](int32 column) {
+		Idle();
+		fWindow->Lock();
+		float result = fList->ColumnAt(column)->Width();
+		fWindow->Unlock();
+		return result;
+	};
+
+	// "Time" spans 101 to 201 and cannot be resized.
+	MouseDown(fWindow, BPoint(201, y));
+	MouseMove(fWindow, BPoint(260, y));
+	MouseUp(fWindow, BPoint(260, y));
+	EXPECT_EQ(width(1), 100);
+
+	// "Frame"'s right edge is at 100; 2 pixels off still grabs it.
+	MouseDown(fWindow, BPoint(102, y));
+	MouseMove(fWindow, BPoint(152, y));
+	EXPECT_EQ(width(0), 150);
+	MouseMove(fWindow, BPoint(-300, y));
+	EXPECT_EQ(width(0), 100);
+	MouseMove(fWindow, BPoint(5000, y));
+	EXPECT_EQ(width(0), 1000);
+	MouseUp(fWindow, BPoint(5000, y));
+	MouseMove(fWindow, BPoint(200, y));
+	EXPECT_EQ(width(0), 1000);
+
+	// Pressing an edge is no header click: the order stays.
+	fWindow->Lock();
+	std::vector<int32> order = RowIds(fList);
+	fWindow->Unlock();
+	EXPECT_EQ(order, (std::vector<int32>{0, 1, 2, 3, 4}));
+}
+
+
+TEST_F(ListWindowTest, ScrollToShowsARowScrollingAsLittleAsNeeded)
+{
+	Open(1000);
+	auto scrollTo = [this](int32 index) {
+		fWindow->Lock();
+		fList->ScrollTo(fList->RowAt(index));
+		fWindow->Unlock();
+	};
+
+	scrollTo(999);
+	EXPECT_EQ(LastVisible(), 999);
+	EXPECT_GT(FirstVisible(), 950);
+	scrollTo(500);
+	EXPECT_EQ(FirstVisible(), 500);
+	// Already in view: nothing moves.
+	scrollTo(505);
+	EXPECT_EQ(FirstVisible(), 500);
+	scrollTo(0);
+	EXPECT_EQ(FirstVisible(), 0);
+
+	// Rows appended with scrolling keep the last one at the bottom.
+	fWindow->Lock();
+	for (int32 i = 0; i < 50; i++) {
+		BRow* row = MakeRow({1000 + i, 1001 + i, "new", 20.0f});
+		fList->AddRow(row, fList->CountRows());
+		fList->ScrollTo(row);
+	}
+	fWindow->Unlock();
+	EXPECT_EQ(LastVisible(), 1049);
+}
+
+
+TEST_F(ListWindowTest, WheelAndScrollBarsScroll)
+{
+	Open(1000);
+	Wheel(fWindow, BPoint(200, 100), 0, 1);
+	EXPECT_EQ(FirstVisible(), 3);
+	Wheel(fWindow, BPoint(200, 100), 0, -5);
+	EXPECT_EQ(FirstVisible(), 0);
+
+	// The vertical bar: its down arrow, then the track below the thumb.
+	float barX = fWindow->Bounds().right - 7;
+	Click(fWindow, BPoint(barX, RowsBottom() - 7));
+	EXPECT_EQ(FirstVisible(), 1);
+	Click(fWindow, BPoint(barX, RowsBottom() - 30));
+	EXPECT_GT(FirstVisible(), 15);
+
+	// The thumb dragged far down shows the end.
+	Wheel(fWindow, BPoint(200, 100), 0, -100);
+	float thumbY = RowsTop() + 14 + 4;
+	MouseDown(fWindow, BPoint(barX, thumbY));
+	MouseMove(fWindow, BPoint(barX, RowsBottom() + 200));
+	MouseUp(fWindow, BPoint(barX, RowsBottom() + 200));
+	EXPECT_EQ(LastVisible(), 999);
+
+	// The horizontal thumb dragged to the right end shows the last columns:
+	// "Type" then lies at the left edge, and a click on its title sorts.
+	float barY = fWindow->Bounds().bottom - 7;
+	MouseDown(fWindow, BPoint(14 + 4, barY));
+	MouseMove(fWindow, BPoint(1000, barY));
+	MouseUp(fWindow, BPoint(1000, barY));
+	Click(fWindow, BPoint(10, HeaderY()));
+	Idle();
+	fWindow->Lock();
+	EXPECT_EQ(RowId(fList->RowAt(0)), 2);
+	EXPECT_EQ(RowId(fList->RowAt(1)), 6);
+	fWindow->Unlock();
+}
+
+
+TEST_F(ListWindowTest, RemovingTheSelectedRowClearsTheSelection)
+{
+	Open(10);
+	Click(fWindow, BPoint(50, RowY(RowsTop(), 4)));
+	EXPECT_EQ(Selections(), 1);
+	fWindow->Lock();
+	BRow* row = fList->RowAt(4);
+	fList->RemoveRow(row);
+	EXPECT_EQ(fList->CurrentSelection(), nullptr);
+	fWindow->Unlock();
+	EXPECT_EQ(Selections(), 2);
+	delete row;
+
+	// Keys then start again from the first row.
+	PressKey(fWindow, B_DOWN_ARROW);
+	EXPECT_EQ(SelectedIndex(), 0);
+}
+
+
+TEST_F(ListWindowTest, RendersAPage)
+{
+	Open(40);
+	Click(fWindow, BPoint(50, RowY(RowsTop(), 2)));
+	Idle();
+	EXPECT_EQ(RenderToPNG(fWindow, RAYDRIFT_BINARY_DIR "/listview-page.png"),
+		B_OK);
+}
