@@ -360,6 +360,25 @@ TEST_F(FilePanelTest, CancellingSendsOnlyCancel)
 }
 
 
+TEST_F(FilePanelTest, EscapeClosesTheLocationFieldBeforeThePanel)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	Type("/");
+	EXPECT_EQ("/", FieldText("location"));
+	Press(B_ESCAPE);
+	EXPECT_EQ("<hidden>", FieldText("location"));
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_TRUE(fPanel->IsShowing());
+	ExpectNothingSent();
+
+	// The list has the keys again.
+	Press(B_END);
+	EXPECT_EQ("zeta", Selected());
+	Press(B_ESCAPE);
+	ExpectSent(B_CANCEL);
+}
+
+
 TEST_F(FilePanelTest, SavingANewNameSendsTheFolderAndTheName)
 {
 	ShowPanel(B_SAVE_PANEL, fTree.Root());
