@@ -625,11 +625,9 @@ BMenu::ChooseItem(BMenuItem* item)
 void
 BMenu::ItemChanged()
 {
-	if (fLayout == B_ITEMS_IN_ROW) {
-		if (Window() != NULL)
-			InvalidateLayout();
-	} else if (Window() != NULL)
-		InvalidateLayout();
+	// Item frames are kept current even while the menu is closed, so a
+	// caller can tell where an item will be before opening it.
+	InvalidateLayout();
 	if (IsOpen()) {
 		BMessage refresh(kMsgMenuRefresh);
 		FillSnapshot(&refresh);

@@ -250,6 +250,12 @@ TEST_F(MenuBarTest, ShortcutsAreShownAsCtrlPlusTheLetter)
 
 TEST_F(MenuBarTest, MenusOpenBelowTheirTitleOnTheScreen)
 {
+	// Items know their place before their menu first opens.
+	ASSERT_TRUE(fWindow->Lock());
+	BRect stopBefore = fStop->Frame();
+	fWindow->Unlock();
+	EXPECT_TRUE(stopBefore.IsValid());
+
 	BWindow* menuWindow = OpenByClick(fCapture);
 	ASSERT_NE(nullptr, menuWindow);
 	ASSERT_TRUE(fWindow->Lock());
@@ -261,6 +267,9 @@ TEST_F(MenuBarTest, MenusOpenBelowTheirTitleOnTheScreen)
 	menuWindow->Unlock();
 	EXPECT_EQ(title.left, frame.left);
 	EXPECT_EQ(bar.bottom + 1, frame.top);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(stopBefore, fStop->Frame());
+	fWindow->Unlock();
 	PressKey(menuWindow, B_ESCAPE);
 	MenuWindows::WaitClosed(menuWindow);
 }
