@@ -385,6 +385,15 @@ BTextControl::KeyDown(const char* bytes, int32 numBytes)
 	bool extend = (modifierKeys & B_SHIFT_KEY) != 0;
 
 	Data& data = *fTextData;
+	// A command key that was no shortcut of the window is not text.
+	if ((modifierKeys & B_COMMAND_KEY) != 0) {
+		if (numBytes == 1 && (bytes[0] == 'a' || bytes[0] == 'A')) {
+			SelectAll(true);
+			return;
+		}
+		BControl::KeyDown(bytes, numBytes);
+		return;
+	}
 	std::string before = data.text;
 	int32 length = int32(data.text.size());
 

@@ -158,8 +158,14 @@ TEST_F(TextControlTest, ControlKeysAreNotText)
 	for (int32 byte : {0x02, 0x07, 0x1b}) {
 		ASSERT_EQ(B_OK, PressKey(fWindow, byte));
 	}
+	ASSERT_EQ(B_OK, PressKey(fWindow, 'x', B_COMMAND_KEY));
 	EXPECT_EQ("abc", Text());
-	EXPECT_TRUE(fTarget->Codes().empty());
+
+	// Ctrl+A selects everything, so typing replaces it.
+	ASSERT_EQ(B_OK, PressKey(fWindow, 'a', B_COMMAND_KEY));
+	Input({"z"});
+	EXPECT_EQ("z", Text());
+	EXPECT_EQ((std::vector<uint32>{kModified}), fTarget->Codes());
 }
 
 
