@@ -570,5 +570,7 @@ FileListView::Post(uint32 what, int32 index)
 		return;
 	BMessage* message = new BMessage(what);
 	message->AddInt32("index", index);
+	if (const Item* item = ItemAt(index))
+		message->AddString("name", item->name.c_str());
 	Looper()->PostMessage(message);
 }

@@ -8,9 +8,11 @@
 
 // What the list posts to its window.
 enum {
-	// The user changed the selection ("index", -1 for none).
+	// The user changed the selection ("index", -1 for none, and "name").
 	FILE_LIST_SELECTION_CHANGED = 'flsc',
-	// Double-click or Enter on an entry ("index").
+	// Double-click or Enter on an entry ("index", "name"). The name tells
+	// whether the entry is still the one at that index when the message is
+	// read.
 	FILE_LIST_INVOKED = 'fliv',
 	// Backspace: the parent folder was asked for.
 	FILE_LIST_GO_UP = 'flup',

@@ -639,11 +639,20 @@ FilePanelWindow::MessageReceived(BMessage* message)
 			ReplaceAnswered(message->GetInt32("which", 0));
 			break;
 		case FILE_LIST_INVOKED:
-			ItemInvoked(message->GetInt32("index", -1));
-			break;
 		case FILE_LIST_SELECTION_CHANGED:
-			SelectionChanged(message->GetInt32("index", -1));
+		{
+			// The list may have been read again since it posted this.
+			int32 index = message->GetInt32("index", -1);
+			const FileListView::Item* item = fList->ItemAt(index);
+			const char* name = message->GetString("name", NULL);
+			if (item == NULL || name == NULL || item->name != name)
+				index = fList->IndexOf(name);
+			if (message->what == FILE_LIST_INVOKED)
+				ItemInvoked(index);
+			else
+				SelectionChanged(index);
 			break;
+		}
 		default:
 			BWindow::MessageReceived(message);
 			break;
