@@ -360,6 +360,30 @@ TEST_F(FilePanelTest, CancellingSendsOnlyCancel)
 }
 
 
+TEST_F(FilePanelTest, ACustomMessageCarriesThePanelsFieldsAndNamesTheCancel)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	BMessage custom('mine');
+	custom.AddInt32("extra", 7);
+	fPanel->SetMessage(&custom);
+	fPanel->SetHideWhenDone(false);
+
+	ClickItem("zeta", 2);
+	std::shared_ptr<BMessage> message = ExpectSent('mine');
+	ASSERT_NE(nullptr, message);
+	EXPECT_EQ(7, message->GetInt32("extra", 0));
+	entry_ref ref;
+	ASSERT_EQ(B_OK, message->FindRef("refs", &ref));
+	EXPECT_EQ(fTree.Path("zeta"), PathOf(ref));
+	EXPECT_TRUE(fPanel->IsShowing());
+
+	Press(B_ESCAPE);
+	message = ExpectSent(B_CANCEL);
+	ASSERT_NE(nullptr, message);
+	EXPECT_EQ(int32('mine'), message->GetInt32("old_what", 0));
+}
+
+
 TEST_F(FilePanelTest, EscapeClosesTheLocationFieldBeforeThePanel)
 {
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
