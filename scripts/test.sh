@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the plain build,
+# the end-to-end runs under an X server of their own (Xvfb with openbox),
 # AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer on the threaded
 # tests, and short libFuzzer runs.
 set -euo pipefail
@@ -17,12 +18,59 @@ run_tests() {
 	ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" "$@"
 }
 
+# Starts Xvfb on a free display with openbox, for the tests labelled x11;
+# nothing here relies on a display being there already.
+xserver_pid=
+wm_pid=
+stop_xserver() {
+	if [ -n "$wm_pid" ]; then
+		kill "$wm_pid" 2>/dev/null || true
+		wait "$wm_pid" 2>/dev/null || true
+	fi
+	if [ -n "$xserver_pid" ]; then
+		kill "$xserver_pid" 2>/dev/null || true
+		wait "$xserver_pid" 2>/dev/null || true
+	fi
+	wm_pid=
+	xserver_pid=
+}
+trap stop_xserver EXIT
+
+start_xserver() {
+	local n
+	for n in $(seq 90 120); do
+		if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+			Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$builds/xvfb.log" 2>&1 &
+			xserver_pid=$!
+			for _ in $(seq 1 50); do
+				[ -e "/tmp/.X11-unix/X$n" ] && break
+				sleep 0.1
+			done
+			if [ -e "/tmp/.X11-unix/X$n" ]; then
+				export DISPLAY=":$n"
+				openbox > "$builds/openbox.log" 2>&1 &
+				wm_pid=$!
+				sleep 1
+				return 0
+			fi
+			stop_xserver
+		fi
+	done
+	echo "test.sh: no free X display for the x11 tests" >&2
+	return 1
+}
+
 bash "$root/scripts/build.sh" "$builds/plain"
-run_tests "$builds/plain" -LE fuzz
+run_tests "$builds/plain" -LE "fuzz|x11"
+
+start_xserver
+run_tests "$builds/plain" -L x11
+stop_xserver
+unset DISPLAY
 
 bash "$root/scripts/build.sh" "$builds/asan" -DRAYDRIFT_SANITIZE=address -DRAYDRIFT_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	run_tests "$builds/asan" -LE fuzz
+	run_tests "$builds/asan" -LE "fuzz|x11"
 
 bash "$root/scripts/build.sh" "$builds/tsan" -DRAYDRIFT_SANITIZE=thread -DRAYDRIFT_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -1,14 +1,702 @@
 #include "SDLDisplay.h"
 
+#include "KeyMap.h"
+#include "WindowSurface.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <OS.h>
+#include <Window.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+
+namespace {
+
+uint32
+ModifiersOf(Uint16 mod)
+{
+	uint32 modifiers = 0;
+	if ((mod & KMOD_LSHIFT) != 0)
+		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if ((mod & KMOD_RSHIFT) != 0)
+		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+	// Ctrl is the command key.
+	if ((mod & KMOD_LCTRL) != 0)
+		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY
+			| B_LEFT_CONTROL_KEY;
+	if ((mod & KMOD_RCTRL) != 0)
+		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY | B_RIGHT_COMMAND_KEY
+			| B_RIGHT_CONTROL_KEY;
+	if ((mod & KMOD_ALT) != 0)
+		modifiers |= B_OPTION_KEY;
+	if ((mod & KMOD_GUI) != 0)
+		modifiers |= B_MENU_KEY;
+	if ((mod & KMOD_CAPS) != 0)
+		modifiers |= B_CAPS_LOCK;
+	return modifiers;
+}
+
+
+uint32
+ButtonsOf(Uint32 state)
+{
+	uint32 buttons = 0;
+	if ((state & SDL_BUTTON_LMASK) != 0)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if ((state & SDL_BUTTON_RMASK) != 0)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if ((state & SDL_BUTTON_MMASK) != 0)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+
+uint32
+ButtonOf(Uint8 button)
+{
+	switch (button) {
+		case SDL_BUTTON_LEFT:
+			return B_PRIMARY_MOUSE_BUTTON;
+		case SDL_BUTTON_RIGHT:
+			return B_SECONDARY_MOUSE_BUTTON;
+		case SDL_BUTTON_MIDDLE:
+			return B_TERTIARY_MOUSE_BUTTON;
+	}
+	return 0;
+}
+
+
+BMessage*
+MouseMessage(uint32 what, BPoint where, uint32 buttons)
+{
+	BMessage* message = new BMessage(what);
+	message->AddInt64("when", system_time());
+	message->AddPoint("where", where);
+	message->AddInt32("buttons", int32(buttons));
+	message->AddInt32("modifiers", int32(ModifiersOf(SDL_GetModState())));
+	return message;
+}
+
+}
 
 
 Display*
 SDLDisplay::Start(std::string* reason)
 {
-	if (getenv("DISPLAY") == NULL && getenv("WAYLAND_DISPLAY") == NULL)
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if ((x11 == NULL || x11[0] == '\0')
+		&& (wayland == NULL || wayland[0] == '\0')) {
 		*reason = "DISPLAY is not set";
-	else
-		*reason = "the screen backend is not built yet";
-	return NULL;
+		return NULL;
+	}
+
+	SDLDisplay* display = new SDLDisplay;
+	std::promise<std::string> started;
+	std::future<std::string> result = started.get_future();
+	display->fThread = std::thread(&SDLDisplay::Run, display, &started);
+	std::string error = result.get();
+	if (!error.empty()) {
+		display->fThread.join();
+		delete display;
+		*reason = error;
+		return NULL;
+	}
+	return display;
+}
+
+
+SDLDisplay::SDLDisplay()
+	:
+	fReady(false),
+	fQuitting(false),
+	fWakePending(false),
+	fRefreshWanted(false),
+	fWakeEvent(0),
+	fRefreshPeriod(1.0 / 60),
+	fButtons(0)
+{
+}
+
+
+SDLDisplay::~SDLDisplay()
+{
+	Stop();
+}
+
+
+BRect
+SDLDisplay::ScreenFrame()
+{
+	std::lock_guard<std::mutex> lock(fScreenLock);
+	return fScreen;
+}
+
+
+void
+SDLDisplay::Queue(Command command)
+{
+	{
+		std::lock_guard<std::mutex> lock(fCommandLock);
+		fCommands.push_back(std::move(command));
+	}
+	if (fReady.load() && !fWakePending.exchange(true)) {
+		SDL_Event wake = {};
+		wake.type = fWakeEvent;
+		SDL_PushEvent(&wake);
+	}
+}
+
+
+void SDLDisplay::BackendAdd(Record& record)
+{
+	Queue(Command{kCreate, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendRemove(Record& record)
+{
+	Queue(Command{kDestroy, record.window,
+		static_cast<SDL_Window*>(record.backend), {}});
+}
+
+
+void
+SDLDisplay::BackendShow(Record& record)
+{
+	Queue(Command{kShow, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendTitle(Record& record)
+{
+	Queue(Command{kTitle, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendFrame(Record& record)
+{
+	Queue(Command{kFrame, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendActivate(Record& record)
+{
+	Queue(Command{kRaise, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendRaise(Record& record)
+{
+	Queue(Command{kRaise, record.window, NULL, {}});
+}
+
+
+void
+SDLDisplay::BackendPresent(Record& record, const std::vector<BRect>& rects)
+{
+	Queue(Command{kPresent, record.window, NULL, rects});
+}
+
+
+void
+SDLDisplay::WakeForRefresh()
+{
+	fRefreshWanted.store(true);
+	if (fReady.load() && !fWakePending.exchange(true)) {
+		SDL_Event wake = {};
+		wake.type = fWakeEvent;
+		SDL_PushEvent(&wake);
+	}
+}
+
+
+void
+SDLDisplay::Stop()
+{
+	if (!fThread.joinable())
+		return;
+	fQuitting.store(true);
+	if (fReady.load()) {
+		SDL_Event wake = {};
+		wake.type = fWakeEvent;
+		SDL_PushEvent(&wake);
+	}
+	fThread.join();
+}
+
+
+// #pragma mark - The display thread
+
+
+void
+SDLDisplay::Run(std::promise<std::string>* started)
+{
+	// Without it the first SDL_GetWindowSurface recreates the X window when
+	// Mesa is there; the software path is faster here anyway.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+		std::string error = SDL_GetError();
+		started->set_value(error.empty() ? "the video system did not start"
+			: error);
+		return;
+	}
+	fWakeEvent = SDL_RegisterEvents(1);
+	SDL_Rect bounds;
+	if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+		std::lock_guard<std::mutex> lock(fScreenLock);
+		fScreen = BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1,
+			bounds.y + bounds.h - 1);
+	}
+	SDL_DisplayMode mode;
+	if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+		fRefreshPeriod = 1.0 / mode.refresh_rate;
+	SDL_StartTextInput();
+	fReady.store(true);
+	started->set_value("");
+
+	using Clock = std::chrono::steady_clock;
+	Clock::time_point nextRefresh = Clock::now();
+	const auto period = std::chrono::duration_cast<Clock::duration>(
+		std::chrono::duration<double>(fRefreshPeriod));
+	while (!fQuitting.load()) {
+		int timeout = -1;
+		if (fRefreshWanted.load()) {
+			auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+				nextRefresh - Clock::now()).count();
+			timeout = wait > 0 ? int(wait) : 0;
+		}
+		SDL_Event event;
+		bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1
+			: SDL_WaitEventTimeout(&event, timeout) == 1;
+		if (got) {
+			HandleEvent(event);
+			while (SDL_PollEvent(&event) == 1)
+				HandleEvent(event);
+		}
+		RunCommands();
+		if (fRefreshWanted.load() && Clock::now() >= nextRefresh) {
+			fRefreshWanted.store(false);
+			nextRefresh = Clock::now() + period;
+			PostRefreshes();
+		}
+	}
+
+	RunCommands();
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			if (entry.second.backend != NULL)
+				SDL_DestroyWindow(static_cast<SDL_Window*>(entry.second.backend));
+			entry.second.backend = NULL;
+		}
+	}
+	fReady.store(false);
+	SDL_Quit();
+}
+
+
+void
+SDLDisplay::RunCommands()
+{
+	std::deque<Command> commands;
+	{
+		std::lock_guard<std::mutex> lock(fCommandLock);
+		commands.swap(fCommands);
+	}
+	for (Command& command : commands)
+		RunCommand(command);
+}
+
+
+void
+SDLDisplay::RunCommand(Command& command)
+{
+	if (command.type == kDestroy) {
+		if (command.sdlWindow != NULL) {
+			fByID.erase(SDL_GetWindowID(command.sdlWindow));
+			SDL_DestroyWindow(command.sdlWindow);
+		}
+		return;
+	}
+
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(command.window);
+	if (record == NULL)
+		return;
+	if (command.type == kCreate) {
+		CreateSDLWindow(*record);
+		return;
+	}
+	SDL_Window* window = static_cast<SDL_Window*>(record->backend);
+	if (window == NULL)
+		return;
+	switch (command.type) {
+		case kShow:
+			if (record->shown) {
+				if (record->type == B_MODAL_WINDOW) {
+					// Only marks it transient: the display blocks the others.
+					Record* parent = NULL;
+					for (auto& entry : fWindows) {
+						Record& other = entry.second;
+						if (&other != record && other.shown
+							&& other.type != B_MENU_WINDOW
+							&& other.backend != NULL
+							&& (parent == NULL
+								|| other.showOrder > parent->showOrder))
+							parent = &other;
+					}
+					if (parent != NULL)
+						SDL_SetWindowModalFor(window,
+							static_cast<SDL_Window*>(parent->backend));
+				}
+				SDL_ShowWindow(window);
+				if (record->type != B_MENU_WINDOW)
+					SDL_RaiseWindow(window);
+				Present(*record, NULL);
+			} else
+				SDL_HideWindow(window);
+			break;
+		case kTitle:
+			SDL_SetWindowTitle(window, record->title.c_str());
+			break;
+		case kFrame:
+			SDL_SetWindowPosition(window, int(record->frame.left),
+				int(record->frame.top));
+			SDL_SetWindowSize(window, record->frame.IntegerWidth() + 1,
+				record->frame.IntegerHeight() + 1);
+			break;
+		case kRaise:
+			SDL_RaiseWindow(window);
+			break;
+		case kPresent:
+			Present(*record, &command.rects);
+			break;
+		default:
+			break;
+	}
+}
+
+
+void
+SDLDisplay::CreateSDLWindow(Record& record)
+{
+	Uint32 flags = SDL_WINDOW_HIDDEN;
+	if (record.type == B_MENU_WINDOW) {
+		flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR
+			| SDL_WINDOW_BORDERLESS;
+	} else if ((record.flags & B_NOT_RESIZABLE) == 0)
+		flags |= SDL_WINDOW_RESIZABLE;
+	if (record.type == B_BORDERED_WINDOW)
+		flags |= SDL_WINDOW_BORDERLESS;
+	SDL_Window* window = SDL_CreateWindow(record.title.c_str(),
+		int(record.frame.left), int(record.frame.top),
+		record.frame.IntegerWidth() + 1, record.frame.IntegerHeight() + 1,
+		flags);
+	if (window == NULL)
+		return;
+	record.backend = window;
+	fByID[SDL_GetWindowID(window)] = record.window;
+	if (record.shown) {
+		SDL_ShowWindow(window);
+		Present(record, NULL);
+	}
+}
+
+
+void
+SDLDisplay::Present(Record& record, const std::vector<BRect>* rects)
+{
+	SDL_Window* window = static_cast<SDL_Window*>(record.backend);
+	SDL_Surface* target = SDL_GetWindowSurface(window);
+	if (target == NULL)
+		return;
+
+	std::lock_guard<std::mutex> frameLock(record.surface->FrameLock());
+	cairo_surface_t* frame = record.surface->Surface();
+	int width = cairo_image_surface_get_width(frame);
+	int height = cairo_image_surface_get_height(frame);
+	SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+		cairo_image_surface_get_data(frame), width, height, 32,
+		cairo_image_surface_get_stride(frame), SDL_PIXELFORMAT_RGB888);
+	if (source == NULL)
+		return;
+
+	std::vector<SDL_Rect> areas;
+	if (rects == NULL)
+		areas.push_back(SDL_Rect{0, 0, width, height});
+	else {
+		for (const BRect& rect : *rects) {
+			int left = std::max(0, int(std::floor(rect.left)));
+			int top = std::max(0, int(std::floor(rect.top)));
+			int right = std::min(width - 1, int(std::ceil(rect.right)));
+			int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
+			if (left <= right && top <= bottom)
+				areas.push_back(SDL_Rect{left, top, right - left + 1,
+					bottom - top + 1});
+		}
+	}
+	for (SDL_Rect& area : areas) {
+		SDL_Rect to = area;
+		SDL_BlitSurface(source, &area, target, &to);
+	}
+	SDL_FreeSurface(source);
+	if (!areas.empty())
+		SDL_UpdateWindowSurfaceRects(window, areas.data(), int(areas.size()));
+}
+
+
+BWindow*
+SDLDisplay::WindowFor(Uint32 windowID)
+{
+	auto found = fByID.find(windowID);
+	return found != fByID.end() ? found->second : NULL;
+}
+
+
+void
+SDLDisplay::HandleEvent(const SDL_Event& event)
+{
+	if (event.type == fWakeEvent) {
+		fWakePending.store(false);
+		return;
+	}
+	switch (event.type) {
+		case SDL_WINDOWEVENT:
+			HandleWindowEvent(event.window);
+			break;
+		case SDL_MOUSEMOTION:
+		{
+			BWindow* window = WindowFor(event.motion.windowID);
+			if (window != NULL) {
+				fButtons = ButtonsOf(event.motion.state);
+				DeliverInput(window, MouseMessage(B_MOUSE_MOVED,
+					BPoint(event.motion.x, event.motion.y), fButtons));
+			}
+			break;
+		}
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEBUTTONUP:
+		{
+			BWindow* window = WindowFor(event.button.windowID);
+			if (window == NULL)
+				break;
+			bool down = event.type == SDL_MOUSEBUTTONDOWN;
+			if (down)
+				fButtons |= ButtonOf(event.button.button);
+			else
+				fButtons &= ~ButtonOf(event.button.button);
+			BMessage* message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+				BPoint(event.button.x, event.button.y), fButtons);
+			if (down)
+				message->AddInt32("clicks", event.button.clicks);
+			DeliverInput(window, message);
+			break;
+		}
+		case SDL_MOUSEWHEEL:
+		{
+			BWindow* window = WindowFor(event.wheel.windowID);
+			if (window == NULL)
+				break;
+			int x;
+			int y;
+			SDL_GetMouseState(&x, &y);
+			BMessage* message = new BMessage(B_MOUSE_WHEEL_CHANGED);
+			message->AddInt64("when", system_time());
+			message->AddPoint("where", BPoint(x, y));
+			float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+				? -1 : 1;
+			// Positive deltas scroll down and right.
+			message->AddFloat("be:wheel_delta_x",
+				direction * event.wheel.preciseX);
+			message->AddFloat("be:wheel_delta_y",
+				-direction * event.wheel.preciseY);
+			DeliverInput(window, message);
+			break;
+		}
+		case SDL_KEYDOWN:
+		case SDL_KEYUP:
+			HandleKey(event.key);
+			break;
+		case SDL_TEXTINPUT:
+			HandleText(event.text);
+			break;
+	}
+}
+
+
+void
+SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
+{
+	BWindow* window = WindowFor(event.windowID);
+	if (window == NULL)
+		return;
+	switch (event.event) {
+		case SDL_WINDOWEVENT_CLOSE:
+			DeliverClose(window);
+			break;
+		case SDL_WINDOWEVENT_MOVED:
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+		{
+			BMessenger target;
+			BRect frame;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				Record* record = Find(window);
+				if (record == NULL || record->backend == NULL)
+					return;
+				SDL_Window* sdlWindow
+					= static_cast<SDL_Window*>(record->backend);
+				int x;
+				int y;
+				int width;
+				int height;
+				SDL_GetWindowPosition(sdlWindow, &x, &y);
+				SDL_GetWindowSize(sdlWindow, &width, &height);
+				frame = BRect(x, y, x + width - 1, y + height - 1);
+				if (frame == record->frame)
+					return;
+				record->frame = frame;
+				target = record->messenger;
+			}
+			BMessage message(kMsgWindowFrameChanged);
+			message.AddRect("frame", frame);
+			target.SendMessage(&message);
+			break;
+		}
+		case SDL_WINDOWEVENT_EXPOSED:
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			Record* record = Find(window);
+			if (record != NULL && record->backend != NULL && record->shown)
+				Present(*record, NULL);
+			break;
+		}
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+		case SDL_WINDOWEVENT_FOCUS_LOST:
+		{
+			bool gained = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+			std::lock_guard<std::mutex> lock(fLock);
+			Record* record = Find(window);
+			if (record == NULL)
+				return;
+			if (gained) {
+				// A blocked window does not keep the focus: its modal
+				// window comes back on top.
+				if (BlockedByModal(*record)) {
+					Record* modal = TopModal();
+					if (modal->backend != NULL)
+						SDL_RaiseWindow(static_cast<SDL_Window*>(
+							modal->backend));
+				}
+				SetActive(record);
+			} else if (fActive == window)
+				SetActive(NULL);
+			break;
+		}
+	}
+}
+
+
+void
+SDLDisplay::SendKey(BWindow* window, uint32 what, const char* bytes,
+	int32 scancode, uint32 modifiers)
+{
+	BMessage* message = new BMessage(what);
+	message->AddInt64("when", system_time());
+	message->AddInt8("byte", int8(bytes[0]));
+	message->AddString("bytes", bytes);
+	message->AddInt32("key", scancode);
+	message->AddInt32("modifiers", int32(modifiers));
+	message->AddInt32("raw_char", static_cast<unsigned char>(bytes[0]));
+	DeliverInput(window, message);
+}
+
+
+void
+SDLDisplay::HandleKey(const SDL_KeyboardEvent& event)
+{
+	BWindow* window = WindowFor(event.windowID);
+	if (window == NULL)
+		return;
+	uint32 modifiers = ModifiersOf(event.keysym.mod);
+	int32 scancode = event.keysym.scancode;
+	SDL_Keycode sym = event.keysym.sym;
+	bool printable = sym >= 0x20 && sym != 0x7f
+		&& (sym & SDLK_SCANCODE_MASK) == 0;
+	bool withCommand = (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0;
+
+	if (event.type == SDL_KEYUP) {
+		auto text = fKeyText.find(scancode);
+		std::string bytes;
+		if (text != fKeyText.end()) {
+			bytes = text->second;
+			fKeyText.erase(text);
+		} else {
+			int32 byte = byte_for_scancode(scancode);
+			if (byte == 0)
+				return;
+			bytes = std::string(1, char(byte));
+		}
+		SendKey(window, B_KEY_UP, bytes.c_str(), scancode, modifiers);
+		return;
+	}
+
+	// Characters come as text input, unless the command key makes the key a
+	// shortcut; keys without a character come from here.
+	if (printable && !withCommand) {
+		fKeyText[scancode] = std::string();
+		return;
+	}
+	int32 byte;
+	if (printable && sym < 0x80) {
+		byte = sym;
+		if ((modifiers & B_SHIFT_KEY) != 0 && byte >= 'a' && byte <= 'z')
+			byte = byte - 'a' + 'A';
+	} else
+		byte = byte_for_scancode(scancode);
+	if (byte == 0)
+		return;
+	char bytes[2] = {char(byte), '\0'};
+	fKeyText[scancode] = bytes;
+	SendKey(window, B_KEY_DOWN, bytes, scancode, modifiers);
+}
+
+
+void
+SDLDisplay::HandleText(const SDL_TextInputEvent& event)
+{
+	BWindow* window = WindowFor(event.windowID);
+	if (window == NULL)
+		return;
+	uint32 modifiers = ModifiersOf(SDL_GetModState());
+	// The key that typed it, for "key" and its key up.
+	int32 scancode = SDL_SCANCODE_UNKNOWN;
+	for (auto& key : fKeyText) {
+		if (key.second.empty()) {
+			scancode = key.first;
+			key.second = event.text;
+			break;
+		}
+	}
+	const char* text = event.text;
+	while (*text != '\0') {
+		int length = 1;
+		while ((static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+			length++;
+		std::string character(text, length);
+		SendKey(window, B_KEY_DOWN, character.c_str(), scancode, modifiers);
+		text += length;
+	}
 }

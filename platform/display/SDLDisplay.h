@@ -3,13 +3,91 @@
 
 #include "Display.h"
 
-#include <string>
+#include <SDL.h>
 
-// The display on a real screen through SDL2.
-class SDLDisplay {
+#include <atomic>
+#include <deque>
+#include <future>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+// The display on a real screen through SDL2. One thread owns SDL: it
+// initialises video, creates the windows, pumps events and copies the
+// windows' finished frames to the screen; every other thread only queues
+// commands for it and wakes it with SDL_PushEvent.
+class SDLDisplay : public Display {
 public:
 	// The running display, or NULL with the reason there is none.
 	static Display* Start(std::string* reason);
+
+	virtual ~SDLDisplay();
+
+	virtual BRect ScreenFrame();
+	virtual bool IsHeadless() const { return false; }
+
+protected:
+	virtual void BackendAdd(Record& record);
+	virtual void BackendRemove(Record& record);
+	virtual void BackendShow(Record& record);
+	virtual void BackendTitle(Record& record);
+	virtual void BackendFrame(Record& record);
+	virtual void BackendActivate(Record& record);
+	virtual void BackendPresent(Record& record,
+		const std::vector<BRect>& rects);
+	virtual void BackendRaise(Record& record);
+	virtual void WakeForRefresh();
+	virtual void Stop();
+
+private:
+	enum CommandType {
+		kCreate,
+		kDestroy,
+		kShow,
+		kTitle,
+		kFrame,
+		kRaise,
+		kPresent,
+	};
+
+	struct Command {
+		CommandType type;
+		BWindow* window;
+		SDL_Window* sdlWindow;
+		std::vector<BRect> rects;
+	};
+
+	SDLDisplay();
+
+	void Queue(Command command);
+	void Run(std::promise<std::string>* started);
+	void RunCommands();
+	void RunCommand(Command& command);
+	void CreateSDLWindow(Record& record);
+	void Present(Record& record, const std::vector<BRect>* rects);
+	void HandleEvent(const SDL_Event& event);
+	void HandleWindowEvent(const SDL_WindowEvent& event);
+	void HandleKey(const SDL_KeyboardEvent& event);
+	void HandleText(const SDL_TextInputEvent& event);
+	BWindow* WindowFor(Uint32 windowID);
+	void SendKey(BWindow* window, uint32 what, const char* bytes,
+		int32 scancode, uint32 modifiers);
+
+	std::thread fThread;
+	std::atomic<bool> fReady;
+	std::atomic<bool> fQuitting;
+	std::atomic<bool> fWakePending;
+	std::atomic<bool> fRefreshWanted;
+	Uint32 fWakeEvent;
+	std::mutex fCommandLock;
+	std::deque<Command> fCommands;
+	std::mutex fScreenLock;
+	BRect fScreen;
+	double fRefreshPeriod;
+	// Touched by the display thread only.
+	std::unordered_map<Uint32, BWindow*> fByID;
+	std::unordered_map<int32, std::string> fKeyText;
+	uint32 fButtons;
 };
 
 #endif

@@ -199,5 +199,8 @@ BButton::SetLabel(const char* label)
 status_t
 BButton::Invoke(BMessage* message)
 {
+	// Enter reaches a disabled default button too; it stays silent.
+	if (!IsEnabled())
+		return B_NOT_ALLOWED;
 	return BControl::Invoke(message);
 }

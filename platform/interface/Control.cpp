@@ -155,8 +155,8 @@ BControl::MakeFocus(bool focus)
 {
 	if (focus && !fEnabled)
 		return;
-	if (focus == IsFocus())
-		return;
+	// The window may have moved the focus already when it tells the old
+	// focus view; redraw either way so the focus mark follows.
 	BView::MakeFocus(focus);
 	Invalidate();
 }

@@ -24,8 +24,10 @@ ui_color(color_which which)
 		case B_MENU_SELECTED_BACKGROUND_COLOR:
 			return make_color(66, 120, 200);
 		case B_MENU_SELECTED_ITEM_TEXT_COLOR:
-		case B_LIST_SELECTED_ITEM_TEXT_COLOR:
 			return make_color(255, 255, 255);
+		// On the light selection colour below.
+		case B_LIST_SELECTED_ITEM_TEXT_COLOR:
+			return make_color(0, 0, 0);
 		case B_DOCUMENT_BACKGROUND_COLOR:
 		case B_CONTROL_BACKGROUND_COLOR:
 		case B_LIST_BACKGROUND_COLOR:

@@ -2,6 +2,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Button.h>
 #include <LooperTesting.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -80,10 +81,28 @@ SendKey(Display* display, BWindow* window, const char* bytes, int32 length,
 		message->AddInt32("modifiers", int32(modifiers));
 		message->AddInt32("raw_char", byte);
 		status_t status = display->DeliverInput(window, message);
+		// The key down may have closed the window; that is no failure.
 		if (status != B_OK)
-			return status;
+			return what == B_KEY_DOWN ? status : B_OK;
 	}
 	return B_OK;
+}
+
+
+
+void
+FindButtonIn(BView* view, const char* label, BButton** found)
+{
+	if (*found != NULL)
+		return;
+	BButton* button = dynamic_cast<BButton*>(view);
+	if (button != NULL && button->Label() != NULL
+		&& strcmp(button->Label(), label) == 0) {
+		*found = button;
+		return;
+	}
+	for (int32 i = 0; i < view->CountChildren(); i++)
+		FindButtonIn(view->ChildAt(i), label, found);
 }
 
 }
@@ -229,8 +248,10 @@ WaitForIdle(BWindow* window, bigtime_t timeout)
 			std::max(bigtime_t(0), deadline - system_time()));
 		if (status != B_OK)
 			return status;
+		// What the handled messages posted in turn comes after the marker.
 		Display* display = Display::Running();
-		if (display == NULL || display->IsIdle(window))
+		if (window->CountQueuedMessages() == 0
+			&& (display == NULL || display->IsIdle(window)))
 			return B_OK;
 		if (system_time() > deadline)
 			return B_TIMED_OUT;
@@ -254,8 +275,10 @@ Click(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers,
 	status = display->DeliverInput(window, down);
 	if (status != B_OK)
 		return status;
-	return display->DeliverInput(window,
+	// The press may have closed the window; the release then goes nowhere.
+	display->DeliverInput(window,
 		MouseMessage(B_MOUSE_UP, where, 0, modifiers));
+	return B_OK;
 }
 
 
@@ -388,6 +411,35 @@ FindView(BWindow* window, const char* name)
 	BView* view = window->FindView(name);
 	window->Unlock();
 	return view;
+}
+
+
+BButton*
+FindButton(BWindow* window, const char* label)
+{
+	if (window == NULL || label == NULL || !window->Lock())
+		return NULL;
+	BButton* found = NULL;
+	for (int32 i = 0; i < window->CountChildren() && found == NULL; i++)
+		FindButtonIn(window->ChildAt(i), label, &found);
+	window->Unlock();
+	return found;
+}
+
+
+status_t
+PressButton(BWindow* window, const char* label)
+{
+	BButton* button = FindButton(window, label);
+	if (button == NULL)
+		return B_NAME_NOT_FOUND;
+	if (!window->Lock())
+		return B_BAD_VALUE;
+	BRect bounds = button->Bounds();
+	BPoint middle = button->ConvertToWindow(BPoint(
+		(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+	window->Unlock();
+	return Click(window, middle);
 }
 
 

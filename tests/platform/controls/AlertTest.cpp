@@ -3,6 +3,7 @@
 #include <Alert.h>
 #include <AlertTesting.h>
 #include <Button.h>
+#include <Invoker.h>
 #include <InterfaceTesting.h>
 #include <Screen.h>
 #include <View.h>
@@ -250,6 +251,26 @@ TEST_F(UiTest, TheWindowWaitingInGoKeepsDrawing)
 	PressKey(alert, B_ENTER);
 	ASSERT_EQ(B_OK, InterfaceTesting::WaitForIdle(window, kUiTimeout));
 	EXPECT_EQ(1, window->fAnswer.load());
+}
+
+
+TEST_F(UiTest, WithAnInvokerGoReturnsAtOnceAndTheAnswerComesAsAMessage)
+{
+	RecordingWindow* window = new RecordingWindow(BRect(50, 50, 250, 150),
+		"Owner");
+	ShowAndWait(window);
+	BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
+		"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	BMessage* answer = new BMessage('answ');
+	EXPECT_EQ(B_OK, alert->Go(new BInvoker(answer, window)));
+	ASSERT_EQ(alert, WaitForAlert("Capture in progress", kUiTimeout));
+	PressKey(alert, B_ENTER);
+	ASSERT_EQ(B_OK, InterfaceTesting::WaitForWindowToQuit(alert, kUiTimeout));
+	ASSERT_EQ(B_OK, InterfaceTesting::WaitForIdle(window, kUiTimeout));
+	std::vector<Received> received = window->fRecorder.Take();
+	ASSERT_EQ(1u, received.size());
+	EXPECT_EQ(uint32('answ'), received[0].what);
+	EXPECT_EQ(1, received[0].which);
 }
 
 

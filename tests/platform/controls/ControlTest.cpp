@@ -120,12 +120,16 @@ TEST_F(ControlTest, DisabledControlsIgnoreClicksAndKeys)
 {
 	ASSERT_TRUE(fWindow->Lock());
 	fCancel->SetEnabled(false);
+	fStart->SetEnabled(false);
 	fCheck->SetEnabled(false);
 	fCheck->MakeFocus(true);
+	EXPECT_FALSE(fCheck->IsFocus());
 	fWindow->Unlock();
 	ASSERT_EQ(B_OK, ClickView(fCancel, Middle(fCancel)));
 	ASSERT_EQ(B_OK, ClickView(fCheck, BPoint(5, 7)));
 	ASSERT_EQ(B_OK, PressKey(fWindow, B_SPACE));
+	// The default button is disabled too: Enter sends nothing.
+	ASSERT_EQ(B_OK, PressKey(fWindow, B_ENTER));
 	Settle();
 	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
 	EXPECT_EQ(B_CONTROL_OFF, Value(fCheck));

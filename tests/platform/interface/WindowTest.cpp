@@ -1,6 +1,10 @@
 #include "InterfaceFixture.h"
 
+#include <Button.h>
 #include <LooperTesting.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <MessageFilter.h>
 #include <Screen.h>
 
@@ -485,5 +489,45 @@ TEST_F(HeadlessTest, ScreenFrameIsTheHeadlessSize)
 	EXPECT_EQ(window->Frame().LeftTop(), BPoint(50, 25));
 	InterfaceTesting::SetHeadlessScreenSize(1024, 768);
 	window->Lock();
+	window->Quit();
+}
+
+
+TEST_F(HeadlessTest, EnterPressesTheDefaultButtonAndMenuShortcutsNeedEnabledItems)
+{
+	RecordingWindow* window = new RecordingWindow(BRect(0, 0, 199, 99),
+		"Shortcuts");
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, 0, 0), "bar");
+	BMenu* file = new BMenu("File");
+	file->AddItem(new BMenuItem("Open", new BMessage('open'), 'O'));
+	BMenuItem* stop = new BMenuItem("Stop", new BMessage('stop'), 'S');
+	stop->SetEnabled(false);
+	file->AddItem(stop);
+	bar->AddItem(file);
+	window->AddChild(bar);
+	BButton* ok = new BButton(BRect(100, 50, 180, 80), "ok", "OK",
+		new BMessage('okay'));
+	window->AddChild(ok);
+	window->SetDefaultButton(ok);
+	ShowWindow(window);
+	EXPECT_TRUE(window->KeyMenuBar() == bar);
+
+	ASSERT_EQ(InterfaceTesting::PressKey(window, 'o', B_COMMAND_KEY), B_OK);
+	ASSERT_EQ(InterfaceTesting::PressKey(window, 's', B_COMMAND_KEY), B_OK);
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	window->Lock();
+	stop->SetEnabled(true);
+	window->Unlock();
+	ASSERT_EQ(InterfaceTesting::PressKey(window, 'S', B_COMMAND_KEY), B_OK);
+	ASSERT_EQ(InterfaceTesting::PressKey(window, B_ENTER), B_OK);
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+
+	EXPECT_EQ(window->Codes(), (std::vector<uint32>{'open', 'stop', 'okay'}));
+	EXPECT_EQ(InterfaceTesting::FindButton(window, "OK"), ok);
+	EXPECT_EQ(InterfaceTesting::FindButton(window, "Cancel"), nullptr);
+	EXPECT_EQ(InterfaceTesting::PressButton(window, "Cancel"),
+		B_NAME_NOT_FOUND);
+
+	ASSERT_TRUE(window->Lock());
 	window->Quit();
 }

@@ -23,6 +23,7 @@ struct Received {
 	int32 index;
 	const void* source;
 	bool hasWhen;
+	int32 which;
 };
 
 
@@ -31,8 +32,9 @@ public:
 	void Record(const BMessage* message)
 	{
 		Received received = {message->what, -1, NULL,
-			message->HasInt64("when")};
+			message->HasInt64("when"), -1};
 		message->FindInt32("index", &received.index);
+		message->FindInt32("which", &received.which);
 		void* source = NULL;
 		if (message->FindPointer("source", &source) == B_OK)
 			received.source = source;
