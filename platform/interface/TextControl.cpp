@@ -487,8 +487,8 @@ BTextControl::DeleteSelection()
 void
 BTextControl::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// The window tells the view losing the focus after it already moved,
+	// so this redraws whatever IsFocus() says by now.
 	BControl::MakeFocus(focus);
 	Invalidate();
 }

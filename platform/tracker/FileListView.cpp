@@ -535,8 +535,7 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 void
 FileListView::MakeFocus(bool focus)
 {
-	if (focus == IsFocus())
-		return;
+	// Called for the view losing the focus after the window moved it.
 	BView::MakeFocus(focus);
 	Invalidate();
 }
