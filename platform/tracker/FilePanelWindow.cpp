@@ -550,6 +550,7 @@ void
 FilePanelWindow::RecoverFromMissingFolder()
 {
 	std::string missing = fFolder;
+	bool wasShown = missing == fShownFolder;
 	std::string folder = ParentOf(fFolder);
 	while (folder != "/" && !IsFolder(folder))
 		folder = ParentOf(folder);
@@ -559,7 +560,8 @@ FilePanelWindow::RecoverFromMissingFolder()
 		fList->SetEmptyText("");
 	}
 	fFolder = folder;
-	ShowMessage("The folder " + Quoted(missing) + " no longer exists.");
+	ShowMessage("The folder " + Quoted(missing)
+		+ (wasShown ? " no longer exists." : " does not exist."));
 }
 
 

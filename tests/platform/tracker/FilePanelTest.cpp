@@ -686,6 +686,16 @@ TEST_F(FilePanelTest, AModalPanelBlocksTheApplicationsOtherWindows)
 }
 
 
+TEST_F(FilePanelTest, AStartFolderThatDoesNotExistIsReported)
+{
+	ShowPanel(B_SAVE_PANEL, fTree.Path("alpha/none/deeper"));
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	EXPECT_NE(std::string::npos, Problem().find("does not exist"))
+		<< Problem();
+	EXPECT_EQ(std::vector<std::string>{"inner.pcap"}, Names());
+}
+
+
 TEST_F(FilePanelTest, StartsInTheHomeFolderWhenGivenNone)
 {
 	setenv("HOME", fTree.Path("Beta").c_str(), 1);
