@@ -241,19 +241,15 @@ FilePanelWindow::BuildViews()
 	fUpButton = new BButton(BRect(kSpacing, kSpacing, kSpacing + 60,
 		kSpacing + 20), "up", "Up", new BMessage(kUpPressed));
 	float rowHeight = fUpButton->Bounds().Height();
-	fBackground->AddChild(fUpButton);
 
 	BRect pathFrame(fUpButton->Frame().right + kSpacing, kSpacing,
 		bounds.right - kSpacing, kSpacing + rowHeight);
 	fPathLabel = new PanelLabel(pathFrame, "path", B_TRUNCATE_BEGINNING,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	fBackground->AddChild(fPathLabel);
-
 	fLocationField = new BTextControl(pathFrame, "location", "Location:",
 		"", new BMessage(kLocationEntered),
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fLocationField->Hide();
-	fBackground->AddChild(fLocationField);
 
 	float buttonTop = bounds.bottom - kSpacing - rowHeight;
 	fDefaultButton = new BButton(BRect(bounds.right - kSpacing - kButtonWidth,
@@ -265,16 +261,12 @@ FilePanelWindow::BuildViews()
 		fDefaultButton->Frame().left - kSpacing, buttonTop + rowHeight),
 		"cancel", "Cancel", new BMessage(kCancelPressed),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-	fBackground->AddChild(fCancelButton);
-	fBackground->AddChild(fDefaultButton);
-	fDefaultButton->MakeDefault(true);
 
 	float messageBottom = buttonTop - kSpacing / 2;
 	fMessageLabel = new PanelLabel(BRect(kSpacing,
 		messageBottom - kLabelHeight, bounds.right - kSpacing, messageBottom),
 		"message", B_TRUNCATE_MIDDLE, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 	fMessageLabel->SetTextColor(make_color(190, 20, 20));
-	fBackground->AddChild(fMessageLabel);
 
 	float listBottom = fMessageLabel->Frame().top - kSpacing / 2;
 	if (fMode == B_SAVE_PANEL) {
@@ -282,13 +274,22 @@ FilePanelWindow::BuildViews()
 		fNameField = new BTextControl(BRect(kSpacing, nameTop,
 			bounds.right - kSpacing, listBottom), "name", "Name:", "",
 			new BMessage(kNameEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
-		fBackground->AddChild(fNameField);
 		listBottom = nameTop - kSpacing;
 	}
-
 	fList = new FileListView(BRect(kSpacing, pathFrame.bottom + kSpacing,
 		bounds.right - kSpacing, listBottom), "files", B_FOLLOW_ALL_SIDES);
+
+	// Added top to bottom, which is the order Tab walks.
+	fBackground->AddChild(fUpButton);
+	fBackground->AddChild(fPathLabel);
+	fBackground->AddChild(fLocationField);
 	fBackground->AddChild(fList);
+	if (fNameField != NULL)
+		fBackground->AddChild(fNameField);
+	fBackground->AddChild(fMessageLabel);
+	fBackground->AddChild(fCancelButton);
+	fBackground->AddChild(fDefaultButton);
+	fDefaultButton->MakeDefault(true);
 }
 
 
