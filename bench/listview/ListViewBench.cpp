@@ -18,6 +18,7 @@
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
 #include <InterfaceTesting.h>
+#include <OS.h>
 #include <IntegerField.h>
 #include <Message.h>
 #include <Row.h>
@@ -277,21 +278,34 @@ main(int argc, char** argv)
 	window->Unlock();
 	printf("remove all from front:%10.1f ms\n", clearSeconds * 1000);
 
-	window->fStorm.assign(made.begin(), made.begin() + std::min(rows,
-		kStormRows));
-	WaitForIdle(window);
-	int64 redrawsBefore = window->CountRedraws();
-	start = Clock::now();
-	for (int32 i = 0; i < kStormRows / kStormBatch; i++)
-		window->PostMessage(kAppendBatch);
-	WaitForIdle(window);
-	double stormSeconds = Seconds(start);
-	int64 redraws = window->CountRedraws() - redrawsBefore;
-	double periods = stormSeconds * kRefreshHz;
-	printf("append storm:         %10lld redraws in %.1f ms = %.0f refresh "
-		"periods at %.0f Hz (%d rows, batches of %d)\n",
-		static_cast<long long>(redraws), stormSeconds * 1000, periods,
-		kRefreshHz, kStormRows, kStormBatch);
+	// Unpaced, the batches come as fast as they can be posted; paced, one
+	// every 100 µs, so the list is dirty through about a second of
+	// refreshes.
+	for (int32 paced = 0; paced < 2; paced++) {
+		window->Lock();
+		while (BRow* row = list->RowAt(0))
+			list->RemoveRow(row);
+		window->fStorm.assign(made.begin(), made.begin()
+			+ std::min(rows, kStormRows));
+		window->fStormNext = 0;
+		window->Unlock();
+		WaitForIdle(window);
+		int64 redrawsBefore = window->CountRedraws();
+		start = Clock::now();
+		for (int32 i = 0; i < kStormRows / kStormBatch; i++) {
+			window->PostMessage(kAppendBatch);
+			if (paced)
+				snooze(100);
+		}
+		WaitForIdle(window);
+		double stormSeconds = Seconds(start);
+		int64 redraws = window->CountRedraws() - redrawsBefore;
+		printf("append storm%s %10lld redraws in %.1f ms = %.1f refresh "
+			"periods at %.0f Hz (%d rows, batches of %d)\n",
+			paced ? ", paced:" : ":      ", static_cast<long long>(redraws),
+			stormSeconds * 1000, stormSeconds * kRefreshHz, kRefreshHz,
+			kStormRows, kStormBatch);
+	}
 
 	window->Lock();
 	while (BRow* row = list->RowAt(0))

@@ -114,6 +114,31 @@ TEST(ListViewSorting, ReSortAndSortedInsertAgreeWithTheKeys)
 }
 
 
+TEST(ListViewSorting, ManyEqualKeysKeepTheirOrderThroughReSorts)
+{
+	// Enough rows that an unstable sort would show.
+	auto list = MakeList();
+	for (int32 id = 0; id < 2000; id++)
+		list->AddRow(MakeRow({id, id % 3, {}, static_cast<float>(id % 7)}));
+	list->SetSortColumn(list->ColumnAt(0), false, false);
+	list->SetSortingEnabled(true);
+	list->SetSortColumn(list->ColumnAt(2), false, true);
+	list->SetSortColumn(list->ColumnAt(0), false, true);
+	std::vector<int32> ids = RowIds(list.get());
+	ASSERT_EQ(ids.size(), 2000u);
+	for (size_t i = 1; i < ids.size(); i++) {
+		int32 previous = ids[i - 1];
+		int32 id = ids[i];
+		ASSERT_LE(previous % 3, id % 3) << i;
+		if (previous % 3 == id % 3) {
+			// Equal numbers stand as the time sort left them.
+			ASSERT_TRUE(previous % 7 < id % 7
+				|| (previous % 7 == id % 7 && previous < id)) << i;
+		}
+	}
+}
+
+
 TEST(ListViewSorting, StringColumnSkipsFieldsOfAnotherType)
 {
 	auto list = MakeList();
