@@ -558,7 +558,8 @@ BMenu::FillSnapshot(BMessage* snapshot)
 
 status_t
 BMenu::OpenWindow(BPoint where, float minWidth, BMessenger owner,
-	int32 serial, std::shared_ptr<MenuResult> result, BRect* screenFrame)
+	int32 serial, std::shared_ptr<MenuResult> result, BRect* screenFrame,
+	bool highlightFirst)
 {
 	CloseWindow();
 	fOpenMinWidth = minWidth;
@@ -570,6 +571,15 @@ BMenu::OpenWindow(BPoint where, float minWidth, BMessenger owner,
 	snapshot.FindFloat("height", &height);
 	if (fRadioMode && FindMarked() != NULL)
 		snapshot.AddInt32("highlight", IndexOf(FindMarked()));
+	else if (highlightFirst) {
+		for (BMenuItem* item : fItems) {
+			if (item->IsEnabled()
+				&& dynamic_cast<BSeparatorItem*>(item) == NULL) {
+				snapshot.AddInt32("highlight", IndexOf(item));
+				break;
+			}
+		}
+	}
 
 	// Kept on the screen: pushed left and up from the far edges first, so
 	// a menu larger than the screen still shows its top-left.
@@ -595,9 +605,31 @@ BMenu::OpenWindow(BPoint where, float minWidth, BMessenger owner,
 void
 BMenu::CloseWindow()
 {
+	CloseSubmenus();
 	if (fMenuWindow.IsValid())
 		fMenuWindow.SendMessage(kMsgMenuClose);
 	fMenuWindow = BMessenger();
+}
+
+
+void
+BMenu::CloseSubmenus()
+{
+	for (BMenuItem* item : fItems) {
+		if (item->fSubmenu != NULL)
+			item->fSubmenu->CloseWindow();
+	}
+}
+
+
+BMenu*
+BMenu::DeepestOpen()
+{
+	for (BMenuItem* item : fItems) {
+		if (item->fSubmenu != NULL && item->fSubmenu->IsOpen())
+			return item->fSubmenu->DeepestOpen();
+	}
+	return this;
 }
 
 

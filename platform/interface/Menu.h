@@ -95,9 +95,13 @@ private:
 	// to stay on the screen. Choices go to owner, or into result.
 	status_t OpenWindow(BPoint where, float minWidth, BMessenger owner,
 		int32 serial, std::shared_ptr<MenuResult> result,
-		BRect* screenFrame = NULL);
+		BRect* screenFrame = NULL, bool highlightFirst = false);
+	// Closes the menu's window and those of its open submenus.
 	void CloseWindow();
+	void CloseSubmenus();
 	bool IsOpen() const;
+	// This menu, or its open submenu that has no open submenu itself.
+	BMenu* DeepestOpen();
 	// Marks in radio mode and invokes; false for a disabled item or menu.
 	bool ChooseItem(BMenuItem* item);
 	void ItemChanged();

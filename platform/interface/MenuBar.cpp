@@ -232,7 +232,7 @@ BMenuBar::MessageReceived(BMessage* message)
 			message->FindInt32("index", &index);
 			message->FindInt32("serial", &serial);
 			if (serial == fSerial)
-				EndTracking();
+				CloseMenu();
 			// The menu may be gone since it was opened; only a menu still
 			// in this bar's tree is looked at.
 			BMenu* menu = static_cast<BMenu*>(pointer);
@@ -240,17 +240,31 @@ BMenuBar::MessageReceived(BMessage* message)
 				menu->ChooseItem(menu->ItemAt(index));
 			break;
 		}
+		case kMsgMenuOpenSubmenu:
+			OpenSubmenu(message);
+			break;
 		case kMsgMenuClosed:
 		{
 			int32 serial = -1;
 			message->FindInt32("serial", &serial);
 			if (serial != fSerial || fOpenIndex < 0)
 				break;
+			// Escape or Left in a submenu closes only that one.
+			void* pointer = NULL;
+			message->FindPointer("menu", &pointer);
+			BMenu* menu = static_cast<BMenu*>(pointer);
+			int32 step = 0;
+			message->FindInt32("step", &step);
+			if (menu != NULL && menu != SubmenuAt(fOpenIndex)
+				&& ContainsMenu(menu) && !message->HasPoint("where")
+				&& step <= 0) {
+				menu->CloseWindow();
+				break;
+			}
 			int32 closedIndex = fOpenIndex;
-			EndTracking();
-			int32 step;
+			CloseMenu();
 			BPoint where;
-			if (message->FindInt32("step", &step) == B_OK) {
+			if (step != 0) {
 				fOpenIndex = closedIndex;
 				StepMenu(step);
 			} else if (message->FindPoint("where", &where) == B_OK) {
@@ -355,7 +369,33 @@ BMenuBar::ForwardToMenu(BMessage* message)
 {
 	BMenu* menu = SubmenuAt(fOpenIndex);
 	if (menu != NULL)
-		menu->fMenuWindow.SendMessage(message);
+		menu->DeepestOpen()->fMenuWindow.SendMessage(message);
+}
+
+
+void
+BMenuBar::OpenSubmenu(BMessage* message)
+{
+	void* pointer = NULL;
+	int32 index = -1;
+	int32 serial = -1;
+	BPoint where;
+	message->FindPointer("menu", &pointer);
+	message->FindInt32("index", &index);
+	message->FindInt32("serial", &serial);
+	BMenu* top = SubmenuAt(fOpenIndex);
+	BMenu* menu = static_cast<BMenu*>(pointer);
+	if (serial != fSerial || top == NULL || menu == NULL
+		|| !top->ContainsMenu(menu) || !menu->IsOpen()
+		|| message->FindPoint("where", &where) != B_OK)
+		return;
+	menu->CloseSubmenus();
+	BMenuItem* item = menu->ItemAt(index);
+	if (item == NULL || item->Submenu() == NULL || !item->IsEnabled()
+		|| !menu->IsEnabledInTree() || item->Submenu()->CountItems() == 0)
+		return;
+	item->Submenu()->OpenWindow(where, 0, BMessenger(this), fSerial, NULL,
+		NULL, message->GetBool("keyboard", false));
 }
 
 

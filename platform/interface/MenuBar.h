@@ -45,6 +45,7 @@ private:
 	void EndTracking();
 	bool IsTracking() const;
 	void ForwardToMenu(BMessage* message);
+	void OpenSubmenu(BMessage* message);
 	void StepMenu(int32 step);
 	virtual BPoint MenuLocation(BMenuItem* item, float* minWidth);
 	virtual void FitContent(float width, float height);

@@ -149,10 +149,18 @@ public:
 
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage*)
 	{
-		if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW)
-			SetHighlight(-1);
-		else
-			SetHighlight(ChoosableAt(where));
+		// Leaving for an open submenu keeps its item highlighted.
+		if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW) {
+			if (!HasSubmenu(fHighlight))
+				SetHighlight(-1);
+			return;
+		}
+		int32 index = ChoosableAt(where);
+		if (index == fHighlight)
+			return;
+		SetHighlight(index);
+		if (index >= 0 || Bounds().Contains(where))
+			OpenSubmenuOf(index, false);
 	}
 
 	virtual void KeyDown(const char* bytes, int32 numBytes)
@@ -176,7 +184,9 @@ public:
 				break;
 			case B_ENTER:
 			case B_SPACE:
-				if (IsChoosable(fHighlight))
+				if (HasSubmenu(fHighlight))
+					OpenSubmenuOf(fHighlight, true);
+				else if (IsChoosable(fHighlight))
 					fWindow->Choose(fHighlight);
 				break;
 			case B_ESCAPE:
@@ -186,7 +196,10 @@ public:
 				fWindow->Close(NULL, -1);
 				break;
 			case B_RIGHT_ARROW:
-				fWindow->Close(NULL, 1);
+				if (HasSubmenu(fHighlight))
+					OpenSubmenuOf(fHighlight, true);
+				else
+					fWindow->Close(NULL, 1);
 				break;
 		}
 	}
@@ -194,7 +207,9 @@ public:
 	void ReleaseAt(BPoint where)
 	{
 		int32 index = ChoosableAt(where);
-		if (index >= 0)
+		if (HasSubmenu(index))
+			OpenSubmenuOf(index, false);
+		else if (index >= 0)
 			fWindow->Choose(index);
 	}
 
@@ -206,6 +221,21 @@ private:
 		float top = 0;
 		float bottom = -1;
 	};
+
+	bool HasSubmenu(int32 index) const
+	{
+		return IsChoosable(index)
+			&& (fEntries[index].flags & kMenuEntrySubmenu) != 0;
+	}
+
+	// Asks for the submenu of the item at index, or for none (-1).
+	void OpenSubmenuOf(int32 index, bool byKeyboard)
+	{
+		if (index >= 0 && !HasSubmenu(index))
+			index = -1;
+		fWindow->OpenSubmenu(index, index >= 0 ? fEntries[index].top : 0,
+			byKeyboard);
+	}
 
 	bool IsChoosable(int32 index) const
 	{
@@ -270,6 +300,7 @@ MenuWindow::MenuWindow(BRect frame, const BMessage& snapshot,
 	fOwner(owner),
 	fMenu(menu),
 	fSerial(serial),
+	fOpenSubmenu(-1),
 	fResult(result),
 	fReported(false)
 {
@@ -365,6 +396,27 @@ MenuWindow::Choose(int32 index)
 
 
 void
+MenuWindow::OpenSubmenu(int32 index, float top, bool byKeyboard)
+{
+	// A menu without an owner window (BPopUpMenu::Go) opens no submenus.
+	if (fReported || fResult != NULL || (index < 0 && fOpenSubmenu < 0))
+		return;
+	if (index == fOpenSubmenu && !byKeyboard)
+		return;
+	fOpenSubmenu = index;
+	BMessage open(kMsgMenuOpenSubmenu);
+	open.AddPointer("menu", fMenu);
+	open.AddInt32("index", index);
+	open.AddInt32("serial", fSerial);
+	open.AddBool("keyboard", byKeyboard);
+	// The submenu's first item lines up with its item here.
+	open.AddPoint("where", ConvertToScreen(BPoint(Bounds().right + 1,
+		top - MenuMetrics::kBorder - MenuMetrics::kColumnPadding)));
+	fOwner.SendMessage(&open);
+}
+
+
+void
 MenuWindow::Close(const BPoint* screenWhere, int32 step)
 {
 	if (fReported)
@@ -378,6 +430,7 @@ void
 MenuWindow::ReportClosed(const BPoint* screenWhere, int32 step)
 {
 	BMessage closed(kMsgMenuClosed);
+	closed.AddPointer("menu", fMenu);
 	closed.AddInt32("serial", fSerial);
 	if (screenWhere != NULL)
 		closed.AddPoint("where", *screenWhere);

@@ -28,6 +28,10 @@ enum {
 	// To the menu window: the button came up at "where" (screen BPoint)
 	// after a press that began on the owner.
 	kMsgMenuRelease = '_MRL',
+	// To the owner: open the submenu of item "index" (int32; -1 closes any
+	// open one) of "menu" (pointer) at "where" (screen BPoint); "serial",
+	// and "keyboard" (bool) when keys asked for it.
+	kMsgMenuOpenSubmenu = '_MSB',
 };
 
 // What a copy of the items says about each.
@@ -83,6 +87,7 @@ public:
 
 	void Choose(int32 index);
 	void Close(const BPoint* screenWhere, int32 step);
+	void OpenSubmenu(int32 index, float top, bool byKeyboard);
 
 private:
 	void ReportClosed(const BPoint* screenWhere, int32 step);
@@ -92,6 +97,7 @@ private:
 	BMessenger fOwner;
 	const BMenu* fMenu;
 	int32 fSerial;
+	int32 fOpenSubmenu;
 	std::shared_ptr<MenuResult> fResult;
 	bool fReported;
 };

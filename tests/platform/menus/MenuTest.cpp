@@ -384,6 +384,97 @@ TEST_F(MenuBarTest, PressDragAndReleaseOverAnItemChoosesIt)
 }
 
 
+// A submenu inside File: "Recent" with two files.
+class SubmenuTest : public MenuBarTest {
+protected:
+	void SetUp() override
+	{
+		MenuBarTest::SetUp();
+		ASSERT_TRUE(fWindow->Lock());
+		fRecent = new BMenu("Recent");
+		for (int32 i = 0; i < 2; i++) {
+			BMessage* message = new BMessage('rcnt');
+			message->AddInt32("file", i);
+			fRecent->AddItem(new BMenuItem(i == 0 ? "a.pcap" : "b.pcap",
+				message));
+		}
+		fFile->AddItem(new BMenuItem(fRecent), 1);
+		fWindow->Unlock();
+	}
+
+	BPoint ItemPoint(BMenuItem* item)
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		BRect frame = item->Frame();
+		fWindow->Unlock();
+		return BPoint(frame.left + 30, frame.top + frame.Height() / 2);
+	}
+
+	BMenu* fRecent = NULL;
+};
+
+
+TEST_F(SubmenuTest, PointingAtASubmenuOpensItBesideItsItem)
+{
+	BWindow* fileWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, fileWindow);
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseMove(fileWindow,
+		ItemPoint(fRecent->Superitem())));
+	BWindow* recentWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(1, kUiTimeout));
+	ASSERT_NE(nullptr, recentWindow);
+	ASSERT_TRUE(fileWindow->Lock());
+	BRect file = fileWindow->Frame();
+	fileWindow->Unlock();
+	ASSERT_TRUE(recentWindow->Lock());
+	BRect recent = recentWindow->Frame();
+	recentWindow->Unlock();
+	EXPECT_EQ(file.right + 1, recent.left);
+
+	// Choosing in the submenu closes both menus.
+	ASSERT_EQ(B_OK, Click(recentWindow, ItemPoint(fRecent->ItemAt(1))));
+	MenuWindows::WaitClosed(recentWindow);
+	MenuWindows::WaitClosed(fileWindow);
+	Settle();
+	std::vector<Received> received = fWindow->fRecorder.Take();
+	ASSERT_EQ(1u, received.size());
+	EXPECT_EQ(uint32('rcnt'), received[0].what);
+	EXPECT_EQ(1, received[0].index);
+}
+
+
+TEST_F(SubmenuTest, KeysEnterASubmenuAndEscapeLeavesItFirst)
+{
+	BWindow* fileWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, fileWindow);
+	// Open…, then Recent; Right opens it with its first item highlighted.
+	PressKey(fWindow, B_DOWN_ARROW);
+	PressKey(fWindow, B_DOWN_ARROW);
+	PressKey(fWindow, B_RIGHT_ARROW);
+	BWindow* recentWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(1, kUiTimeout));
+	ASSERT_NE(nullptr, recentWindow);
+
+	PressKey(fWindow, B_ESCAPE);
+	MenuWindows::WaitClosed(recentWindow);
+	Settle();
+	EXPECT_EQ(1, MenuTesting::CountMenuWindows());
+
+	PressKey(fWindow, B_ENTER);
+	recentWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(1, kUiTimeout));
+	ASSERT_NE(nullptr, recentWindow);
+	PressKey(fWindow, B_ENTER);
+	MenuWindows::WaitClosed(recentWindow);
+	MenuWindows::WaitClosed(fileWindow);
+	Settle();
+	std::vector<Received> received = fWindow->fRecorder.Take();
+	ASSERT_EQ(1u, received.size());
+	EXPECT_EQ(uint32('rcnt'), received[0].what);
+	EXPECT_EQ(0, received[0].index);
+}
+
+
 TEST_F(MenuBarTest, ClosingTheWindowWithAMenuOpenClosesTheMenu)
 {
 	BWindow* menuWindow = OpenByClick(fFile);
