@@ -179,45 +179,50 @@ void
 ColumnListData::UpdateScrollBars()
 {
 	Layout layout = ComputeLayout();
-	double dataHeight = std::max(0.0f, layout.data.Height() + 1);
-	double dataWidth = std::max(0.0f, layout.data.Width() + 1);
+	UpdateScrollBar(true, layout);
+	UpdateScrollBar(false, layout);
+}
 
-	BRect oldThumb = fVerticalBar.ThumbRect(fScrollY);
-	bool oldActive = fVerticalBar.Maximum() > 0;
-	BRect oldFrame = fVerticalBar.Frame();
-	fVerticalBar.SetFrame(layout.vertical);
-	fVerticalBar.SetProportion(fRows.TotalHeight(), dataHeight);
-	double y = std::clamp(fScrollY, 0.0, fVerticalBar.Maximum());
-	if (y != fScrollY) {
-		fScrollY = y;
-		InvalidateData();
-	}
-	if (oldFrame != layout.vertical
-		|| oldActive != (fVerticalBar.Maximum() > 0)
-		|| oldThumb != fVerticalBar.ThumbRect(fScrollY)) {
-		if (!fVerticalInvalid && fView->Window() != nullptr) {
-			fVerticalInvalid = true;
-			fView->Invalidate(layout.vertical);
-		}
-	}
 
-	oldThumb = fHorizontalBar.ThumbRect(fScrollX);
-	oldActive = fHorizontalBar.Maximum() > 0;
-	oldFrame = fHorizontalBar.Frame();
-	fHorizontalBar.SetFrame(layout.horizontal);
-	fHorizontalBar.SetProportion(ColumnsWidth(), dataWidth);
-	double x = std::clamp(fScrollX, 0.0, fHorizontalBar.Maximum());
-	if (x != fScrollX) {
-		fScrollX = x;
-		InvalidateAll();
+void
+ColumnListData::UpdateScrollBar(bool vertical, const Layout& layout)
+{
+	ListScrollBar& bar = vertical ? fVerticalBar : fHorizontalBar;
+	double& offset = vertical ? fScrollY : fScrollX;
+	BRect frame = vertical ? layout.vertical : layout.horizontal;
+	double content = vertical ? fRows.TotalHeight() : ColumnsWidth();
+	double visible = vertical ? layout.data.Height() + 1
+		: layout.data.Width() + 1;
+	bool attached = fView->Window() != nullptr
+		&& (vertical || fShowHorizontal);
+
+	BRect oldThumb;
+	bool oldActive = false;
+	BRect oldFrame = bar.Frame();
+	if (attached) {
+		oldThumb = bar.ThumbRect(offset);
+		oldActive = bar.Maximum() > 0;
 	}
-	if (fShowHorizontal && (oldFrame != layout.horizontal
-		|| oldActive != (fHorizontalBar.Maximum() > 0)
-		|| oldThumb != fHorizontalBar.ThumbRect(fScrollX))) {
-		if (!fHorizontalInvalid && fView->Window() != nullptr) {
-			fHorizontalInvalid = true;
-			fView->Invalidate(layout.horizontal);
-		}
+	bar.SetFrame(frame);
+	bar.SetProportion(content, std::max(0.0, visible));
+	double clamped = std::clamp(offset, 0.0, bar.Maximum());
+	if (clamped != offset) {
+		offset = clamped;
+		if (vertical)
+			InvalidateData();
+		else
+			InvalidateAll();
+	}
+	// A bar is drawn again only when its look changed: one more row among
+	// a million moves no thumb.
+	if (!attached || (oldFrame == frame && oldActive == (bar.Maximum() > 0)
+			&& oldThumb == bar.ThumbRect(offset))) {
+		return;
+	}
+	bool& invalid = vertical ? fVerticalInvalid : fHorizontalInvalid;
+	if (!invalid) {
+		invalid = true;
+		fView->Invalidate(frame);
 	}
 }
 
@@ -459,7 +464,7 @@ ColumnListData::AddRow(BRow* row, int32 index)
 		fRows.Append(row);
 	else
 		fRows.Insert(index, row);
-	UpdateScrollBars();
+	UpdateScrollBar(true, ComputeLayout());
 	InvalidateRowsFrom(index, index == count);
 }
 
@@ -483,7 +488,7 @@ ColumnListData::RemoveRow(BRow* row)
 		if (fTracking == kColumnEvents)
 			fTracking = kNotTracking;
 	}
-	UpdateScrollBars();
+	UpdateScrollBar(true, ComputeLayout());
 	if (fSelected == row) {
 		fSelected = nullptr;
 		SendSelection();

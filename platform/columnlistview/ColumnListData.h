@@ -41,6 +41,7 @@ public:
 	// Frames and proportions of the scroll bars, offsets clamped; redraws
 	// a bar only when its look changed.
 	void UpdateScrollBars();
+	void UpdateScrollBar(bool vertical, const Layout& layout);
 
 	// Columns.
 	void AddColumn(BColumn* column, int32 logicalFieldIndex);

@@ -257,4 +257,15 @@ TEST_F(ListWindowTest, RendersAPage)
 	Idle();
 	EXPECT_EQ(RenderToPNG(fWindow, RAYDRIFT_BINARY_DIR "/listview-page.png"),
 		B_OK);
+
+	// Sorted by "Time" descending, scrolled right and down, with the focus
+	// elsewhere.
+	fWindow->Lock();
+	fList->SetSortColumn(fList->ColumnAt(1), false, false);
+	fList->ScrollTo(BPoint(150, 100));
+	fList->MakeFocus(false);
+	fWindow->Unlock();
+	Idle();
+	EXPECT_EQ(RenderToPNG(fWindow,
+		RAYDRIFT_BINARY_DIR "/listview-scrolled.png"), B_OK);
 }
