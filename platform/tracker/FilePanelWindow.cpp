@@ -676,6 +676,11 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	int32 rawChar = message->GetInt32("raw_char", 0);
 	char key = bytes[0] != '\0' && bytes[1] == '\0' ? bytes[0] : 0;
 
+	if (key == B_ENTER && window->CurrentFocus() == window->fLocationField
+		&& !window->fLocationField->IsHidden()) {
+		window->TakeLocation();
+		return B_SKIP_MESSAGE;
+	}
 	if (key == B_ESCAPE) {
 		if (!window->fLocationField->IsHidden())
 			window->HideLocation();
@@ -711,7 +716,10 @@ FilePanelWindow::ButtonPressed()
 		return;
 	if (!fLocationField->IsHidden() && (fLocationField->IsFocus()
 			|| fLocationField->Text()[0] != '\0')) {
-		TakeLocation();
+		// Enter in the field only goes to a folder typed there; the Save
+		// button also saves the name there.
+		if (TakeLocation() && fMode == B_SAVE_PANEL)
+			TakeName();
 		return;
 	}
 	int32 selection = fList->CurrentSelection();
@@ -779,15 +787,15 @@ FilePanelWindow::ItemInvoked(int32 index)
 }
 
 
-void
+bool
 FilePanelWindow::TakeLocation()
 {
 	if (fAsking)
-		return;
+		return false;
 	std::string text = fLocationField->Text();
 	if (text.empty())
-		return;
-	TakeTyped(text, true);
+		return false;
+	return TakeTyped(text, true);
 }
 
 
@@ -822,7 +830,7 @@ FilePanelWindow::Resolve(const std::string& text, bool isPath,
 }
 
 
-void
+bool
 FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 {
 	Resolved resolved;
@@ -834,65 +842,66 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 		&resolved);
 	if (!resolved.error.empty()) {
 		ShowMessage(resolved.error);
-		return;
+		return false;
 	}
 	const std::string& path = resolved.path;
 	std::string leaf = LeafOf(path);
 	if (leaf.size() >= B_FILE_NAME_LENGTH) {
 		ShowMessage("The name " + Quoted(Shortened(leaf)) + " is too long.");
-		return;
+		return false;
 	}
 
 	if (IsFolder(path)) {
 		GoTo(path);
-		if (fFolder == path) {
-			HideLocation();
-			if (!fromLocation && fNameField != NULL)
-				fNameField->SetText("");
-		}
-		return;
+		if (fFolder != path)
+			return false;
+		HideLocation();
+		if (!fromLocation && fNameField != NULL)
+			fNameField->SetText("");
+		return true;
 	}
 
 	struct stat info;
 	if (lstat(path.c_str(), &info) == 0) {
 		if (resolved.wantsFolder) {
 			ShowMessage(Quoted(path) + " is not a folder.");
-			return;
+			return false;
 		}
 		if (fMode == B_OPEN_PANEL)
 			Choose(path);
 		else
 			AskToReplace(ParentOf(path), LeafOf(path));
-		return;
+		return false;
 	}
 	if (errno != ENOENT && errno != ENOTDIR) {
 		ShowMessage("Cannot use " + Quoted(path) + ": " + ErrorText(errno)
 			+ ".");
-		return;
+		return false;
 	}
 
 	if (fMode == B_OPEN_PANEL) {
 		ShowMessage(Quoted(path) + " does not exist.");
-		return;
+		return false;
 	}
 	if (resolved.wantsFolder) {
 		ShowMessage("The folder " + Quoted(path) + " does not exist.");
-		return;
+		return false;
 	}
 	std::string folder = ParentOf(path);
 	if (!IsFolder(folder)) {
 		if (folder == fFolder) {
 			RecoverFromMissingFolder();
-			return;
+			return false;
 		}
 		struct stat parentInfo;
 		if (stat(folder.c_str(), &parentInfo) == 0)
 			ShowMessage(Quoted(folder) + " is not a folder.");
 		else
 			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
-		return;
+		return false;
 	}
 	SendSave(folder, leaf);
+	return false;
 }
 
 

@@ -74,9 +74,10 @@ private:
 	void ButtonPressed();
 	void ItemInvoked(int32 index);
 	void SelectionChanged(int32 index);
-	void TakeLocation();
+	bool TakeLocation();
 	void TakeName();
-	void TakeTyped(const std::string& text, bool fromLocation);
+	// True when it went to a folder.
+	bool TakeTyped(const std::string& text, bool fromLocation);
 	void Resolve(const std::string& text, bool isPath,
 		Resolved* resolved) const;
 

@@ -637,6 +637,26 @@ TEST_F(FilePanelTest, TypedLocationsAreFollowed)
 }
 
 
+TEST_F(FilePanelTest, SaveWithAFolderInTheLocationSavesTheProposedNameThere)
+{
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	fPanel->SetSaveText("Untitled 2");
+	Press('l', B_COMMAND_KEY);
+	Type(fTree.Path("Beta/"));
+	ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
+	ExpectSave(fTree.Path("Beta"), "Untitled 2");
+
+	// Enter in the field only goes there.
+	fPanel->Show();
+	Press('l', B_COMMAND_KEY);
+	Type(fTree.Path("alpha"));
+	Press(B_ENTER);
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	EXPECT_EQ("<hidden>", FieldText("location"));
+	ExpectNothingSent();
+}
+
+
 TEST_F(FilePanelTest, AFolderThatVanishedIsReportedAndItsParentShown)
 {
 	ShowPanel(B_OPEN_PANEL, fTree.Path("gone"));
