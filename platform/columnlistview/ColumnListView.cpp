@@ -430,6 +430,11 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 			case B_END:
 				fData->MoveSelection(bytes[0]);
 				return;
+			case B_LEFT_ARROW:
+			case B_RIGHT_ARROW:
+				fData->ScrollTo(fData->fScrollX + (bytes[0] == B_LEFT_ARROW
+					? -16 : 16), fData->fScrollY);
+				return;
 			case B_ENTER:
 			case '\r':
 			{

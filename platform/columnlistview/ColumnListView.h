@@ -93,7 +93,8 @@ enum ColumnListViewColor {
 // reverses, Shift-click adds a key); AddRow puts a row at its sorted place,
 // and a row that sorts last is appended without re-sorting. Single
 // selection by click and keyboard (Up, Down, Page Up, Page Down, Home,
-// End); every change of selection sends a copy of the selection message.
+// End; Left and Right scroll sideways); every change of selection sends a
+// copy of the selection message.
 // Enter or a double-click sends the invocation message with "index".
 class BColumnListView : public BView, public BInvoker {
 public:

@@ -363,3 +363,35 @@ TEST(ListViewRows, UpdateRowMovesAChangedRowToItsPlace)
 	list->UpdateRow(row);
 	EXPECT_EQ(RowIds(list.get()), (std::vector<int32>{2, 3, 1, 4}));
 }
+
+
+TEST(ListViewRows, RowsOfDifferentHeightsAreFoundWhereTheyAreDrawn)
+{
+	auto list = MakeList();
+	const float heights[] = {16, 40, 16, 24, 16};
+	for (int32 id = 0; id < 5; id++) {
+		BRow* row = new BRow(heights[id]);
+		row->SetField(new BIntegerField(id), kIdField);
+		list->AddRow(row);
+	}
+	float top = 0;
+	while (top < 100 && list->RowAt(BPoint(5, top)) == NULL)
+		top++;
+	ASSERT_LT(top, 100);
+
+	float y = top;
+	for (int32 id = 0; id < 5; id++) {
+		SCOPED_TRACE(id);
+		EXPECT_EQ(RowId(list->RowAt(BPoint(5, y))), id);
+		EXPECT_EQ(RowId(list->RowAt(BPoint(5, y + heights[id] - 1))), id);
+		y += heights[id];
+	}
+	EXPECT_EQ(list->RowAt(BPoint(5, y)), nullptr);
+
+	// Removing the tall row moves the ones below it up.
+	BRow* tall = list->RowAt(1);
+	list->RemoveRow(tall);
+	delete tall;
+	EXPECT_EQ(RowId(list->RowAt(BPoint(5, top + 16))), 2);
+	EXPECT_EQ(RowId(list->RowAt(BPoint(5, top + 32))), 3);
+}
