@@ -716,6 +716,33 @@ TEST_F(FilePanelTest, AStartFolderThatDoesNotExistIsReported)
 }
 
 
+TEST_F(FilePanelTest, ARefFilterLeavesOutWhatItRefuses)
+{
+	// Keeps folders and files ending in ".pcap"; sees each entry's ref.
+	class PcapFilter : public BRefFilter {
+	public:
+		bool Filter(const entry_ref* ref, const char* name,
+			bool isDirectory) override
+		{
+			std::string leaf = name;
+			refsMatch = refsMatch && ref != NULL && leaf == ref->name;
+			return isDirectory || (leaf.size() > 5
+				&& leaf.compare(leaf.size() - 5, 5, ".pcap") == 0);
+		}
+
+		bool refsMatch = true;
+	};
+	PcapFilter filter;
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	fPanel->SetRefFilter(&filter);
+	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
+		"link-dir/", "beta.pcap", "Gamma.pcap"}), Names());
+	EXPECT_TRUE(filter.refsMatch);
+	fPanel->SetRefFilter(NULL);
+	EXPECT_EQ(10u, Names().size());
+}
+
+
 TEST_F(FilePanelTest, StartsInTheHomeFolderWhenGivenNone)
 {
 	setenv("HOME", fTree.Path("Beta").c_str(), 1);
