@@ -166,14 +166,15 @@ MeasureDraw(ListWindow* window, int32 iterations, bool scroll)
 	float page = list->Bounds().Height() - 40;
 	BPoint origin(0, 0);
 	for (int32 i = 0; i < iterations; i++) {
+		window->UpdateIfNeeded();
 		if (scroll) {
 			origin.y += page;
 			list->ScrollTo(origin);
 		}
-		window->UpdateIfNeeded();
 		Clock::time_point start = Clock::now();
 		list->Draw(list->Bounds());
 		direct.push_back(Seconds(start) * 1000);
+		window->UpdateIfNeeded();
 
 		if (scroll) {
 			origin.y += page;
