@@ -2,6 +2,7 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Row.h>
 #include <Window.h>
 
@@ -614,10 +615,22 @@ ColumnListData::SetFocus(BRow* row, int32 index)
 
 
 void
+ColumnListData::Send(BMessage* message)
+{
+	// Without a target of its own the list tells its window; a target set
+	// before its handler was attached is kept and used once it is.
+	if (fView->Messenger().IsValid())
+		fView->BInvoker::Invoke(message);
+	else if (fView->Window() != nullptr)
+		BMessenger(fView->Window()).SendMessage(message);
+}
+
+
+void
 ColumnListData::SendSelection()
 {
 	if (fSelectionMessage != nullptr)
-		fView->BInvoker::Invoke(fSelectionMessage);
+		Send(fSelectionMessage);
 }
 
 
@@ -630,7 +643,7 @@ ColumnListData::Invoke(int32 index)
 	BMessage copy(*message);
 	copy.RemoveName("index");
 	copy.AddInt32("index", index);
-	fView->BInvoker::Invoke(&copy);
+	Send(&copy);
 }
 
 

@@ -69,6 +69,7 @@ public:
 	// Selection and focus; Select sends the selection message on a change.
 	void Select(BRow* row, int32 index);
 	void SetFocus(BRow* row, int32 index);
+	void Send(BMessage* message);
 	void SendSelection();
 	void Invoke(int32 index);
 	void MoveSelection(int32 key);

@@ -382,9 +382,6 @@ void
 BColumnListView::AttachedToWindow()
 {
 	BView::AttachedToWindow();
-	// Selection and invocation go to the window unless told otherwise.
-	if (!Messenger().IsValid())
-		SetTarget(Window());
 	fData->UpdateScrollBars();
 	fData->InvalidateAll();
 }

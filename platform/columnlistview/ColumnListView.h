@@ -104,9 +104,11 @@ public:
 	virtual ~BColumnListView();
 
 	// Takes the column and binds it to a row field; a column already showing
-	// that field is removed and deleted. The width is clamped to the
-	// column's bounds.
+	// that field is removed and deleted, and the new one takes its place.
+	// The width is clamped to the column's bounds. A column already in a
+	// list, or a negative index, is refused and stays the caller's.
 	void AddColumn(BColumn* column, int32 logicalFieldIndex);
+	// Gives the column back to the caller.
 	void RemoveColumn(BColumn* column);
 	int32 CountColumns() const;
 	BColumn* ColumnAt(int32 displayIndex) const;
@@ -125,8 +127,9 @@ public:
 	BRow* RowAt(int32 index, BRow* parent = NULL) const;
 	BRow* RowAt(BPoint point) const;
 	int32 IndexOf(BRow* row);
-	// Takes the row. With sorting on it goes to its sorted place, otherwise
-	// to index.
+	// Takes the row. With sorting on it goes to its sorted place (after the
+	// rows with equal keys), otherwise to index; an index out of range
+	// appends. A row belongs to one list at a time.
 	void AddRow(BRow* row, BRow* parent = NULL);
 	void AddRow(BRow* row, int32 index, BRow* parent = NULL);
 	// Detaches the row; the caller owns it again.
@@ -138,6 +141,7 @@ public:
 
 	// Makes the row visible, scrolling as little as needed.
 	void ScrollTo(const BRow* row);
+	// Scrolls the rows' left-top to the point, in content pixels.
 	void ScrollTo(BPoint point);
 
 	BRow* CurrentSelection(BRow* lastSelected = NULL) const;
@@ -147,8 +151,8 @@ public:
 	void SetFocusRow(BRow* row, bool select = false);
 	BRow* FocusRow() const;
 
-	// Takes the message; a copy goes to the target on every change of the
-	// selection.
+	// Takes the message; a copy goes to the target (the window unless one
+	// was set) on every change of the selection.
 	void SetSelectionMessage(BMessage* message);
 	BMessage* SelectionMessage();
 	uint32 SelectionCommand() const;

@@ -1,6 +1,8 @@
 #include "tests/platform/listview/ListWindow.h"
 
 #include <InterfaceDefs.h>
+#include <Looper.h>
+#include <LooperTesting.h>
 
 using namespace InterfaceTesting;
 
@@ -228,6 +230,51 @@ TEST_F(ListWindowTest, WheelAndScrollBarsScroll)
 	EXPECT_EQ(RowId(fList->RowAt(0)), 2);
 	EXPECT_EQ(RowId(fList->RowAt(1)), 6);
 	fWindow->Unlock();
+}
+
+
+namespace {
+
+class Recorder : public BLooper {
+public:
+	Recorder()
+		:
+		BLooper("recorder")
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kSelected || message->what == kInvoked)
+			fReceived.push_back(message->what);
+		else
+			BLooper::MessageReceived(message);
+	}
+
+	std::vector<uint32> fReceived;
+};
+
+}
+
+
+TEST_F(ListWindowTest, ATargetOfItsOwnGetsTheMessagesInsteadOfTheWindow)
+{
+	Recorder* recorder = new Recorder;
+	recorder->Run();
+	fWindow->Lock();
+	fList->SetTarget(recorder);
+	fWindow->Unlock();
+	Open(10);
+
+	Click(fWindow, BPoint(50, RowY(RowsTop(), 1)), B_PRIMARY_MOUSE_BUTTON, 0,
+		2);
+	Idle();
+	ASSERT_EQ(LooperTesting::WaitForLooper(recorder, 10000000), B_OK);
+	recorder->Lock();
+	EXPECT_EQ(recorder->fReceived, (std::vector<uint32>{kSelected, kInvoked}));
+	recorder->Quit();
+	EXPECT_EQ(Selections(), 0);
+	EXPECT_TRUE(Invocations().empty());
 }
 
 
