@@ -6,6 +6,8 @@
 #include <String.h>
 #include <Window.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,19 +28,34 @@ FoldAscii(char c)
 }
 
 
-int
-CompareNames(const std::string& a, const std::string& b)
+// What names are compared by before their bytes: case-folded when the name
+// is UTF-8, as Linux names mostly are; an invalid one folds its ASCII only.
+std::string
+SortKey(const std::string& name)
 {
-	size_t length = std::min(a.size(), b.size());
-	for (size_t i = 0; i < length; i++) {
-		uint8 x = uint8(FoldAscii(a[i]));
-		uint8 y = uint8(FoldAscii(b[i]));
-		if (x != y)
-			return x < y ? -1 : 1;
+	if (g_utf8_validate(name.c_str(), gssize(name.size()), NULL)) {
+		gchar* folded = g_utf8_casefold(name.c_str(), gssize(name.size()));
+		std::string key = folded;
+		g_free(folded);
+		return key;
 	}
-	if (a.size() != b.size())
-		return a.size() < b.size() ? -1 : 1;
-	return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+	std::string key = name;
+	for (char& c : key)
+		c = FoldAscii(c);
+	return key;
+}
+
+
+// Names that are not UTF-8 are shown with U+FFFD where they break.
+std::string
+Printable(const std::string& name)
+{
+	if (g_utf8_validate(name.c_str(), gssize(name.size()), NULL))
+		return name;
+	gchar* valid = g_utf8_make_valid(name.c_str(), gssize(name.size()));
+	std::string printable = valid;
+	g_free(valid);
+	return printable;
 }
 
 }
@@ -63,24 +80,23 @@ FileListView::~FileListView()
 }
 
 
-bool
-FileListView::Precedes(const Item& a, const Item& b)
-{
-	if (a.isFolder != b.isFolder)
-		return a.isFolder;
-	return CompareNames(a.name, b.name) < 0;
-}
-
-
 void
 FileListView::SetItems(std::vector<Item> items, const char* keepSelected,
 	bool keepScroll)
 {
-	std::sort(items.begin(), items.end(), Precedes);
 	fRows.clear();
 	fRows.reserve(items.size());
-	for (Item& item : items)
-		fRows.push_back(Row{std::move(item), std::string(), -1.0f});
+	for (Item& item : items) {
+		std::string key = SortKey(item.name);
+		fRows.push_back(Row{std::move(item), std::move(key), std::string(),
+			-1.0f});
+	}
+	std::sort(fRows.begin(), fRows.end(), [](const Row& a, const Row& b) {
+		if (a.item.isFolder != b.item.isFolder)
+			return a.item.isFolder;
+		int order = a.key.compare(b.key);
+		return order != 0 ? order < 0 : a.item.name < b.item.name;
+	});
 
 	fSelection = keepSelected != NULL ? IndexOf(keepSelected) : -1;
 	fScroll = keepScroll ? std::min(fScroll, MaxScroll()) : 0;
@@ -349,7 +365,7 @@ FileListView::Draw(BRect updateRect)
 			row.item.isFolder);
 
 		if (row.shownWidth != textWidth) {
-			BString shown(row.item.name.c_str());
+			BString shown(Printable(row.item.name).c_str());
 			TruncateString(&shown, B_TRUNCATE_MIDDLE, textWidth);
 			row.shown = shown.String();
 			row.shownWidth = textWidth;

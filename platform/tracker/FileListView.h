@@ -19,7 +19,7 @@ enum {
 };
 
 // The entries of one folder, folders first and then files, each group by
-// name (case-insensitive, then byte order), with single selection by mouse
+// name (case-folded, then byte order), with single selection by mouse
 // and keys, a wheel and a scroll bar of its own.
 class FileListView : public BView {
 public:
@@ -50,8 +50,6 @@ public:
 	// Shown in the empty list, e.g. why there is nothing.
 	void SetEmptyText(const char* text);
 
-	static bool Precedes(const Item& a, const Item& b);
-
 	virtual void Draw(BRect updateRect);
 	virtual void MouseDown(BPoint where);
 	virtual void MouseUp(BPoint where);
@@ -65,6 +63,7 @@ public:
 private:
 	struct Row {
 		Item item;
+		std::string key;
 		// The name as drawn, elided to the width it was made for.
 		std::string shown;
 		float shownWidth;

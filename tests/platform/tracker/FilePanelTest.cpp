@@ -257,12 +257,15 @@ protected:
 
 TEST_F(FilePanelTest, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes)
 {
+	// Case folds beyond ASCII too; a name that is not UTF-8 keeps its bytes.
+	for (const char* name : {"\u00c9c", "\u00e9b", "\u00c9a", "bad\xff"})
+		std::ofstream(fTree.Path(name)) << "x";
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
 
 	EXPECT_EQ(fTree.Root(), Folder());
 	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
-		"link-dir/", "_under", "beta.pcap", "Case", "case", "Gamma.pcap",
-		"zeta"}), Names());
+		"link-dir/", "_under", "bad\xff", "beta.pcap", "Case", "case",
+		"Gamma.pcap", "zeta", "\u00c9a", "\u00e9b", "\u00c9c"}), Names());
 	EXPECT_EQ("Open", std::string(Window()->Title()));
 	EXPECT_TRUE(Window()->IsModal());
 }
