@@ -702,6 +702,10 @@ ColumnListData::LineHeight() const
 void
 ColumnListData::ScrollTo(double x, double y)
 {
+	if (!std::isfinite(x))
+		x = fScrollX;
+	if (!std::isfinite(y))
+		y = fScrollY;
 	x = std::clamp(x, 0.0, fHorizontalBar.Maximum());
 	y = std::clamp(y, 0.0, fVerticalBar.Maximum());
 	if (x == fScrollX && y == fScrollY)

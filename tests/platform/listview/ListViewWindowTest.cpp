@@ -4,6 +4,8 @@
 #include <Looper.h>
 #include <LooperTesting.h>
 
+#include <cmath>
+
 using namespace InterfaceTesting;
 
 namespace {
@@ -181,6 +183,19 @@ TEST_F(ListWindowTest, ScrollToShowsARowScrollingAsLittleAsNeeded)
 	scrollTo(505);
 	EXPECT_EQ(FirstVisible(), 500);
 	scrollTo(0);
+	EXPECT_EQ(FirstVisible(), 0);
+
+	// Offsets past the ends stop there; ones that are no number are ignored.
+	auto scrollToPoint = [this](BPoint point) {
+		fWindow->Lock();
+		fList->ScrollTo(point);
+		fWindow->Unlock();
+	};
+	scrollToPoint(BPoint(0, 1e12));
+	EXPECT_EQ(LastVisible(), 999);
+	scrollToPoint(BPoint(NAN, NAN));
+	EXPECT_EQ(LastVisible(), 999);
+	scrollToPoint(BPoint(-5, -1e12));
 	EXPECT_EQ(FirstVisible(), 0);
 
 	// Rows appended with scrolling keep the last one at the bottom.
