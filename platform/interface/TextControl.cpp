@@ -4,6 +4,8 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -24,43 +26,16 @@ IsContinuation(char c)
 }
 
 
-// Length of the UTF-8 sequence starting with lead, 0 when lead cannot
-// start one.
-int32
-SequenceLength(uint8 lead)
-{
-	if (lead < 0x80)
-		return 1;
-	if (lead >= 0xc2 && lead <= 0xdf)
-		return 2;
-	if (lead >= 0xe0 && lead <= 0xef)
-		return 3;
-	if (lead >= 0xf0 && lead <= 0xf4)
-		return 4;
-	return 0;
-}
-
-
 // Typed text is inserted only when it is whole UTF-8 without control
 // characters: a key that sends anything else is not text.
 bool
 IsInsertableText(const char* bytes, int32 length)
 {
-	if (length <= 0)
+	if (length <= 0 || !g_utf8_validate(bytes, length, NULL))
 		return false;
-	int32 i = 0;
-	while (i < length) {
-		uint8 lead = uint8(bytes[i]);
-		if (lead < 0x20 || lead == 0x7f)
+	for (int32 i = 0; i < length; i++) {
+		if (uint8(bytes[i]) < 0x20 || uint8(bytes[i]) == 0x7f)
 			return false;
-		int32 sequence = SequenceLength(lead);
-		if (sequence == 0 || i + sequence > length)
-			return false;
-		for (int32 k = 1; k < sequence; k++) {
-			if (!IsContinuation(bytes[i + k]))
-				return false;
-		}
-		i += sequence;
 	}
 	return true;
 }
@@ -103,17 +78,6 @@ struct BTextControl::Data {
 			offset++;
 		return offset;
 	}
-
-	// Text set from outside need not be valid UTF-8; offsets are moved onto
-	// the nearest boundary before them.
-	int32 Snap(int32 offset) const
-	{
-		offset = std::clamp(offset, int32(0), int32(text.size()));
-		while (offset > 0 && offset < int32(text.size())
-			&& IsContinuation(text[offset]))
-			offset--;
-		return offset;
-	}
 };
 
 
@@ -123,12 +87,9 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	BControl(frame, name, label, message, resizingMode, flags),
 	fTextData(new Data)
 {
-	if (text != NULL)
-		fTextData->text = text;
-	fTextData->caret = int32(fTextData->text.size());
-	fTextData->anchor = fTextData->caret;
 	if (label != NULL && label[0] != '\0')
 		fTextData->divider = be_plain_font->StringWidth(label) + kLabelGap;
+	SetText(text);
 }
 
 
@@ -142,7 +103,16 @@ BTextControl::~BTextControl()
 void
 BTextControl::SetText(const char* text)
 {
-	std::string newText = text != NULL ? text : "";
+	// The field edits characters, so bytes that are not UTF-8 become U+FFFD
+	// here rather than confuse every later step.
+	std::string newText;
+	if (text != NULL && g_utf8_validate(text, -1, NULL)) {
+		newText = text;
+	} else if (text != NULL) {
+		gchar* valid = g_utf8_make_valid(text, -1);
+		newText = valid;
+		g_free(valid);
+	}
 	if (newText == fTextData->text)
 		return;
 	fTextData->text = newText;
@@ -475,7 +445,7 @@ void
 BTextControl::DeleteSelection()
 {
 	Data& data = *fTextData;
-	int32 start = data.Snap(data.SelectionStart());
+	int32 start = data.SelectionStart();
 	int32 end = data.SelectionEnd();
 	if (end > start)
 		data.text.erase(size_t(start), size_t(end - start));

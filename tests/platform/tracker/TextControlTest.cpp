@@ -123,6 +123,9 @@ TEST_F(TextControlTest, EditsByCharacter)
 		{"Untitled 1", true, {"<BS>"}, ""},
 		{"abc", true, {"<L>", "X"}, "Xabc"},
 		{"abc", true, {"<R>", "X"}, "abcX"},
+		// Bytes that are not UTF-8 are one replacement character each.
+		{"a\xff\xfe", false, {"<HOME>", "<R>", "<R>", "X"},
+			"a\uFFFDX\uFFFD"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.initial);
