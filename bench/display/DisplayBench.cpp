@@ -22,7 +22,7 @@
 namespace {
 
 const int kStrings = 150;
-const int kRuns = 15;
+const int kRuns = 41;
 
 
 // Draws one page of strings per Draw(), from the current set.

@@ -35,9 +35,11 @@ TextLayout::ForThisThread()
 TextLayout::TextLayout()
 	:
 	fContext(pango_font_map_create_context(pango_cairo_font_map_get_default())),
+	fLastData(NULL),
 	fCacheEnabled(true)
 {
 	fUncached.layout = NULL;
+	fUncached.hasRuns = false;
 	// Fixed options, so measuring and drawing agree on every surface.
 	cairo_font_options_t* options = cairo_font_options_create();
 	cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -52,8 +54,10 @@ TextLayout::TextLayout()
 TextLayout::~TextLayout()
 {
 	ClearCache();
-	if (fUncached.layout != NULL)
+	if (fUncached.layout != NULL) {
+		ReleaseRuns(fUncached);
 		g_object_unref(fUncached.layout);
+	}
 	for (auto& font : fFonts)
 		pango_font_description_free(font.second.description);
 	g_object_unref(fContext);
@@ -78,10 +82,15 @@ TextLayout::KeyOf(const BFont& font)
 TextLayout::FontData&
 TextLayout::DataOf(const BFont& font)
 {
+	if (fLastData != NULL && font == fLastFont)
+		return *fLastData;
 	const std::string& key = KeyOf(font);
 	auto found = fFonts.find(key);
-	if (found != fFonts.end())
+	if (found != fFonts.end()) {
+		fLastFont = font;
+		fLastData = &found->second;
 		return found->second;
+	}
 
 	char family[B_FONT_FAMILY_LENGTH + 1];
 	char style[B_FONT_STYLE_LENGTH + 1];
@@ -102,7 +111,9 @@ TextLayout::DataOf(const BFont& font)
 		italic ? PANGO_STYLE_OBLIQUE : PANGO_STYLE_NORMAL);
 
 	FontData data = {description, {0, 0, 0}, false};
-	return fFonts.emplace(key, data).first->second;
+	fLastFont = font;
+	fLastData = &fFonts.emplace(key, data).first->second;
+	return *fLastData;
 }
 
 
@@ -153,19 +164,73 @@ TextLayout::Layout(const BFont& font, const char* text, int32 length)
 	float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
 
 	if (!fCacheEnabled) {
-		if (fUncached.layout != NULL)
+		if (fUncached.layout != NULL) {
+			ReleaseRuns(fUncached);
 			g_object_unref(fUncached.layout);
+		}
 		fUncached.layout = layout;
 		fUncached.width = width;
 		fUncached.baseline = baseline;
+		MakeRuns(fUncached);
 		return fUncached;
 	}
 
 	if (fEntries.size() >= kCacheCapacity)
 		Evict();
-	fEntries.push_front(Entry{fKeyBuffer, layout, width, baseline});
+	fEntries.push_front(Entry{fKeyBuffer, layout, width, baseline, {}, false});
+	MakeRuns(fEntries.front());
 	fIndex.emplace(fKeyBuffer, fEntries.begin());
 	return fEntries.front();
+}
+
+
+void
+TextLayout::MakeRuns(Entry& entry)
+{
+	entry.hasRuns = false;
+	if (pango_layout_get_line_count(entry.layout) != 1)
+		return;
+	PangoLayoutLine* line = pango_layout_get_line_readonly(entry.layout, 0);
+	double x = 0;
+	for (GSList* item = line->runs; item != NULL; item = item->next) {
+		PangoGlyphItem* run = static_cast<PangoGlyphItem*>(item->data);
+		PangoFont* font = run->item->analysis.font;
+		cairo_scaled_font_t* scaled = font != NULL && PANGO_IS_CAIRO_FONT(font)
+			? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : NULL;
+		if (scaled == NULL) {
+			ReleaseRuns(entry);
+			return;
+		}
+		GlyphRun glyphs = {cairo_scaled_font_reference(scaled), {}};
+		PangoGlyphString* string = run->glyphs;
+		for (int i = 0; i < string->num_glyphs; i++) {
+			const PangoGlyphInfo& info = string->glyphs[i];
+			if ((info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+				// Pango draws boxes for these; leave it to the layout.
+				cairo_scaled_font_destroy(glyphs.font);
+				ReleaseRuns(entry);
+				return;
+			}
+			if (info.glyph != PANGO_GLYPH_EMPTY) {
+				glyphs.glyphs.push_back(cairo_glyph_t{info.glyph,
+					x + double(info.geometry.x_offset) / PANGO_SCALE,
+					double(info.geometry.y_offset) / PANGO_SCALE});
+			}
+			x += double(info.geometry.width) / PANGO_SCALE;
+		}
+		entry.runs.push_back(std::move(glyphs));
+	}
+	entry.hasRuns = true;
+}
+
+
+void
+TextLayout::ReleaseRuns(Entry& entry)
+{
+	for (GlyphRun& run : entry.runs)
+		cairo_scaled_font_destroy(run.font);
+	entry.runs.clear();
+	entry.hasRuns = false;
 }
 
 
@@ -174,6 +239,7 @@ TextLayout::Evict()
 {
 	Entry& last = fEntries.back();
 	fIndex.erase(last.key);
+	ReleaseRuns(last);
 	g_object_unref(last.layout);
 	fEntries.pop_back();
 }
@@ -188,15 +254,29 @@ TextLayout::Width(const BFont& font, const char* text, int32 length)
 }
 
 
-void
+float
 TextLayout::Draw(cairo_t* context, const BFont& font, const char* text,
 	int32 length, float x, float y)
 {
 	if (text == NULL || length <= 0)
-		return;
+		return 0;
 	const Entry& entry = Layout(font, text, length);
-	cairo_move_to(context, x, y - entry.baseline);
-	pango_cairo_show_layout(context, entry.layout);
+	if (!entry.hasRuns) {
+		cairo_move_to(context, x, y - entry.baseline);
+		pango_cairo_show_layout(context, entry.layout);
+		return entry.width;
+	}
+	for (const GlyphRun& run : entry.runs) {
+		fPlaced.resize(run.glyphs.size());
+		for (size_t i = 0; i < run.glyphs.size(); i++) {
+			fPlaced[i].index = run.glyphs[i].index;
+			fPlaced[i].x = run.glyphs[i].x + x;
+			fPlaced[i].y = run.glyphs[i].y + y;
+		}
+		cairo_set_scaled_font(context, run.font);
+		cairo_show_glyphs(context, fPlaced.data(), int(fPlaced.size()));
+	}
+	return entry.width;
 }
 
 
@@ -293,8 +373,10 @@ TextLayout::SetCacheEnabled(bool enabled)
 void
 TextLayout::ClearCache()
 {
-	for (Entry& entry : fEntries)
+	for (Entry& entry : fEntries) {
+		ReleaseRuns(entry);
 		g_object_unref(entry.layout);
+	}
 	fEntries.clear();
 	fIndex.clear();
 }

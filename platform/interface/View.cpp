@@ -1165,10 +1165,17 @@ BView::DrawString(const char* string, int32 length, BPoint where)
 		return;
 	length = int32(strnlen(string, length));
 	TextLayout& text = TextLayout::ForThisThread();
-	fState->pen.Set(where.x + text.Width(fState->font, string, length),
-		where.y);
-	DRAWING_CONTEXT(context);
-	text.Draw(context, fState->font, string, length, where.x, where.y);
+	WindowSurface::Scope scope(fWindow != NULL ? fWindow->Surface() : NULL,
+		this);
+	cairo_t* context = scope.Context();
+	float width;
+	if (context != NULL) {
+		SetSource(context, fState->high, fState->mode);
+		width = text.Draw(context, fState->font, string, length, where.x,
+			where.y);
+	} else
+		width = text.Width(fState->font, string, length);
+	fState->pen.Set(where.x + width, where.y);
 }
 
 
