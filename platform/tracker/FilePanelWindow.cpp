@@ -474,8 +474,15 @@ FilePanelWindow::ReadFolder(const std::string& path, std::string* error)
 
 	std::vector<FileListView::Item> items;
 	int descriptor = dirfd(directory);
-	errno = 0;
-	while (struct dirent* entry = readdir(directory)) {
+	int readError = 0;
+	for (;;) {
+		// Only readdir's own errno tells an error from the end.
+		errno = 0;
+		struct dirent* entry = readdir(directory);
+		if (entry == NULL) {
+			readError = errno;
+			break;
+		}
 		const char* name = entry->d_name;
 		if (name[0] == '.')
 			continue;
@@ -491,9 +498,7 @@ FilePanelWindow::ReadFolder(const std::string& path, std::string* error)
 				continue;
 		}
 		items.push_back(FileListView::Item{name, isFolder});
-		errno = 0;
 	}
-	int readError = errno;
 	closedir(directory);
 	if (readError != 0) {
 		*error = "Cannot read the folder " + Quoted(path) + ": "

@@ -741,8 +741,16 @@ TEST_F(FilePanelTest, ARefFilterLeavesOutWhatItRefuses)
 	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
 		"link-dir/", "beta.pcap", "Gamma.pcap"}), Names());
 	EXPECT_TRUE(filter.refsMatch);
+
+	// A refused dangling link, read last, leaves no error behind.
+	std::filesystem::create_symlink("missing", fTree.Path("Beta/dangling"));
+	ClickItem("Beta", 2);
+	EXPECT_EQ(fTree.Path("Beta"), Folder());
+	EXPECT_EQ("", Problem());
+	EXPECT_TRUE(Names().empty());
+
 	fPanel->SetRefFilter(NULL);
-	EXPECT_EQ(10u, Names().size());
+	EXPECT_EQ(std::vector<std::string>{"dangling"}, Names());
 }
 
 
