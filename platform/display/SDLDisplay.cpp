@@ -95,6 +95,11 @@ SDLDisplay::Start(std::string* reason)
 		return NULL;
 	}
 
+	// Only a real screen will do: SDL would otherwise fall back to drivers
+	// that show nothing to anyone.
+	SDL_SetHint(SDL_HINT_VIDEODRIVER,
+		x11 != NULL && x11[0] != '\0' ? "x11" : "wayland");
+
 	SDLDisplay* display = new SDLDisplay;
 	std::promise<std::string> started;
 	std::future<std::string> result = started.get_future();
@@ -103,7 +108,12 @@ SDLDisplay::Start(std::string* reason)
 	if (!error.empty()) {
 		display->fThread.join();
 		delete display;
-		*reason = error;
+		if (x11 != NULL && x11[0] != '\0')
+			*reason = std::string("cannot reach the X server at ") + x11;
+		else
+			*reason = std::string("cannot reach the Wayland compositor at ")
+				+ wayland;
+		*reason += " (" + error + ")";
 		return NULL;
 	}
 	return display;
