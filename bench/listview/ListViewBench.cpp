@@ -9,7 +9,8 @@
 // - redraws during a live append storm: 100,000 rows appended from the
 //   window's thread in batches of 10, each batch scrolled to its last row,
 //   against the refresh periods elapsed;
-// - removing every row from the front, as the main window clears its list.
+// - removing every row from the front, as the main window clears its list;
+// - appending with the list sorted newest first, every row to the top.
 //
 // listview-bench [rows]  (default 1,000,000)
 #include "app/FloatField.h"
@@ -278,6 +279,21 @@ main(int argc, char** argv)
 	double clearSeconds = Seconds(start);
 	window->Unlock();
 	printf("remove all from front:%10.1f ms\n", clearSeconds * 1000);
+
+	// Sorted newest first, every row of a capture goes to the top.
+	window->Lock();
+	list->SetSortColumn(list->ColumnAt(0), false, false);
+	start = Clock::now();
+	for (BRow* row : made)
+		list->AddRow(row, list->CountRows());
+	double prependSeconds = Seconds(start);
+	bool newestFirst = list->RowAt(0) == made.back();
+	while (BRow* row = list->RowAt(0))
+		list->RemoveRow(row);
+	list->SetSortColumn(list->ColumnAt(0), false, true);
+	window->Unlock();
+	printf("append newest first:  %10.0f rows/s (each to the top%s)\n",
+		rows / prependSeconds, newestFirst ? "" : "; WRONG ORDER");
 
 	// Unpaced, the batches come as fast as they can be posted; paced, one
 	// every 100 µs, so the list is dirty through about a second of

@@ -48,6 +48,14 @@ RowList::Append(BRow* row)
 void
 RowList::Insert(int32 index, BRow* row)
 {
+	if (index == 0 && fStart == 0 && fRows.size() >= kMinGapToClose) {
+		// Rows arriving first again and again (a list sorted newest first)
+		// open a gap as large as the list, so each costs O(1) amortised.
+		size_t gap = fRows.size();
+		fRows.insert(fRows.begin(), gap, nullptr);
+		fStart = gap;
+		fTops.clear();
+	}
 	if (index == 0 && fStart > 0) {
 		fRows[--fStart] = row;
 		CutTops(fStart);

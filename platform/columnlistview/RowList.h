@@ -8,8 +8,9 @@
 class BRow;
 
 // The rows of a list view in display order, in one array of pointers. A gap
-// at the front lets the first row be removed again and again at O(1) each
-// (clearing a list that way stays linear). While every row has the height of
+// at the front lets the first row be removed, or a new first row be added,
+// again and again at O(1) each (clearing a list that way stays linear, and
+// so does filling one sorted newest first). While every row has the height of
 // the first, a row's top is its index times that height; once heights
 // differ, tops come from prefix sums that are extended lazily and cut back
 // only from the first changed position.

@@ -395,3 +395,31 @@ TEST(ListViewRows, RowsOfDifferentHeightsAreFoundWhereTheyAreDrawn)
 	EXPECT_EQ(RowId(list->RowAt(BPoint(5, top + 16))), 2);
 	EXPECT_EQ(RowId(list->RowAt(BPoint(5, top + 32))), 3);
 }
+
+
+TEST(ListViewRows, ANewestFirstListKeepsItsOrderAsRowsGoToTheTop)
+{
+	const int32 kRows = 3000;
+	auto list = MakeList();
+	list->SetSortColumn(list->ColumnAt(0), false, false);
+	list->SetSortingEnabled(true);
+	for (int32 id = 0; id < kRows; id++)
+		list->AddRow(MakeRow({id, id, {}, {}}), list->CountRows());
+	ASSERT_EQ(list->CountRows(), kRows);
+	for (int32 i = 0; i < kRows; i++)
+		ASSERT_EQ(RowId(list->RowAt(i)), kRows - 1 - i) << i;
+
+	// Rows leave from the top and the middle; new ones still find their
+	// place.
+	std::vector<BRow*> removed = {list->RowAt(0), list->RowAt(1500)};
+	for (BRow* row : removed)
+		list->RemoveRow(row);
+	list->AddRow(MakeRow({kRows, kRows, {}, {}}));
+	list->AddRow(MakeRow({-1, 1499, {}, {}}));
+	EXPECT_EQ(RowId(list->RowAt(0)), kRows);
+	EXPECT_EQ(RowId(list->RowAt(1)), kRows - 2);
+	EXPECT_EQ(RowId(list->RowAt(1500)), -1);
+	EXPECT_EQ(list->CountRows(), kRows);
+	for (BRow* row : removed)
+		delete row;
+}
