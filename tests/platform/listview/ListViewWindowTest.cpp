@@ -127,6 +127,26 @@ TEST_F(ListWindowTest, HeaderClicksSortAndShiftClickAddsAKey)
 }
 
 
+TEST_F(ListWindowTest, SelectionAndFocusFollowTheirRowThroughAReSort)
+{
+	Open(8);
+	Click(fWindow, BPoint(50, RowY(RowsTop(), 2)));
+	EXPECT_EQ(SelectedIndex(), 2);
+	Click(fWindow, BPoint(50, HeaderY()));
+	EXPECT_EQ(SelectedIndex(), 5);
+	// A re-sort is no change of selection.
+	EXPECT_EQ(Selections(), 1);
+	PressKey(fWindow, B_DOWN_ARROW);
+	EXPECT_EQ(SelectedIndex(), 6);
+	PressKey(fWindow, B_ENTER);
+	EXPECT_EQ(Invocations(), (std::vector<int32>{6}));
+	fWindow->Lock();
+	EXPECT_EQ(RowId(fList->CurrentSelection()), 1);
+	EXPECT_EQ(fList->FocusRow(), fList->CurrentSelection());
+	fWindow->Unlock();
+}
+
+
 TEST_F(ListWindowTest, DraggingAHeaderEdgeResizesTheColumnWithinItsBounds)
 {
 	Open(5);
