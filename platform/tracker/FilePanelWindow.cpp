@@ -10,16 +10,14 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <PanelLabel.h>
+#include <PanelPaths.h>
 #include <Path.h>
 #include <TextControl.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -73,121 +71,7 @@ Shortened(const std::string& name)
 }
 
 
-// Lexical: "." and empty components go, ".." takes the one before it, as
-// a path typed into a file chooser is read. The input is absolute.
-std::string
-NormalizePath(const std::string& path)
-{
-	std::vector<std::string> parts;
-	size_t start = 0;
-	while (start <= path.size()) {
-		size_t end = path.find('/', start);
-		if (end == std::string::npos)
-			end = path.size();
-		std::string part = path.substr(start, end - start);
-		if (part == "..") {
-			if (!parts.empty())
-				parts.pop_back();
-		} else if (!part.empty() && part != ".") {
-			parts.push_back(part);
-		}
-		start = end + 1;
-	}
-	std::string result;
-	for (const std::string& part : parts)
-		result += "/" + part;
-	return result.empty() ? "/" : result;
 }
-
-
-std::string
-ParentOf(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	if (slash == std::string::npos || slash == 0)
-		return "/";
-	return path.substr(0, slash);
-}
-
-
-std::string
-LeafOf(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-
-// Only for leaves read from a directory or checked to hold no '/': a
-// typed path goes through NormalizePath instead.
-std::string
-Join(const std::string& folder, const std::string& leaf)
-{
-	return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
-
-
-bool
-IsFolder(const std::string& path)
-{
-	struct stat info;
-	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-
-std::string
-HomeOfUser(const char* user)
-{
-	std::vector<char> buffer(16384);
-	struct passwd entry;
-	struct passwd* found = NULL;
-	int result = user != NULL
-		? getpwnam_r(user, &entry, buffer.data(), buffer.size(), &found)
-		: getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
-	if (result != 0 || found == NULL || found->pw_dir == NULL
-		|| found->pw_dir[0] != '/')
-		return std::string();
-	return NormalizePath(found->pw_dir);
-}
-
-
-std::string
-HomeFolder()
-{
-	const char* home = getenv("HOME");
-	if (home != NULL && home[0] == '/')
-		return NormalizePath(home);
-	std::string fromPasswd = HomeOfUser(NULL);
-	return fromPasswd.empty() ? "/" : fromPasswd;
-}
-
-
-// "~" and "~/..." are the home folder, "~user/..." that user's; anything
-// else, or an unknown user, is left as typed.
-std::string
-ExpandTilde(const std::string& text)
-{
-	if (text.empty() || text[0] != '~')
-		return text;
-	size_t slash = text.find('/');
-	std::string user = text.substr(1, slash == std::string::npos
-		? std::string::npos : slash - 1);
-	std::string rest = slash == std::string::npos ? "" : text.substr(slash);
-	std::string home = user.empty() ? HomeFolder() : HomeOfUser(user.c_str());
-	if (home.empty())
-		return text;
-	return home + rest;
-}
-
-}
-
-
-struct FilePanelWindow::Resolved {
-	std::string path;
-	// Typed with a trailing '/' (or as "." or ".."): only a folder will do.
-	bool wantsFolder = false;
-	std::string error;
-};
 
 
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
@@ -203,7 +87,7 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
 	fMessage(NULL),
 	fFilter(NULL),
 	fSource(NULL),
-	fFolder(HomeFolder()),
+	fFolder(PanelPaths::Home()),
 	fAsking(false),
 	fBackground(NULL),
 	fUpButton(NULL),
@@ -421,7 +305,7 @@ FilePanelWindow::SetFolder(const char* path)
 			return;
 		folder = std::string(cwd) + "/" + folder;
 	}
-	fFolder = NormalizePath(folder);
+	fFolder = PanelPaths::Normalize(folder);
 	if (!IsHidden())
 		Refresh();
 }
@@ -448,7 +332,7 @@ FilePanelWindow::Refresh()
 	std::string error;
 	if (ReadFolder(fFolder, &error))
 		return;
-	if (!IsFolder(fFolder)) {
+	if (!PanelPaths::IsFolder(fFolder)) {
 		RecoverFromMissingFolder();
 		return;
 	}
@@ -492,7 +376,7 @@ FilePanelWindow::ReadFolder(const std::string& path, std::string* error)
 			&& S_ISDIR(info.st_mode);
 		if (fFilter != NULL) {
 			entry_ref ref;
-			BEntry refEntry(Join(path, name).c_str());
+			BEntry refEntry(PanelPaths::Join(path, name).c_str());
 			if (refEntry.GetRef(&ref) != B_OK
 				|| !fFilter->Filter(&ref, name, isFolder))
 				continue;
@@ -542,9 +426,9 @@ FilePanelWindow::GoUp()
 {
 	if (fFolder == "/")
 		return;
-	std::string leaf = LeafOf(fFolder);
-	std::string parent = ParentOf(fFolder);
-	if (!IsFolder(parent)) {
+	std::string leaf = PanelPaths::Leaf(fFolder);
+	std::string parent = PanelPaths::Parent(fFolder);
+	if (!PanelPaths::IsFolder(parent)) {
 		RecoverFromMissingFolder();
 		return;
 	}
@@ -557,9 +441,9 @@ FilePanelWindow::RecoverFromMissingFolder()
 {
 	std::string missing = fFolder;
 	bool wasShown = missing == fShownFolder;
-	std::string folder = ParentOf(fFolder);
-	while (folder != "/" && !IsFolder(folder))
-		folder = ParentOf(folder);
+	std::string folder = PanelPaths::Parent(fFolder);
+	while (folder != "/" && !PanelPaths::IsFolder(folder))
+		folder = PanelPaths::Parent(folder);
 	std::string error;
 	if (!ReadFolder(folder, &error)) {
 		fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
@@ -695,7 +579,8 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	}
 	if ((modifierKeys & B_COMMAND_KEY) != 0
 		&& (rawChar == 'l' || rawChar == 'L' || key == 'l' || key == 'L')) {
-		window->ShowLocation(Join(window->fFolder, "").c_str(), true);
+		std::string folder = PanelPaths::Join(window->fFolder, "");
+		window->ShowLocation(folder.c_str(), true);
 		return B_SKIP_MESSAGE;
 	}
 	// Taken here rather than by the list, so that the keys typed after
@@ -739,8 +624,8 @@ FilePanelWindow::ButtonPressed()
 	if (item == NULL)
 		return;
 	if (item->isFolder && (fNodeFlavors & B_DIRECTORY_NODE) != 0) {
-		std::string path = Join(fFolder, item->name);
-		if (IsFolder(path)) {
+		std::string path = PanelPaths::Join(fFolder, item->name);
+		if (PanelPaths::IsFolder(path)) {
 			Choose(path);
 			return;
 		}
@@ -767,10 +652,10 @@ FilePanelWindow::ItemInvoked(int32 index)
 	if (item == NULL || fAsking)
 		return;
 	std::string name = item->name;
-	std::string path = Join(fFolder, name);
+	std::string path = PanelPaths::Join(fFolder, name);
 	struct stat info;
 	if (lstat(path.c_str(), &info) != 0) {
-		if (!IsFolder(fFolder)) {
+		if (!PanelPaths::IsFolder(fFolder)) {
 			RecoverFromMissingFolder();
 			return;
 		}
@@ -778,7 +663,7 @@ FilePanelWindow::ItemInvoked(int32 index)
 		ShowMessage(Quoted(name) + " no longer exists.");
 		return;
 	}
-	if (IsFolder(path)) {
+	if (PanelPaths::IsFolder(path)) {
 		GoTo(path);
 		return;
 	}
@@ -816,47 +701,26 @@ FilePanelWindow::TakeName()
 }
 
 
-void
-FilePanelWindow::Resolve(const std::string& text, bool isPath,
-	Resolved* resolved) const
-{
-	// A name names an entry of the current folder; a path is taken from the
-	// current folder unless it is absolute.
-	std::string typed = isPath ? ExpandTilde(text) : text;
-	std::string leaf = LeafOf(typed);
-	resolved->wantsFolder = typed.back() == '/' || leaf == "." || leaf == "..";
-	if (typed[0] != '/')
-		typed = fFolder + "/" + typed;
-	if (typed.size() >= PATH_MAX) {
-		resolved->error = "The path is too long.";
-		return;
-	}
-	resolved->path = NormalizePath(typed);
-}
-
-
 bool
 FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 {
-	Resolved resolved;
-	std::string typed = text;
-	// In the location field "~" alone is the home folder, as "~/" is.
-	if (fromLocation && typed[0] == '~' && typed.find('/') == std::string::npos)
-		typed += "/";
-	Resolve(typed, fromLocation || typed.find('/') != std::string::npos,
-		&resolved);
-	if (!resolved.error.empty()) {
-		ShowMessage(resolved.error);
+	std::string path;
+	bool wantsFolder = false;
+	status_t status = PanelPaths::Resolve(text, fFolder,
+		fromLocation || text.find('/') != std::string::npos, &path,
+		&wantsFolder);
+	if (status != B_OK) {
+		if (status == B_NAME_TOO_LONG)
+			ShowMessage("The path is too long.");
 		return false;
 	}
-	const std::string& path = resolved.path;
-	std::string leaf = LeafOf(path);
+	std::string leaf = PanelPaths::Leaf(path);
 	if (leaf.size() >= B_FILE_NAME_LENGTH) {
 		ShowMessage("The name " + Quoted(Shortened(leaf)) + " is too long.");
 		return false;
 	}
 
-	if (IsFolder(path)) {
+	if (PanelPaths::IsFolder(path)) {
 		GoTo(path);
 		if (fFolder != path)
 			return false;
@@ -868,14 +732,14 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 
 	struct stat info;
 	if (lstat(path.c_str(), &info) == 0) {
-		if (resolved.wantsFolder) {
+		if (wantsFolder) {
 			ShowMessage(Quoted(path) + " is not a folder.");
 			return false;
 		}
 		if (fMode == B_OPEN_PANEL)
 			Choose(path);
 		else
-			AskToReplace(ParentOf(path), LeafOf(path));
+			AskToReplace(PanelPaths::Parent(path), PanelPaths::Leaf(path));
 		return false;
 	}
 	if (errno != ENOENT && errno != ENOTDIR) {
@@ -888,12 +752,12 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 		ShowMessage(Quoted(path) + " does not exist.");
 		return false;
 	}
-	if (resolved.wantsFolder) {
+	if (wantsFolder) {
 		ShowMessage("The folder " + Quoted(path) + " does not exist.");
 		return false;
 	}
-	std::string folder = ParentOf(path);
-	if (!IsFolder(folder)) {
+	std::string folder = PanelPaths::Parent(path);
+	if (!PanelPaths::IsFolder(folder)) {
 		if (folder == fFolder) {
 			RecoverFromMissingFolder();
 			return false;
@@ -922,7 +786,7 @@ FilePanelWindow::Choose(const std::string& path)
 	BMessage message(fMessage != NULL ? *fMessage : BMessage(B_REFS_RECEIVED));
 	message.AddRef("refs", &ref);
 	if (Send(&message)) {
-		fFolder = ParentOf(path);
+		fFolder = PanelPaths::Parent(path);
 		HideLocation();
 	}
 }
@@ -964,7 +828,7 @@ FilePanelWindow::ReplaceAnswered(int32 which)
 bool
 FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 {
-	if (!IsFolder(folder)) {
+	if (!PanelPaths::IsFolder(folder)) {
 		if (folder == fFolder)
 			RecoverFromMissingFolder();
 		else

@@ -55,8 +55,6 @@ public:
 	virtual void WindowActivated(bool active);
 
 private:
-	struct Resolved;
-
 	static filter_result KeyFilter(BMessage* message, BHandler** target,
 		BMessageFilter* filter);
 
@@ -78,8 +76,6 @@ private:
 	void TakeName();
 	// True when it went to a folder.
 	bool TakeTyped(const std::string& text, bool fromLocation);
-	void Resolve(const std::string& text, bool isPath,
-		Resolved* resolved) const;
 
 	void Choose(const std::string& path);
 	void AskToReplace(const std::string& folder, const std::string& name);

@@ -1,0 +1,134 @@
+#include <PanelPaths.h>
+
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string
+HomeOfUser(const char* user)
+{
+	std::vector<char> buffer(16384);
+	struct passwd entry;
+	struct passwd* found = NULL;
+	int result = user != NULL
+		? getpwnam_r(user, &entry, buffer.data(), buffer.size(), &found)
+		: getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found);
+	if (result != 0 || found == NULL || found->pw_dir == NULL
+		|| found->pw_dir[0] != '/')
+		return std::string();
+	return PanelPaths::Normalize(found->pw_dir);
+}
+
+}
+
+
+namespace PanelPaths {
+
+std::string
+Normalize(const std::string& path)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t end = path.find('/', start);
+		if (end == std::string::npos)
+			end = path.size();
+		std::string part = path.substr(start, end - start);
+		if (part == "..") {
+			if (!parts.empty())
+				parts.pop_back();
+		} else if (!part.empty() && part != ".") {
+			parts.push_back(part);
+		}
+		start = end + 1;
+	}
+	std::string result;
+	for (const std::string& part : parts)
+		result += "/" + part;
+	return result.empty() ? "/" : result;
+}
+
+
+std::string
+Parent(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos || slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+
+std::string
+Leaf(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+
+std::string
+Join(const std::string& folder, const std::string& leaf)
+{
+	return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+
+bool
+IsFolder(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+
+std::string
+Home()
+{
+	const char* home = getenv("HOME");
+	if (home != NULL && home[0] == '/')
+		return Normalize(home);
+	std::string fromPasswd = HomeOfUser(NULL);
+	return fromPasswd.empty() ? "/" : fromPasswd;
+}
+
+
+std::string
+ExpandTilde(const std::string& text)
+{
+	if (text.empty() || text[0] != '~')
+		return text;
+	size_t slash = text.find('/');
+	std::string user = text.substr(1, slash == std::string::npos
+		? std::string::npos : slash - 1);
+	std::string rest = slash == std::string::npos ? "" : text.substr(slash);
+	std::string home = user.empty() ? Home() : HomeOfUser(user.c_str());
+	if (home.empty())
+		return text;
+	return home + rest;
+}
+
+
+status_t
+Resolve(const std::string& text, const std::string& folder, bool isPath,
+	std::string* path, bool* wantsFolder)
+{
+	if (text.empty())
+		return B_BAD_VALUE;
+	std::string typed = isPath ? ExpandTilde(text) : text;
+	std::string leaf = Leaf(typed);
+	*wantsFolder = typed.back() == '/' || leaf == "." || leaf == "..";
+	if (typed[0] != '/')
+		typed = Join(folder, typed);
+	if (typed.size() >= PATH_MAX)
+		return B_NAME_TOO_LONG;
+	*path = Normalize(typed);
+	return B_OK;
+}
+
+}
