@@ -602,15 +602,13 @@ ColumnListData::Select(BRow* row, int32 index)
 }
 
 
+// The focus row is where the keys move from; it is not drawn apart from the
+// others.
 void
 ColumnListData::SetFocus(BRow* row, int32 index)
 {
-	if (row != fFocus && fFocus != nullptr)
-		InvalidateRow(fFocus, fFocusIndex);
 	fFocus = row;
 	fFocusIndex = row == nullptr ? -1 : index;
-	if (row != nullptr)
-		InvalidateRow(row, index);
 }
 
 
@@ -1114,7 +1112,7 @@ ColumnListData::MouseDown(BPoint where)
 			{
 				BRect thumb = scrollBar.ThumbRect(value);
 				fTracking = vertical ? kVerticalThumb : kHorizontalThumb;
-				fTrackOffset = scrollBar.ThumbPosition(where)
+				fTrackOffset = scrollBar.Along(where)
 					- (vertical ? thumb.top : thumb.left);
 				fView->SetMouseEventMask(B_POINTER_EVENTS);
 				fView->Invalidate(scrollBar.Frame());

@@ -107,7 +107,7 @@ ListScrollBar::ValueForThumbAt(float position) const
 
 
 float
-ListScrollBar::ThumbPosition(BPoint where) const
+ListScrollBar::Along(BPoint where) const
 {
 	return fDirection == B_VERTICAL ? where.y : where.x;
 }
@@ -121,7 +121,7 @@ ListScrollBar::PartAt(BPoint where, double value) const
 	float start;
 	float length;
 	TrackBounds(&start, &length);
-	float position = ThumbPosition(where);
+	float position = Along(where);
 	if (position < start)
 		return kDecrementArrow;
 	if (position >= start + length)

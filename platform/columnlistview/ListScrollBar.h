@@ -36,7 +36,8 @@ public:
 	BRect ThumbRect(double value) const;
 	// The value that puts the thumb's leading edge at position (x or y).
 	double ValueForThumbAt(float position) const;
-	float ThumbPosition(BPoint where) const;
+	// The point's coordinate along the bar.
+	float Along(BPoint where) const;
 
 	void Draw(BView* view, double value, Part pressed) const;
 
