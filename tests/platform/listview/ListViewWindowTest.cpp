@@ -313,6 +313,77 @@ TEST_F(ListWindowTest, ATargetOfItsOwnGetsTheMessagesInsteadOfTheWindow)
 }
 
 
+namespace {
+
+// Takes the mouse in its cells when asked to, and records what it gets.
+class ClickableColumn : public BIntegerColumn {
+public:
+	ClickableColumn(bool takes)
+		:
+		BIntegerColumn("Click", 100, 100, 100),
+		fTakes(takes),
+		fDowns(0),
+		fUps(0),
+		fRow(NULL)
+	{
+		SetWantsEvents(true);
+	}
+
+	bool MouseDown(BColumnListView*, BRow* row, BField*, BRect, BPoint,
+		uint32) override
+	{
+		fDowns++;
+		fRow = row;
+		return fTakes;
+	}
+
+	void MouseUp(BColumnListView*, BRow* row, BField*) override
+	{
+		if (row == fRow)
+			fUps++;
+	}
+
+	bool fTakes;
+	int32 fDowns;
+	int32 fUps;
+	BRow* fRow;
+};
+
+}
+
+
+TEST_F(ListWindowTest, AColumnThatWantsEventsGetsTheMouseInItsCells)
+{
+	// Two such columns first: the one at 0 to 100 takes the click, the one
+	// at 101 to 201 lets it through.
+	ClickableColumn* taking = new ClickableColumn(true);
+	ClickableColumn* passing = new ClickableColumn(false);
+	fList->AddColumn(taking, 8);
+	fList->AddColumn(passing, 9);
+	fList->MoveColumn(taking, 0);
+	fList->MoveColumn(passing, 1);
+	Open(5);
+	float top = RowsTop();
+
+	Click(fWindow, BPoint(50, RowY(top, 3)));
+	Idle();
+	fWindow->Lock();
+	EXPECT_EQ(taking->fDowns, 1);
+	EXPECT_EQ(taking->fRow, fList->RowAt(3));
+	EXPECT_EQ(taking->fUps, 1);
+	EXPECT_EQ(fList->CurrentSelection(), nullptr);
+	fWindow->Unlock();
+
+	Click(fWindow, BPoint(150, RowY(top, 2)));
+	Idle();
+	fWindow->Lock();
+	EXPECT_EQ(passing->fDowns, 1);
+	EXPECT_EQ(passing->fUps, 0);
+	EXPECT_EQ(fList->CurrentSelection(), fList->RowAt(2));
+	fWindow->Unlock();
+}
+
+
 TEST_F(ListWindowTest, RemovingTheSelectedRowClearsTheSelection)
 {
 	Open(10);
