@@ -565,9 +565,16 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	int32 rawChar = message->GetInt32("raw_char", 0);
 	char key = bytes[0] != '\0' && bytes[1] == '\0' ? bytes[0] : 0;
 
+	// Enter in the location field or on an entry of the list acts there;
+	// the default button would act on the name instead.
 	if (key == B_ENTER && window->CurrentFocus() == window->fLocationField
 		&& !window->fLocationField->IsHidden()) {
 		window->TakeLocation();
+		return B_SKIP_MESSAGE;
+	}
+	if (key == B_ENTER && window->CurrentFocus() == window->fList
+		&& window->fList->CurrentSelection() >= 0) {
+		window->ItemInvoked(window->fList->CurrentSelection());
 		return B_SKIP_MESSAGE;
 	}
 	if (key == B_ESCAPE) {

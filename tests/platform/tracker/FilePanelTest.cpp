@@ -552,9 +552,16 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 	ExpectNothingSent();
 	EXPECT_TRUE(fPanel->IsShowing());
 
-	// Choosing the file in the list proposes its name.
+	// Choosing the file in the list proposes its name; Enter there takes
+	// the name into the field, and the Save button asks.
 	ClickItem("zeta");
 	EXPECT_EQ("zeta", FieldText("name"));
+	Press(B_ENTER);
+	ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	EXPECT_EQ(1u, ShownWindows().size());
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_EQ(FindView(Window(), "name"), Window()->CurrentFocus());
+	Window()->Unlock();
 	ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
 	alert = WaitForReplaceQuestion("zeta");
 	ASSERT_NE(nullptr, alert);
