@@ -4,9 +4,11 @@
 #include <Control.h>
 
 // A label and a one-line text field from the divider on: typing, Backspace,
-// Delete, the arrows, Home and End edit it while it has the focus; Enter
-// invokes it; a click places the caret. The modification message, when set,
-// is sent on every change.
+// Delete, the arrows, Home and End edit it by character while it has the
+// focus (Shift extends the selection, Ctrl+A selects all); Enter invokes
+// it; a click places the caret, a double-click selects all. The
+// modification message, when set, is sent on every change the user makes.
+// Text is UTF-8; bytes that are not become U+FFFD.
 class BTextControl : public BControl {
 public:
 	BTextControl(BRect frame, const char* name, const char* label,
