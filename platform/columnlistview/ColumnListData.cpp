@@ -179,6 +179,7 @@ ColumnListData::ComputeLayout() const
 void
 ColumnListData::UpdateScrollBars()
 {
+	fLayoutBounds = fView->Bounds();
 	Layout layout = ComputeLayout();
 	UpdateScrollBar(true, layout);
 	UpdateScrollBar(false, layout);
@@ -825,8 +826,12 @@ ColumnListData::Draw(BRect update)
 	fHorizontalInvalid = false;
 	fHeaderInvalid = false;
 
-	Layout layout = ComputeLayout();
+	// A resize the view was not told of (its flags changed) still moves
+	// the bars.
 	BRect bounds = fView->Bounds();
+	if (bounds != fLayoutBounds)
+		UpdateScrollBars();
+	Layout layout = ComputeLayout();
 	float border = BorderWidth(fBorder);
 	if (border > 0) {
 		fView->SetHighColor(fColors[B_COLOR_SEPARATOR_BORDER]);

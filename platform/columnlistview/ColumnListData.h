@@ -129,6 +129,8 @@ public:
 	border_style fBorder;
 	bool fShowHorizontal;
 
+	// The bounds the scroll bars were last laid out for.
+	BRect fLayoutBounds;
 	double fScrollX;
 	double fScrollY;
 	ListScrollBar fVerticalBar;

@@ -13,7 +13,8 @@ BColumnListView::BColumnListView(BRect rect, const char* name,
 	uint32 resizingMode, uint32 flags, border_style border,
 	bool showHorizontalScrollbar)
 	:
-	BView(rect, name, resizingMode, flags),
+	// Its scroll bars follow its size, so it always wants to hear of it.
+	BView(rect, name, resizingMode, flags | B_FRAME_EVENTS),
 	BInvoker(),
 	fData(new ColumnListData(this, border, showHorizontalScrollbar))
 {

@@ -384,6 +384,33 @@ TEST_F(ListWindowTest, AColumnThatWantsEventsGetsTheMouseInItsCells)
 }
 
 
+TEST_F(ListWindowTest, ScrollBarsFollowTheWindowsSize)
+{
+	Open(100);
+	int32 tall = LastVisible();
+	fWindow->Lock();
+	fWindow->ResizeTo(399, 199);
+	fWindow->Unlock();
+	Idle();
+	EXPECT_LT(LastVisible(), tall);
+
+	// The bars moved with the edges: the down arrow is at the new corner.
+	Click(fWindow, BPoint(399 - 7, RowsBottom() - 7));
+	EXPECT_EQ(FirstVisible(), 1);
+	// Seven steps of the right arrow scroll 112 pixels: "Time" (101 to
+	// 201) lies under 50 and its click sorts by time, which keeps the order.
+	float barY = fWindow->Bounds().bottom - 7;
+	for (int32 i = 0; i < 7; i++)
+		Click(fWindow, BPoint(399 - 14 - 7, barY));
+	Click(fWindow, BPoint(50, HeaderY()));
+	Idle();
+	fWindow->Lock();
+	EXPECT_EQ(RowId(fList->RowAt(0)), 0);
+	EXPECT_EQ(RowId(fList->RowAt(99)), 99);
+	fWindow->Unlock();
+}
+
+
 TEST_F(ListWindowTest, RemovingTheSelectedRowClearsTheSelection)
 {
 	Open(10);
