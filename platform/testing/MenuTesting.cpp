@@ -25,7 +25,9 @@ MenuWindows()
 	if (be_app == NULL)
 		return windows;
 	for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-		if (window->Type() == B_MENU_WINDOW)
+		// A window is listed from its construction; once its thread runs
+		// it has been shown and takes input.
+		if (window->Type() == B_MENU_WINDOW && window->Thread() >= 0)
 			windows.push_back(window);
 	}
 	return windows;
