@@ -254,6 +254,10 @@ ColumnListData::AddColumn(BColumn* column, int32 logicalFieldIndex)
 		bool wasKey = key != fSortColumns.end();
 		if (wasKey)
 			fSortColumns.erase(key);
+		if (fTrackedColumn == old) {
+			fTracking = kNotTracking;
+			fTrackedColumn = nullptr;
+		}
 		delete old;
 		if (wasKey && IsSorting())
 			Sort();
