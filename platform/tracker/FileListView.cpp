@@ -498,7 +498,9 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 		return;
 	}
 	int32 count = int32(fRows.size());
-	int32 page = VisibleRows() - 1;
+	// A page keeps one row of the last page in sight.
+	int32 page = std::max(int32(1), VisibleRows() - 1);
+	int32 current = std::max(int32(0), fSelection);
 	if (numBytes == 1) {
 		switch (bytes[0]) {
 			case B_UP_ARROW:
@@ -520,13 +522,11 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 				return;
 			case B_PAGE_UP:
 				if (count > 0)
-					UserSelect(std::max(int32(0), (fSelection < 0
-						? 0 : fSelection) - std::max(int32(1), page)));
+					UserSelect(std::max(int32(0), current - page));
 				return;
 			case B_PAGE_DOWN:
 				if (count > 0)
-					UserSelect(std::min(count - 1, std::max(int32(0), fSelection)
-						+ std::max(int32(1), page)));
+					UserSelect(std::min(count - 1, current + page));
 				return;
 			case B_ENTER:
 				if (fSelection >= 0)

@@ -577,6 +577,15 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 		window->ItemInvoked(window->fList->CurrentSelection());
 		return B_SKIP_MESSAGE;
 	}
+	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
+		&& window->CurrentFocus() == window->fLocationField
+		&& !window->fLocationField->IsHidden()) {
+		std::string text = window->fLocationField->Text();
+		std::string completed = PanelPaths::Complete(text, window->fFolder);
+		if (completed != text)
+			window->fLocationField->SetText(completed.c_str());
+		return B_SKIP_MESSAGE;
+	}
 	if (key == B_ESCAPE) {
 		if (!window->fLocationField->IsHidden())
 			window->HideLocation();

@@ -1,6 +1,8 @@
 #include <PanelPaths.h>
 
 #include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -129,6 +131,61 @@ Resolve(const std::string& text, const std::string& folder, bool isPath,
 		return B_NAME_TOO_LONG;
 	*path = Normalize(typed);
 	return B_OK;
+}
+
+
+
+std::string
+Complete(const std::string& text, const std::string& folder)
+{
+	size_t slash = text.rfind('/');
+	if (slash == std::string::npos && !text.empty() && text[0] == '~')
+		return text;
+	std::string head = slash == std::string::npos
+		? "" : text.substr(0, slash + 1);
+	std::string part = slash == std::string::npos
+		? text : text.substr(slash + 1);
+
+	std::string directory;
+	bool wantsFolder;
+	if (Resolve(head.empty() ? "." : head, folder, true, &directory,
+			&wantsFolder) != B_OK)
+		return text;
+	DIR* listing = opendir(directory.c_str());
+	if (listing == NULL)
+		return text;
+	std::string common;
+	std::string only;
+	int matches = 0;
+	while (struct dirent* entry = readdir(listing)) {
+		const char* name = entry->d_name;
+		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0
+			|| (name[0] == '.' && (part.empty() || part[0] != '.'))
+			|| strncmp(name, part.c_str(), part.size()) != 0)
+			continue;
+		if (matches++ == 0) {
+			common = name;
+			only = name;
+			continue;
+		}
+		size_t length = 0;
+		while (length < common.size() && common[length] == name[length])
+			length++;
+		common.resize(length);
+	}
+	closedir(listing);
+	if (matches == 0)
+		return text;
+	if (matches == 1) {
+		std::string completed = head + only;
+		return IsFolder(Join(directory, only)) ? completed + "/" : completed;
+	}
+	// Names that agree on a lead byte only must not leave half a character.
+	size_t length = common.size();
+	while (length > part.size() && length < only.size()
+		&& (uint8(only[length]) & 0xc0) == 0x80)
+		length--;
+	return head + common.substr(0, length);
 }
 
 }

@@ -34,6 +34,13 @@ std::string ExpandTilde(const std::string& text);
 status_t Resolve(const std::string& text, const std::string& folder,
 	bool isPath, std::string* path, bool* wantsFolder);
 
+
+// text with its last part completed from the entries of the folder it
+// names: a single match whole (with '/' after a folder), several as far as
+// they agree. Hidden entries count only when the part starts with '.'.
+// Unchanged when nothing matches or the folder cannot be read.
+std::string Complete(const std::string& text, const std::string& folder);
+
 }
 
 #endif

@@ -496,8 +496,10 @@ TEST_F(FilePanelTest, SaveNamesThatCannotBeUsedAreExplainedAndNothingSent)
 
 TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 {
-	for (int i = 0; i < 60; i++)
-		std::ofstream(fTree.Path("Beta/file-" + std::to_string(100 + i))) << "x";
+	for (int i = 0; i < 60; i++) {
+		std::string name = "Beta/file-" + std::to_string(100 + i);
+		std::ofstream(fTree.Path(name)) << "x";
+	}
 	ShowPanel(B_OPEN_PANEL, fTree.Path("Beta"));
 	FileListView* list = List();
 
@@ -518,6 +520,22 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	EXPECT_LE(frameOf(59).bottom, bounds.bottom);
 	EXPECT_GE(frameOf(59).top, bounds.top);
 	Press(B_HOME);
+	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
+
+	// A page moves by the rows in sight but one, and the row stays in sight.
+	Press(B_PAGE_DOWN);
+	Press(B_PAGE_DOWN);
+	ASSERT_TRUE(Window()->Lock());
+	int32 selected = list->CurrentSelection();
+	Window()->Unlock();
+	int32 inSight = int32((bounds.Height() - 1) / (frameOf(1).top
+		- frameOf(0).top));
+	EXPECT_EQ(2 * (inSight - 1), selected);
+	EXPECT_LE(frameOf(selected).bottom, bounds.bottom);
+	Press(B_PAGE_UP);
+	Press(B_PAGE_UP);
+	Press(B_PAGE_UP);
+	EXPECT_EQ("file-100", Selected());
 	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
 
 	BPoint middle = list->ConvertToWindow(BPoint(bounds.Width() / 2,
@@ -664,6 +682,20 @@ TEST_F(FilePanelTest, SaveWithAFolderInTheLocationSavesTheProposedNameThere)
 	EXPECT_EQ(fTree.Path("alpha"), Folder());
 	EXPECT_EQ("<hidden>", FieldText("location"));
 	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, TabCompletesTheLocation)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	Press('l', B_COMMAND_KEY);
+	Type(fTree.Path("al"));
+	Press(B_TAB);
+	EXPECT_EQ(fTree.Path("alpha/"), FieldText("location"));
+	Press(B_TAB);
+	EXPECT_EQ(fTree.Path("alpha/inner.pcap"), FieldText("location"));
+	Press(B_ENTER);
+	ExpectRefs(fTree.Path("alpha/inner.pcap"));
 }
 
 

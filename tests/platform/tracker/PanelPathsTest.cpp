@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -76,6 +78,47 @@ TEST(PanelPathsTest, HomeFallsBackToThePasswdEntry)
 		std::string expected = PasswdHome(NULL);
 		EXPECT_EQ(expected.empty() ? "/" : expected, PanelPaths::Home());
 	}
+}
+
+
+
+TEST(PanelPathsTest, CompletionTakesWhatTheMatchesShare)
+{
+	char pattern[] = "/tmp/raydrift-paths-XXXXXX";
+	ASSERT_NE(nullptr, mkdtemp(pattern));
+	std::string root = pattern;
+	for (const char* folder : {"Captures", "Documents", "Captures/inner",
+			"accents"})
+		std::filesystem::create_directory(root + "/" + folder);
+	for (const char* file : {"capture-1.pcap", "capture-2.pcap", ".hidden",
+			"\u00e9t\u00e9", "\u00e9cole", "accents/\u00e9a",
+			"accents/\u00c9b"})
+		std::ofstream(root + "/" + file) << "x";
+
+	struct Case {
+		std::string text;
+		std::string completed;
+	};
+	const Case cases[] = {
+		{"cap", "capture-"},
+		{"capture-1", "capture-1.pcap"},
+		{"Cap", "Captures/"},
+		{"Captures/in", "Captures/inner/"},
+		{"D", "Documents/"},
+		{"x", "x"},
+		{".h", ".hidden"},
+		{"\u00e9", "\u00e9"},
+		// "é" and "É" share their first byte, which is no character.
+		{"accents/", "accents/"},
+		{root + "/Doc", root + "/Documents/"},
+		{"missing/a", "missing/a"},
+		{"~", "~"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.text);
+		EXPECT_EQ(test.completed, PanelPaths::Complete(test.text, root));
+	}
+	std::filesystem::remove_all(root);
 }
 
 }

@@ -23,7 +23,8 @@ public:
 	void SetUp() override
 	{
 		InterfaceTesting::UseHeadlessDisplay();
-		fApplication = new BApplication("application/x-vnd.Raydrift-panels-test");
+		fApplication = new BApplication(
+			"application/x-vnd.Raydrift-panels-test");
 		ASSERT_EQ(B_OK, InterfaceTesting::StartApplication(fApplication));
 	}
 
