@@ -7,8 +7,9 @@
 
 namespace {
 
-// Below this the gap is never closed; above it, once it holds more than
-// half the slots.
+// Below this the gap is never closed; above it, once it is twice as large as
+// the rows, so a gap just opened for new first rows is not closed again by
+// the next removal of the first row.
 const size_t kMinGapToClose = 1024;
 
 }
@@ -76,7 +77,8 @@ RowList::Erase(int32 index)
 			Clear();
 			return;
 		}
-		if (fStart >= kMinGapToClose && fStart * 2 > fRows.size()) {
+		if (fStart >= kMinGapToClose
+			&& fStart > 2 * static_cast<size_t>(Count())) {
 			fRows.erase(fRows.begin(), fRows.begin() + fStart);
 			fStart = 0;
 			fTops.clear();
