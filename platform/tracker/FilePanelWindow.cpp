@@ -469,13 +469,6 @@ FilePanelWindow::ClearMessage()
 }
 
 
-const char*
-FilePanelWindow::MessageText() const
-{
-	return fMessageLabel->Text();
-}
-
-
 void
 FilePanelWindow::ShowLocation(const char* text, bool selectAll)
 {

@@ -46,10 +46,6 @@ public:
 	status_t GetFolderRef(entry_ref* ref) const;
 	void Refresh();
 
-	// The line under the list that says what went wrong; empty when
-	// nothing did.
-	const char* MessageText() const;
-
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 	virtual void WindowActivated(bool active);

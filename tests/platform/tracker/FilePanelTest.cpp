@@ -6,7 +6,6 @@
 #include <Entry.h>
 #include <FileListView.h>
 #include <FilePanel.h>
-#include <FilePanelWindow.h>
 #include <InterfaceTesting.h>
 #include <PanelLabel.h>
 #include <Path.h>
@@ -41,10 +40,11 @@ public:
 	PanelTree()
 	{
 		char pattern[] = "/tmp/raydrift-panel-XXXXXX";
-		char* made = mkdtemp(pattern);
-		EXPECT_NE(nullptr, made);
 		char resolved[PATH_MAX];
-		EXPECT_NE(nullptr, realpath(made, resolved));
+		if (mkdtemp(pattern) == NULL || realpath(pattern, resolved) == NULL) {
+			ADD_FAILURE() << "no temporary folder";
+			return;
+		}
 		fRoot = resolved;
 		for (const char* folder : {"alpha", "Beta", ".hidden-folder", "gone"})
 			std::filesystem::create_directory(Path(folder));
@@ -57,7 +57,8 @@ public:
 	~PanelTree()
 	{
 		std::error_code error;
-		std::filesystem::remove_all(fRoot, error);
+		if (!fRoot.empty())
+			std::filesystem::remove_all(fRoot, error);
 	}
 
 	const std::string& Root() const { return fRoot; }
