@@ -14,6 +14,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <MenuTesting.h>
+#include <Messenger.h>
 #include <Window.h>
 
 #include <atomic>
@@ -30,6 +31,16 @@ const bigtime_t kWait = 10000000;
 
 // Before the first application: these tests never open a real display.
 const bool kHeadless = (UseHeadlessDisplay(), true);
+
+
+void
+WaitGone(const BMessenger& window)
+{
+	bigtime_t deadline = system_time() + kWait;
+	while (window.IsValid() && system_time() < deadline)
+		snooze(1000);
+	ASSERT_FALSE(window.IsValid()) << "the window stays open";
+}
 
 
 BPoint
@@ -318,8 +329,7 @@ void
 AppTest::StartAndDrain(BWindow* dialog)
 {
 	ASSERT_NE(dialog, nullptr);
-	ASSERT_EQ(PressButton(dialog, "Start"), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(dialog, kWait), B_OK);
+	PressAndWaitGone(dialog, "Start");
 	ASSERT_TRUE(fRadio->WaitForBlockedReads(1, kWait));
 	Idle();
 }
@@ -342,6 +352,24 @@ AppTest::Stop()
 
 
 void
+AppTest::PressAndWaitGone(BWindow* window, const char* button)
+{
+	BMessenger messenger(window);
+	ASSERT_EQ(PressButton(window, button), B_OK) << button;
+	WaitGone(messenger);
+}
+
+
+void
+AppTest::PressKeyAndWaitGone(BWindow* window, int32 key)
+{
+	BMessenger messenger(window);
+	ASSERT_EQ(PressKey(window, key), B_OK);
+	WaitGone(messenger);
+}
+
+
+void
 AppTest::Answer(const char* title, const char* text, const char* button)
 {
 	BWindow* window = WaitForWindow(title, kWait);
@@ -349,8 +377,7 @@ AppTest::Answer(const char* title, const char* text, const char* button)
 	BAlert* alert = dynamic_cast<BAlert*>(window);
 	ASSERT_NE(alert, nullptr);
 	EXPECT_STREQ(alert->Text(), text);
-	ASSERT_EQ(PressButton(alert, button), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(alert, kWait), B_OK);
+	PressAndWaitGone(alert, button);
 }
 
 
@@ -426,17 +453,18 @@ AppTest::OpenFile(const std::string& path)
 void
 AppTest::Quit(const std::vector<std::string>& buttons, bool quits)
 {
+	// Taken while the window surely lives: it may be gone once asked.
+	BMessenger window(fWindow);
 	Choose("File", "Quit");
 	for (const std::string& button : buttons) {
 		BWindow* alert = WaitForWindow("Warning", kWait);
 		ASSERT_NE(alert, nullptr) << "no question for " << button;
-		ASSERT_EQ(PressButton(alert, button.c_str()), B_OK) << button;
-		ASSERT_EQ(WaitForWindowToQuit(alert, kWait), B_OK);
+		PressAndWaitGone(alert, button.c_str());
 	}
 	if (quits) {
 		// A question asked a second time would stay open and keep the
 		// loop from ending.
-		ASSERT_EQ(WaitForWindowToQuit(fWindow, kWait), B_OK);
+		WaitGone(window);
 		fWindow = NULL;
 		ASSERT_EQ(StopApplication(fApplication, kWait), B_OK);
 		fRunning = false;

@@ -61,6 +61,10 @@ protected:
 	// Stop.
 	void Capture();
 	void Stop();
+	// Presses the button (or the key) of a window that closes on it, and
+	// waits until it is gone; the window is not touched once it may be.
+	void PressAndWaitGone(BWindow* window, const char* button);
+	void PressKeyAndWaitGone(BWindow* window, int32 key);
 	// Waits for an alert with that title and text and presses the button.
 	void Answer(const char* title, const char* text, const char* button);
 	void Idle();

@@ -114,8 +114,7 @@ TEST_F(MainWindowTest, OnlyOpenedDevicesUseUpATitleNumber)
 
 	// Cancelled dialog.
 	BWindow* dialog = OpenStartDialog();
-	ASSERT_EQ(PressButton(dialog, "Cancel"), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(dialog, 5000000), B_OK);
+	PressAndWaitGone(dialog, "Cancel");
 	Idle();
 	EXPECT_EQ(Title(), "Raydrift");
 	ExpectMenu({true, false, true, false});
@@ -320,8 +319,7 @@ TEST_F(MainWindowTest, AboutWaitsForItsOk)
 		// The main window goes on meanwhile.
 		Idle();
 		EXPECT_EQ(ShownWindows().size(), 2u);
-		ASSERT_EQ(PressButton(alert, "Ok"), B_OK);
-		ASSERT_EQ(WaitForWindowToQuit(alert, 5000000), B_OK);
+		PressAndWaitGone(alert, "Ok");
 	}
 	Quit({}, true);
 }

@@ -50,11 +50,22 @@ ObjectOf(const void* address)
 }
 
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+
+// Under AddressSanitizer malloc is the sanitizer's, which keeps its own
+// count.
 size_t
 HeapInUse()
 {
+#if defined(__SANITIZE_ADDRESS__)
+	return __sanitizer_get_current_allocated_bytes();
+#else
 	malloc_trim(0);
 	return mallinfo2().uordblks;
+#endif
 }
 
 }
@@ -77,8 +88,7 @@ protected:
 		Answer("Warning", "Save capture?", "Don't save");
 		BWindow* dialog = WaitForWindow("Start", 5000000);
 		ASSERT_NE(dialog, nullptr);
-		ASSERT_EQ(PressButton(dialog, "Cancel"), B_OK);
-		ASSERT_EQ(WaitForWindowToQuit(dialog, 5000000), B_OK);
+		PressAndWaitGone(dialog, "Cancel");
 		Idle();
 		ASSERT_EQ(CountRows(), 0);
 	}
@@ -150,8 +160,10 @@ TEST_F(RowsTest, ClearedCapturesGiveTheirHeapBack)
 	}
 	size_t after = HeapInUse();
 
-	// Each frame's packet, row and fields take well over 100 bytes.
-	EXPECT_GT(capture, kFrames * 100u);
+	// Clearing frees each frame's packet (its bytes and more); the rows'
+	// blocks stay with the row allocator for the next capture, so leaked
+	// rows would need new chunks, a capture's rows' worth each cycle.
+	EXPECT_GT(capture, kFrames * 50u);
 	EXPECT_LT(after, before + 2 * capture) << "before " << before
 		<< " after " << after << " one capture " << capture;
 }
@@ -173,8 +185,7 @@ TEST_F(RowsTest, BindingAgainReleasesTheEarlierImage)
 	Choose("Capture", "Start");
 	BWindow* dialog = WaitForWindow("Start", 5000000);
 	ASSERT_NE(dialog, nullptr);
-	ASSERT_EQ(PressButton(dialog, "Cancel"), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(dialog, 5000000), B_OK);
+	PressAndWaitGone(dialog, "Cancel");
 	Idle();
 	EXPECT_FALSE(AddOnMapped());
 }

@@ -94,8 +94,7 @@ TEST_F(StartWindowTest, EnterStartsTheFirstDeviceWithoutScrolling)
 	Launch(TwoRadios(200));
 	BWindow* dialog = OpenStartDialog();
 	ASSERT_NE(dialog, nullptr);
-	ASSERT_EQ(PressKey(dialog, B_ENTER), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(dialog, 5000000), B_OK);
+	PressKeyAndWaitGone(dialog, B_ENTER);
 	ASSERT_TRUE(fRadio->WaitForBlockedReads(1, 5000000));
 	Idle();
 	ASSERT_EQ(CountRows(), 200);
@@ -154,8 +153,7 @@ TEST_F(StartWindowTest, EscapeCancelsAndOtherKeysDoNot)
 	ASSERT_EQ(WaitForIdle(dialog, 5000000), B_OK);
 	EXPECT_EQ(WaitForWindow("Start", 0), dialog);
 
-	ASSERT_EQ(PressKey(dialog, B_ESCAPE), B_OK);
-	ASSERT_EQ(WaitForWindowToQuit(dialog, 5000000), B_OK);
+	PressKeyAndWaitGone(dialog, B_ESCAPE);
 	Idle();
 	EXPECT_EQ(Title(), "Raydrift");
 	EXPECT_EQ(fRadio->CountOpens(), 0);
