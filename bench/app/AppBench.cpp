@@ -1,0 +1,619 @@
+// The whole program on the headless display, driven through its windows:
+//
+//	1. opening a capture of N frames (1,000,000 by default) until every row
+//	   is listed, against tshark on the same file in the same run and
+//	   against two bare loops (the two-reads-per-record load and a
+//	   decode-and-build-row loop), with the heap each listed frame costs
+//	   beyond its own bytes;
+//	2. a live capture with "Scroll in view" from a driver paced at 200,000
+//	   frames/s: every frame listed, and how long the window takes to
+//	   answer while it runs;
+//	3. the same from a driver that delivers as fast as it can: memory,
+//	   answers, and the frames the queue refused;
+//	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
+//	   after the last.
+//
+//	app-bench [frames] [directory] [phases, e.g. 1234]
+
+#include "app/AppMessages.h"
+#include "app/Application.h"
+#include "app/FloatField.h"
+#include "bench/app/PacedDriver.h"
+#include "capture/Capture.h"
+#include "capture/Packet.h"
+#include "handler/PacketHandler.h"
+
+#include <AppDefs.h>
+#include <ColumnListView.h>
+#include <ColumnTypes.h>
+#include <DeviceTesting.h>
+#include <Entry.h>
+#include <InterfaceTesting.h>
+#include <LooperTesting.h>
+#include <Messenger.h>
+#include <Row.h>
+#include <Window.h>
+#include <image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern "C" {
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_read(int descriptor, void* buffer, size_t size);
+int __real_close(int descriptor);
+}
+
+using namespace InterfaceTesting;
+
+namespace {
+
+const bigtime_t kLong = 600000000;
+
+
+double
+Now()
+{
+	using namespace std::chrono;
+	return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+
+size_t
+HeapInUse()
+{
+	malloc_trim(0);
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd;
+}
+
+
+long
+ResidentKiB(const char* field)
+{
+	FILE* status = fopen("/proc/self/status", "r");
+	if (status == NULL)
+		return -1;
+	char line[256];
+	long value = -1;
+	size_t length = strlen(field);
+	while (fgets(line, sizeof(line), status) != NULL) {
+		if (strncmp(line, field, length) == 0) {
+			value = atol(line + length);
+			break;
+		}
+	}
+	fclose(status);
+	return value;
+}
+
+
+void
+Little32(uint8* bytes, uint32 value)
+{
+	for (int i = 0; i < 4; i++)
+		bytes[i] = static_cast<uint8>(value >> (8 * i));
+}
+
+
+uint32
+Little32(const uint8* bytes)
+{
+	return bytes[0] | bytes[1] << 8 | bytes[2] << 16
+		| static_cast<uint32>(bytes[3]) << 24;
+}
+
+
+// A busy channel: beacons with real addresses, ACK/CTS, data frames in
+// every direction, probes.
+void
+MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
+{
+	uint32 kind = random() % 100;
+	size_t length;
+	uint8 control;
+	uint8 flags = 0;
+	if (kind < 45) {
+		control = 0x80;
+		length = 100 + random() % 201;
+	} else if (kind < 70) {
+		control = (kind & 1) ? 0xd4 : 0xc4;
+		length = 10;
+	} else if (kind < 95) {
+		control = (kind & 1) ? 0x88 : 0x08;
+		flags = random() % 4;
+		length = (random() % 10 < 6) ? 60 + random() % 141
+			: 1000 + random() % 501;
+	} else {
+		control = (kind & 1) ? 0x40 : 0x50;
+		length = 60 + random() % 241;
+	}
+	frame->resize(length);
+	(*frame)[0] = control;
+	(*frame)[1] = flags;
+	for (size_t i = 2; i < length; i++)
+		(*frame)[i] = static_cast<uint8>(random());
+}
+
+
+bool
+Generate(const char* path, size_t frames)
+{
+	FILE* file = fopen(path, "wb");
+	if (file == NULL)
+		return false;
+	uint8 header[24] = { 0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0 };
+	Little32(header + 16, 65535);
+	Little32(header + 20, 105);
+	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
+	std::mt19937 random(105);
+	std::vector<uint8> frame;
+	int64 stamp = 1700000000LL * 1000000;
+	for (size_t i = 0; ok && i < frames; i++) {
+		MakeFrame(random, &frame);
+		stamp += 1 + random() % 400;
+		uint8 record[16];
+		Little32(record, stamp / 1000000);
+		Little32(record + 4, stamp % 1000000);
+		Little32(record + 8, frame.size());
+		Little32(record + 12, frame.size());
+		ok = fwrite(record, sizeof(record), 1, file) == 1
+			&& fwrite(frame.data(), frame.size(), 1, file) == 1;
+	}
+	return fclose(file) == 0 && ok;
+}
+
+
+// Two reads and one packet per record, nothing else.
+double
+BareLoad(const char* path, size_t* count)
+{
+	double start = Now();
+	std::vector<BPacket*> packets;
+	int descriptor = __real_open(path, O_RDONLY);
+	uint8 header[24];
+	static uint8 buffer[262144];
+	if (descriptor >= 0
+		&& __real_read(descriptor, header, sizeof(header)) == sizeof(header)) {
+		uint8 record[16];
+		while (__real_read(descriptor, record, sizeof(record))
+				== sizeof(record)) {
+			uint32 length = Little32(record + 8);
+			if (length > sizeof(buffer) || __real_read(descriptor, buffer,
+					length) != static_cast<ssize_t>(length))
+				break;
+			packets.push_back(new BPacket(buffer, length,
+				Little32(record) * 1000000LL + Little32(record + 4)));
+		}
+	}
+	if (descriptor >= 0)
+		__real_close(descriptor);
+	double seconds = Now() - start;
+	*count = packets.size();
+	for (BPacket* packet : packets)
+		delete packet;
+	return seconds;
+}
+
+
+// The rows the window builds, into a plain vector: frame number, time and
+// the add-on's four fields.
+double
+BareRows(Capture* capture, BPacketHandler* handler)
+{
+	std::vector<BRow*> rows;
+	double start = Now();
+	int64 first = 0;
+	for (int32 i = 0; ; i++) {
+		BPacket* packet = capture->GetPacketAt(i);
+		if (packet == NULL)
+			break;
+		BRow* row = new BRow(16);
+		row->SetField(new BIntegerField(static_cast<int32>(rows.size()) + 1),
+			0);
+		if (first == 0)
+			first = packet->fTimestamp;
+		row->SetField(new BFloatField(static_cast<float>(
+			static_cast<long double>(packet->fTimestamp - first)
+				/ 1000000.0L)), 1);
+		handler->Handle(packet, row);
+		rows.push_back(row);
+	}
+	double seconds = Now() - start;
+	for (BRow* row : rows)
+		delete row;
+	return seconds;
+}
+
+
+double
+Tshark(const std::string& path)
+{
+	if (system("command -v tshark > /dev/null 2>&1") != 0)
+		return -1;
+	std::string command = "tshark -r '" + path + "' -T fields"
+		" -e frame.number -e frame.time_relative -e wlan.sa -e wlan.da"
+		" -e wlan.fc.type -e wlan.fc.subtype > /dev/null 2>&1";
+	double start = Now();
+	int status = system(command.c_str());
+	double seconds = Now() - start;
+	return status == 0 ? seconds : -1;
+}
+
+
+class Program {
+public:
+	bool Start(const DeviceTree& tree)
+	{
+		if (MountDeviceTree(tree) != B_OK)
+			return false;
+		fApplication = new Application();
+		if (StartApplication(fApplication) != B_OK)
+			return false;
+		fWindow = WaitForWindow("Raydrift", 10000000);
+		return fWindow != NULL;
+	}
+
+	void Stop()
+	{
+		fWindow->PostMessage(CAPTURE_STOP);
+		Wait();
+	}
+
+	void Quit()
+	{
+		std::atomic<bool> done(false);
+		std::thread quitter([&] {
+			StopApplication(fApplication, kLong);
+			done = true;
+		});
+		while (!done) {
+			BWindow* alert = WaitForWindow("Warning", 100000);
+			if (alert != NULL)
+				PressButton(alert, FindButton(alert, "Stop") != NULL
+					? "Stop" : "Don't save");
+		}
+		quitter.join();
+		delete fApplication;
+		UnmountDeviceTree();
+	}
+
+	void Wait()
+	{
+		LooperTesting::WaitForLooper(fWindow, kLong);
+	}
+
+	int32 CountRows()
+	{
+		BColumnListView* list
+			= dynamic_cast<BColumnListView*>(FindView(fWindow, "clv"));
+		int32 count = -1;
+		if (list != NULL && fWindow->Lock()) {
+			count = list->CountRows(NULL);
+			fWindow->Unlock();
+		}
+		return count;
+	}
+
+	// Capture ▸ Start, "Don't save" when asked, the dialog's options, Start.
+	bool StartCapture(bool unsaved, bool scroll)
+	{
+		fWindow->PostMessage(CAPTURE_START);
+		if (unsaved) {
+			BWindow* alert = WaitForWindow("Warning", 10000000);
+			if (alert == NULL || PressButton(alert, "Don't save") != B_OK)
+				return false;
+		}
+		BWindow* dialog = WaitForWindow("Start", 10000000);
+		if (dialog == NULL)
+			return false;
+		WaitForIdle(dialog, 10000000);
+		if (scroll) {
+			BView* box = FindView(dialog, "scroll");
+			if (box == NULL || ClickView(box, BPoint(6, 6)) != B_OK)
+				return false;
+			WaitForIdle(dialog, 10000000);
+		}
+		// The dialog deletes itself: only its messenger is asked afterwards.
+		BMessenger messenger(dialog);
+		if (PressButton(dialog, "Start") != B_OK)
+			return false;
+		bigtime_t deadline = system_time() + 10000000;
+		while (messenger.IsValid() && system_time() < deadline)
+			snooze(1000);
+		return !messenger.IsValid();
+	}
+
+	// File ▸ Open… binds the add-on; the file itself goes in as the open
+	// panel sends it.
+	double Open(const char* path)
+	{
+		fWindow->PostMessage(FILE_OPEN);
+		Wait();
+		BWindow* panel = WaitForWindow("Open", 10000000);
+		if (panel == NULL)
+			return -1;
+		PressButton(panel, "Cancel");
+		Wait();
+
+		BEntry entry(path);
+		entry_ref ref;
+		entry.GetRef(&ref);
+		BMessage* refs = new BMessage(B_REFS_RECEIVED);
+		refs->AddRef("refs", &ref);
+		double start = Now();
+		fWindow->PostMessage(refs);
+		Wait();
+		return Now() - start;
+	}
+
+	// Latencies of the window's answers, sampled every 20 ms until done.
+	std::vector<double> Probe(const std::function<bool()>& done)
+	{
+		std::vector<double> latencies;
+		while (!done()) {
+			double start = Now();
+			if (LooperTesting::WaitForLooper(fWindow, 5000000) != B_OK)
+				latencies.push_back(-1);
+			else
+				latencies.push_back(Now() - start);
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		return latencies;
+	}
+
+	Application* fApplication = NULL;
+	BWindow* fWindow = NULL;
+};
+
+
+void
+PrintLatencies(const std::vector<double>& latencies)
+{
+	std::vector<double> sorted = latencies;
+	int refused = 0;
+	sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
+		[&](double value) { return value < 0 && ++refused; }), sorted.end());
+	std::sort(sorted.begin(), sorted.end());
+	if (sorted.empty()) {
+		printf("  answers: none (%d refused)\n", refused);
+		return;
+	}
+	printf("  answers: %zu samples, median %.2f ms, p99 %.2f ms, max %.2f ms,"
+		" %d not answered within 5 s\n", sorted.size(),
+		sorted[sorted.size() / 2] * 1e3,
+		sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] * 1e3,
+		sorted.back() * 1e3, refused);
+}
+
+
+void
+OpenPhase(size_t frames, const std::string& directory)
+{
+	std::string path = directory + "/app-bench-capture.pcap";
+	printf("== open a capture of %zu frames (%s)\n", frames, path.c_str());
+	if (!Generate(path.c_str(), frames)) {
+		printf("  cannot write %s\n", path.c_str());
+		return;
+	}
+
+	// The program first: the bare row loop would leave the row allocator's
+	// chunks behind for it to reuse, hiding what its rows cost.
+	Program program;
+	if (!program.Start(DeviceTree())) {
+		printf("  the program did not start\n");
+		return;
+	}
+	size_t before = HeapInUse();
+	double open = program.Open(path.c_str());
+	int32 rows = program.CountRows();
+	size_t after = HeapInUse();
+	program.Quit();
+
+	size_t count = 0;
+	double bareLoad = BareLoad(path.c_str(), &count);
+	Capture capture(NULL);
+	capture.LoadPackets(path.c_str());
+	image_id image = load_add_on("802.11");
+	void* factory = NULL;
+	get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
+		&factory);
+	BPacketHandler* handler
+		= reinterpret_cast<instantiate_packet_handler_func>(factory)();
+	double bareRows = BareRows(&capture, handler);
+	delete handler;
+	unload_add_on(image);
+	uint64 packetBytes = 0;
+	for (int32 i = 0; capture.GetPacketAt(i) != NULL; i++)
+		packetBytes += capture.GetPacketAt(i)->fLength;
+	for (int32 i = 0; capture.GetPacketAt(i) != NULL; i++)
+		delete capture.GetPacketAt(i);
+	capture.fPackets->MakeEmpty();
+
+	double tshark = Tshark(path);
+
+	double bare = bareLoad + bareRows;
+	printf("  Raydrift open until listed: %.3f s, %d rows\n", open, rows);
+	printf("  bare loops: load %.3f s + rows %.3f s = %.3f s; open is"
+		" %.2fx their sum (goal <= 1.5x)\n", bareLoad, bareRows, bare,
+		open / bare);
+	if (tshark > 0)
+		printf("  tshark -T fields: %.3f s; Raydrift is %.1fx faster"
+			" (goal >= 10x)\n", tshark, tshark / open);
+	else
+		printf("  tshark: not available\n");
+	double perFrame = rows > 0
+		? (static_cast<double>(after) - before - packetBytes) / rows : 0;
+	printf("  heap per listed frame beyond its bytes: %.0f bytes (goal <="
+		" 330)\n", perFrame);
+	unlink(path.c_str());
+}
+
+
+void
+PacedPhase()
+{
+	const double kRate = 200000;
+	const int64 kFrames = 1000000;
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		" frames\n", kRate, static_cast<long long>(kFrames));
+	auto driver = std::make_shared<PacedDriver>("rt25xx", kRate, kFrames);
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(driver))
+		|| !program.StartCapture(false, true)) {
+		printf("  the capture did not start\n");
+		return;
+	}
+	double start = Now();
+	std::vector<double> latencies = program.Probe(
+		[&] { return driver->Finished(); });
+	double seconds = Now() - start;
+	program.Wait();
+	int32 rows = program.CountRows();
+	int64 refused = program.fWindow->CountDroppedMessages();
+	int64 redraws = program.fWindow->CountRedraws();
+	program.Stop();
+	printf("  delivered %lld in %.2f s (%.0f frames/s), listed %d, refused"
+		" by the queue %lld, %lld redraws\n",
+		static_cast<long long>(driver->CountDelivered()), seconds,
+		driver->CountDelivered() / seconds, rows,
+		static_cast<long long>(refused), static_cast<long long>(redraws));
+	PrintLatencies(latencies);
+	program.Quit();
+}
+
+
+void
+UnpacedPhase()
+{
+	const double kSeconds = 3;
+	printf("== live capture with scroll, unpaced, %.0f s\n", kSeconds);
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	DeviceScript script;
+	std::mt19937 random(7);
+	std::vector<uint8> frame;
+	for (int i = 0; i < 64; i++) {
+		MakeFrame(random, &frame);
+		script.Frame(frame);
+	}
+	radio->AddDevice("0", script.ThenRepeat());
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(radio))
+		|| !program.StartCapture(false, true)) {
+		printf("  the capture did not start\n");
+		return;
+	}
+	long residentBefore = ResidentKiB("VmRSS:");
+	double start = Now();
+	std::vector<double> latencies = program.Probe(
+		[&] { return Now() - start >= kSeconds; });
+	int64 refused = program.fWindow->CountDroppedMessages();
+	program.Stop();
+	double seconds = Now() - start;
+	int64 delivered = radio->CountFramesDelivered();
+	int32 rows = program.CountRows();
+	int64 refusedAtStop = program.fWindow->CountDroppedMessages();
+	printf("  delivered %lld in %.2f s (%.0f frames/s), listed %d, refused"
+		" by the queue %lld, dropped after Stop %lld\n",
+		static_cast<long long>(delivered), seconds, delivered / seconds,
+		rows, static_cast<long long>(refusedAtStop),
+		static_cast<long long>(delivered - rows - refusedAtStop));
+	printf("  refused while capturing: %lld; resident %ld KiB before, peak"
+		" %ld KiB (%.0f bytes per listed frame over the start)\n",
+		static_cast<long long>(refused), residentBefore,
+		ResidentKiB("VmHWM:"), rows > 0 ? (ResidentKiB("VmHWM:")
+			- residentBefore) * 1024.0 / rows : 0.0);
+	PrintLatencies(latencies);
+	program.Quit();
+}
+
+
+void
+CyclesPhase()
+{
+	const int kCycles = 100;
+	const int kFrames = 10000;
+	printf("== %d Start/Stop cycles of %d frames\n", kCycles, kFrames);
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	std::mt19937 random(9);
+	std::vector<uint8> frame;
+	DeviceScript script;
+	for (int i = 0; i < kFrames; i++) {
+		MakeFrame(random, &frame);
+		script.Frame(frame);
+	}
+	radio->AddDevice("0", script.ThenBlock());
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(radio))) {
+		printf("  the program did not start\n");
+		return;
+	}
+	size_t firstHeap = 0;
+	long firstResident = 0;
+	double start = Now();
+	for (int cycle = 1; cycle <= kCycles; cycle++) {
+		if (!program.StartCapture(cycle > 1, false)
+			|| !radio->WaitForBlockedReads(1, 60000000)) {
+			printf("  cycle %d did not start\n", cycle);
+			break;
+		}
+		program.Wait();
+		if (program.CountRows() != kFrames)
+			printf("  cycle %d listed %d rows\n", cycle, program.CountRows());
+		program.Stop();
+		if (cycle == 1) {
+			firstHeap = HeapInUse();
+			firstResident = ResidentKiB("VmRSS:");
+		}
+		if (cycle % 10 == 0 || cycle <= 4)
+			printf("  after cycle %d: heap %zu, resident %ld KiB\n", cycle,
+				HeapInUse(), ResidentKiB("VmRSS:"));
+	}
+	double seconds = Now() - start;
+	size_t lastHeap = HeapInUse();
+	long lastResident = ResidentKiB("VmRSS:");
+	printf("  %.2f s in all (%.1f ms a cycle)\n", seconds,
+		seconds * 1e3 / kCycles);
+	printf("  heap in use after cycle 1: %zu bytes, after cycle %d: %zu"
+		" (%+.2f%%, goal within 5%%)\n", firstHeap, kCycles, lastHeap,
+		(static_cast<double>(lastHeap) - firstHeap) * 100.0 / firstHeap);
+	printf("  resident after cycle 1: %ld KiB, after cycle %d: %ld KiB"
+		" (%+.2f%%)\n", firstResident, kCycles, lastResident,
+		(lastResident - firstResident) * 100.0 / firstResident);
+	program.Quit();
+}
+
+}
+
+
+int
+main(int argc, char** argv)
+{
+	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
+	std::string directory = argc > 2 ? argv[2] : RAYDRIFT_BENCH_DIR;
+	std::string phases = argc > 3 ? argv[3] : "1234";
+	UseHeadlessDisplay();
+
+	if (phases.find('1') != std::string::npos)
+		OpenPhase(frames, directory);
+	if (phases.find('2') != std::string::npos)
+		PacedPhase();
+	if (phases.find('3') != std::string::npos)
+		UnpacedPhase();
+	if (phases.find('4') != std::string::npos)
+		CyclesPhase();
+	return 0;
+}
