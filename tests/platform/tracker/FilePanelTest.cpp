@@ -555,6 +555,17 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	}
 	EXPECT_EQ(bounds.bottom - 1, frameOf(59).bottom);
 	EXPECT_EQ("file-100", Selected());
+
+	// Dragging the thumb to the top, past the window's edge, scrolls back
+	// to the start.
+	BPoint thumb = list->ConvertToWindow(BPoint(bounds.right - 6,
+		bounds.bottom - 10));
+	ASSERT_EQ(B_OK, MouseMove(Window(), thumb));
+	ASSERT_EQ(B_OK, MouseDown(Window(), thumb));
+	ASSERT_EQ(B_OK, MouseMove(Window(), BPoint(thumb.x, thumb.y - 100)));
+	ASSERT_EQ(B_OK, MouseMove(Window(), BPoint(thumb.x + 50, -20)));
+	ASSERT_EQ(B_OK, MouseUp(Window(), BPoint(thumb.x + 50, -20)));
+	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
 }
 
 
