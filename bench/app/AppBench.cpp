@@ -13,7 +13,7 @@
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
 //	   after the last.
 //
-//	app-bench [frames] [directory] [phases, e.g. 1234]
+//	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
 
 #include "app/AppMessages.h"
 #include "app/Application.h"
@@ -542,9 +542,8 @@ UnpacedPhase()
 
 
 void
-CyclesPhase()
+CyclesPhase(int kCycles)
 {
-	const int kCycles = 100;
 	const int kFrames = 10000;
 	printf("== %d Start/Stop cycles of %d frames\n", kCycles, kFrames);
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
@@ -605,6 +604,7 @@ main(int argc, char** argv)
 	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
 	std::string directory = argc > 2 ? argv[2] : RAYDRIFT_BENCH_DIR;
 	std::string phases = argc > 3 ? argv[3] : "1234";
+	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
 
 	if (phases.find('1') != std::string::npos)
@@ -614,6 +614,6 @@ main(int argc, char** argv)
 	if (phases.find('3') != std::string::npos)
 		UnpacedPhase();
 	if (phases.find('4') != std::string::npos)
-		CyclesPhase();
+		CyclesPhase(cycles);
 	return 0;
 }
