@@ -19,6 +19,7 @@ namespace {
 
 std::mutex sDisplayLock;
 Display* sDisplay = NULL;
+std::vector<Display*>* sStopped = new std::vector<Display*>;
 std::atomic<bool> sHeadless(false);
 std::atomic<uint32> sModifiers(0);
 float sHeadlessWidth = 1024;
@@ -68,16 +69,20 @@ Display::Running()
 void
 Display::Shutdown()
 {
+	// Other threads may still hold the display they got from Running():
+	// a stopped one is kept, never deleted, so their calls land on an object
+	// that only has no windows left. The headless display has nothing to
+	// give back and stays for the next application.
 	Display* display;
 	{
 		std::lock_guard<std::mutex> lock(sDisplayLock);
 		display = sDisplay;
+		if (display == NULL || display->IsHeadless())
+			return;
 		sDisplay = NULL;
+		sStopped->push_back(display);
 	}
-	if (display == NULL)
-		return;
 	display->Stop();
-	delete display;
 }
 
 

@@ -109,9 +109,10 @@ BWindow::~BWindow()
 void
 BWindow::Show()
 {
-	// Before its thread runs nobody else touches the window.
-	bool started = Thread() >= 0;
-	if (started && !Lock())
+	// Locked even before the thread runs: once shown, the window is in
+	// sight of other threads (the application quitting closes it), and the
+	// thread must be running before any of them may take the lock.
+	if (!Lock())
 		return;
 	fData->showLevel--;
 	if (fData->showLevel == 0) {
@@ -121,26 +122,23 @@ BWindow::Show()
 		if (Display* display = Display::Running())
 			display->ShowWindow(this, true);
 	}
-	if (started)
-		Unlock();
-	else
+	if (Thread() < 0)
 		Run();
+	Unlock();
 }
 
 
 void
 BWindow::Hide()
 {
-	bool started = Thread() >= 0;
-	if (started && !Lock())
+	if (!Lock())
 		return;
 	fData->showLevel++;
 	if (fData->showLevel == 1) {
 		if (Display* display = Display::Running())
 			display->ShowWindow(this, false);
 	}
-	if (started)
-		Unlock();
+	Unlock();
 }
 
 
