@@ -149,8 +149,11 @@ public:
 
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage*)
 	{
-		// Leaving for an open submenu keeps its item highlighted.
-		if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW) {
+		// Leaving for an open submenu keeps its item highlighted. The
+		// display reports a pointer that left on the window's edge, so the
+		// border counts as outside.
+		if (transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW
+			|| !InItemArea(where)) {
 			if (!HasSubmenu(fHighlight))
 				SetHighlight(-1);
 			return;
@@ -159,8 +162,7 @@ public:
 		if (index == fHighlight)
 			return;
 		SetHighlight(index);
-		if (index >= 0 || Bounds().Contains(where))
-			OpenSubmenuOf(index, false);
+		OpenSubmenuOf(index, false);
 	}
 
 	virtual void KeyDown(const char* bytes, int32 numBytes)
@@ -248,9 +250,14 @@ private:
 
 	// Disabled items and separators are never highlighted, so a release
 	// over them chooses nothing and the menu stays open.
+	bool InItemArea(BPoint where) const
+	{
+		return Bounds().InsetByCopy(kBorder, kBorder).Contains(where);
+	}
+
 	int32 ChoosableAt(BPoint where) const
 	{
-		if (!Bounds().Contains(where))
+		if (!InItemArea(where))
 			return -1;
 		for (int32 i = 0; i < int32(fEntries.size()); i++) {
 			if (where.y >= fEntries[i].top && where.y <= fEntries[i].bottom)

@@ -431,6 +431,15 @@ TEST_F(SubmenuTest, PointingAtASubmenuOpensItBesideItsItem)
 	recentWindow->Unlock();
 	EXPECT_EQ(file.right + 1, recent.left);
 
+	// The pointer leaving for the submenu is last seen on the menu's edge,
+	// whatever item lies there: the submenu stays.
+	BPoint quit = ItemPoint(fFile->FindItem("Quit"));
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseMove(fileWindow,
+		BPoint(file.Width(), quit.y)));
+	ASSERT_EQ(B_OK, WaitForIdle(fileWindow, kUiTimeout));
+	Settle();
+	EXPECT_EQ(2, MenuTesting::CountMenuWindows());
+
 	// Choosing in the submenu closes both menus.
 	ASSERT_EQ(B_OK, Click(recentWindow, ItemPoint(fRecent->ItemAt(1))));
 	MenuWindows::WaitClosed(recentWindow);

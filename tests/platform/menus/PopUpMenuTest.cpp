@@ -240,8 +240,8 @@ TEST_F(UiTest, PopUpGoReturnsTheChosenItemOrNull)
 		std::atomic<BMenuItem*> chosen(NULL);
 		int32 before = MenuTesting::CountMenuWindows();
 		std::thread go([&] { chosen = menu->Go(BPoint(50, 60)); });
-		BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before,
-			kUiTimeout);
+		BWindow* menuWindow = MenuWindows::Track(
+			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 		ASSERT_NE(nullptr, menuWindow);
 		ASSERT_TRUE(menuWindow->Lock());
 		EXPECT_EQ(BPoint(50, 60), menuWindow->Frame().LeftTop());
@@ -255,6 +255,8 @@ TEST_F(UiTest, PopUpGoReturnsTheChosenItemOrNull)
 		}
 		go.join();
 		EXPECT_EQ(choose < 0 ? NULL : menu->ItemAt(choose), chosen.load());
+		// Gone before the next round counts the open menus.
+		MenuWindows::WaitClosed(menuWindow);
 	}
 	delete menu;
 }
