@@ -207,6 +207,17 @@ void
 BMenuBar::MouseMoved(BPoint where, uint32 transit,
 	const BMessage* dragMessage)
 {
+	// While the button is held after opening, the pointer comes here; the
+	// open menu still follows it.
+	if (IsTracking()) {
+		BPoint screen = ConvertToScreen(where);
+		if (fOpenFrame.Contains(screen)) {
+			BMessage moved(B_MOUSE_MOVED);
+			moved.AddPoint("where", screen - fOpenFrame.LeftTop());
+			moved.AddInt32("buttons", int32(B_PRIMARY_MOUSE_BUTTON));
+			SubmenuAt(fOpenIndex)->fMenuWindow.SendMessage(&moved);
+		}
+	}
 	// With a menu open, the pointer over another title opens that one.
 	if (IsTracking() && Bounds().Contains(where)) {
 		BMenuItem* item = ItemAtPoint(where);
