@@ -4,7 +4,8 @@
 //   row (mallinfo2 around the appends; the rows are made before);
 // - drawing the visible page: the same page again, and a new page each time
 //   (scrolled by a page), both straight through Draw and as a whole frame;
-// - re-sorting by "Time" descending, then back by "Frame";
+// - re-sorting by "Time" descending, by "Source", by "Time" again (the rows
+//   now scattered in memory), then back by "Frame";
 // - scrolling to the end, with the frame drawn;
 // - redraws during a live append storm: 100,000 rows appended from the
 //   window's thread in batches of 10, each batch scrolled to its last row,
@@ -71,8 +72,10 @@ MakeRow(int32 index, float time)
 	char source[24];
 	char destination[24];
 	char information[96];
+	// Stations in no particular order, a few hundred of them.
+	uint32 station = (static_cast<uint32>(index) * 2654435761u) >> 23;
 	snprintf(source, sizeof(source), "00:1a:2b:%02x:%02x:%02x",
-		(index >> 16) & 0xff, (index >> 8) & 0xff, index & 0xff);
+		(station >> 16) & 0xff, (station >> 8) & 0xff, station & 0xff);
 	snprintf(destination, sizeof(destination), "ff:ff:ff:ff:ff:%02x",
 		index & 0xff);
 	snprintf(information, sizeof(information),
@@ -254,10 +257,21 @@ main(int argc, char** argv)
 	list->SetSortColumn(list->ColumnAt(1), false, false);
 	double sortDown = Seconds(start);
 	start = Clock::now();
+	list->SetSortColumn(list->ColumnAt(2), false, true);
+	double sortText = Seconds(start);
+	start = Clock::now();
+	list->SetSortColumn(list->ColumnAt(1), false, false);
+	double sortScattered = Seconds(start);
+	start = Clock::now();
 	list->SetSortColumn(list->ColumnAt(0), false, true);
 	double sortBack = Seconds(start);
 	window->Unlock();
-	printf("re-sort by Time desc: %10.3f s\n", sortDown);
+	printf("re-sort by Time desc: %10.3f s (rows in frame order)\n",
+		sortDown);
+	printf("re-sort by Source:    %10.3f s (texts, a few hundred kinds)\n",
+		sortText);
+	printf("re-sort by Time desc: %10.3f s (rows in Source order, "
+		"scattered in memory)\n", sortScattered);
 	printf("re-sort by Frame asc: %10.3f s\n", sortBack);
 
 	window->Lock();

@@ -62,6 +62,88 @@ Readable(rgb_color text, rgb_color background, rgb_color fallback)
 	return fallback;
 }
 
+
+// One row in a sort: its first key's field and its index.
+struct SortItem {
+	BField* key;
+	int32 index;
+};
+
+// Rows sorted by another column lie scattered in memory, so every
+// comparison would wait for two fields to be fetched. The merges below walk
+// their runs in order and fetch the fields a few steps ahead.
+const size_t kSortRun = 16;
+const size_t kFetchAhead = 8;
+
+
+inline void
+FetchAhead(const SortItem* items, size_t index, size_t end)
+{
+	if (index + kFetchAhead < end)
+		__builtin_prefetch(items[index + kFetchAhead].key);
+}
+
+
+template<typename Before>
+bool
+IsInOrder(const std::vector<SortItem>& items, Before before)
+{
+	for (size_t i = 1; i < items.size(); i++) {
+		FetchAhead(items.data(), i, items.size());
+		if (before(items[i], items[i - 1]))
+			return false;
+	}
+	return true;
+}
+
+
+// A stable bottom-up merge sort: insertion-sorted runs, then merges that
+// take from the right run only when its head sorts strictly first.
+template<typename Before>
+void
+MergeSort(std::vector<SortItem>& items, Before before)
+{
+	size_t count = items.size();
+	for (size_t start = 0; start < count; start += kSortRun) {
+		size_t end = std::min(count, start + kSortRun);
+		for (size_t i = start; i < end; i++)
+			__builtin_prefetch(items[i].key);
+		for (size_t i = start + 1; i < end; i++) {
+			SortItem item = items[i];
+			size_t j = i;
+			for (; j > start && before(item, items[j - 1]); j--)
+				items[j] = items[j - 1];
+			items[j] = item;
+		}
+	}
+
+	std::vector<SortItem> buffer(count);
+	SortItem* from = items.data();
+	SortItem* to = buffer.data();
+	for (size_t width = kSortRun; width < count; width *= 2) {
+		for (size_t left = 0; left < count; left += 2 * width) {
+			size_t middle = std::min(count, left + width);
+			size_t right = std::min(count, left + 2 * width);
+			size_t i = left;
+			size_t j = middle;
+			size_t k = left;
+			while (i < middle && j < right) {
+				FetchAhead(from, i, middle);
+				FetchAhead(from, j, right);
+				if (before(from[j], from[i]))
+					to[k++] = from[j++];
+				else
+					to[k++] = from[i++];
+			}
+			k = std::copy(from + i, from + middle, to + k) - to;
+			std::copy(from + j, from + right, to + k);
+		}
+		std::swap(from, to);
+	}
+	if (from != items.data())
+		std::copy(from, from + count, items.data());
+}
+
 }
 
 
@@ -375,9 +457,11 @@ ColumnListData::Sort()
 	int32 count = fRows.Count();
 	if (count > 1 && !fSortColumns.empty()) {
 		// Each row's key fields are looked up and checked once, not at
-		// every comparison; the sort then moves indexes into that table.
+		// every comparison. The first key's field travels with its row's
+		// index; further keys, wanted only on ties, stay in a table.
 		size_t keys = fSortColumns.size();
-		std::vector<BField*> fields(static_cast<size_t>(count) * keys);
+		std::vector<SortItem> items(count);
+		std::vector<BField*> more(static_cast<size_t>(count) * (keys - 1));
 		for (int32 i = 0; i < count; i++) {
 			const BRow* row = fRows.At(i);
 			for (size_t k = 0; k < keys; k++) {
@@ -385,30 +469,37 @@ ColumnListData::Sort()
 				BField* field = row->GetField(column->fFieldID);
 				if (field != nullptr && !column->AcceptsField(field))
 					field = nullptr;
-				fields[i * keys + k] = field;
+				if (k == 0)
+					items[i] = {field, i};
+				else
+					more[i * (keys - 1) + k - 1] = field;
 			}
 		}
-		auto before = [this, keys, &fields](int32 a, int32 b) {
-			BField* const* first = &fields[a * keys];
-			BField* const* second = &fields[b * keys];
-			for (size_t k = 0; k < keys; k++) {
-				if (first[k] == nullptr || second[k] == nullptr)
+		BColumn* first = fSortColumns[0];
+		auto before = [this, first, keys, &more](const SortItem& a,
+				const SortItem& b) {
+			if (a.key != nullptr && b.key != nullptr) {
+				int result = first->CompareFields(a.key, b.key);
+				if (result != 0)
+					return first->fSortAscending ? result < 0 : result > 0;
+			}
+			for (size_t k = 1; k < keys; k++) {
+				BField* field1 = more[a.index * (keys - 1) + k - 1];
+				BField* field2 = more[b.index * (keys - 1) + k - 1];
+				if (field1 == nullptr || field2 == nullptr)
 					continue;
 				BColumn* column = fSortColumns[k];
-				int result = column->CompareFields(first[k], second[k]);
+				int result = column->CompareFields(field1, field2);
 				if (result != 0)
 					return column->fSortAscending ? result < 0 : result > 0;
 			}
 			return false;
 		};
-		std::vector<int32> order(count);
-		for (int32 i = 0; i < count; i++)
-			order[i] = i;
-		if (!std::is_sorted(order.begin(), order.end(), before)) {
-			std::stable_sort(order.begin(), order.end(), before);
+		if (!IsInOrder(items, before)) {
+			MergeSort(items, before);
 			std::vector<BRow*> sorted(count);
 			for (int32 i = 0; i < count; i++)
-				sorted[i] = fRows.At(order[i]);
+				sorted[i] = fRows.At(items[i].index);
 			std::copy(sorted.begin(), sorted.end(), fRows.Begin());
 			fRows.Reordered();
 		}

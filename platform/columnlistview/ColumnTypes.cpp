@@ -122,10 +122,12 @@ BStringColumn::CompareFields(BField* field1, BField* field2)
 {
 	const char* text1 = static_cast<BStringField*>(field1)->String();
 	const char* text2 = static_cast<BStringField*>(field2)->String();
-	int result = strcasecmp(text1, text2);
-	if (result != 0)
-		return result;
-	return strcmp(text1, text2);
+	// Equal texts, common in a capture, are told by the cheaper compare.
+	int exact = strcmp(text1, text2);
+	if (exact == 0)
+		return 0;
+	int folded = strcasecmp(text1, text2);
+	return folded != 0 ? folded : exact;
 }
 
 
