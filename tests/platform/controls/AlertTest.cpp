@@ -160,6 +160,41 @@ TEST_F(UiTest, ButtonsSitRightAlignedWithTheFirstSetApartAndTheLastDefault)
 }
 
 
+TEST_F(UiTest, ButtonWidthsFollowTheWidthMode)
+{
+	struct Case {
+		button_width mode;
+		bool shortIsUsual;
+		bool equal;
+	} cases[] = {
+		{B_WIDTH_AS_USUAL, true, false},
+		{B_WIDTH_FROM_WIDEST, false, true},
+		{B_WIDTH_FROM_LABEL, false, false},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << test.mode);
+		BAlert* alert = new BAlert("Widths", "Which?", "Ok",
+			"A label far longer than usual", NULL, test.mode);
+		AlertRun run(alert);
+		ASSERT_EQ(alert, WaitForAlert("Widths", kUiTimeout));
+		ASSERT_TRUE(alert->Lock());
+		float shortWidth = alert->ButtonAt(0)->Bounds().Width() + 1;
+		float longWidth = alert->ButtonAt(1)->Bounds().Width() + 1;
+		float longLabel = alert->ButtonAt(1)->StringWidth(
+			"A label far longer than usual");
+		alert->Unlock();
+		EXPECT_GT(longWidth, longLabel);
+		EXPECT_EQ(test.shortIsUsual, shortWidth == 75);
+		EXPECT_EQ(test.equal, shortWidth == longWidth);
+		if (test.mode == B_WIDTH_FROM_LABEL) {
+			EXPECT_LT(shortWidth, 75);
+		}
+		PressKey(alert, B_ENTER);
+		EXPECT_EQ(1, run.Join());
+	}
+}
+
+
 TEST_F(UiTest, LongTextWrapsIntoATallerAlertOfTheUsualWidth)
 {
 	std::string longText;
