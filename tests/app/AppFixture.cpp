@@ -25,6 +25,18 @@
 
 using namespace InterfaceTesting;
 
+#if defined(__SANITIZE_THREAD__)
+// Pango starts fontconfig on a thread of its own while the first window
+// measures its menus; fontconfig is not built for ThreadSanitizer, which
+// then sees its internal handover as a race.
+extern "C" const char*
+__tsan_default_suppressions()
+{
+	return "race:libfontconfig.so.1\n";
+}
+#endif
+
+
 namespace {
 
 const bigtime_t kWait = 10000000;
