@@ -585,6 +585,23 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 			target.SendMessage(&message);
 			break;
 		}
+		case SDL_WINDOWEVENT_LEAVE:
+		{
+			// The view under the pointer hears that it left.
+			int x;
+			int y;
+			SDL_GetGlobalMouseState(&x, &y);
+			BPoint where(x, y);
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				Record* record = Find(window);
+				if (record == NULL)
+					return;
+				where -= record->frame.LeftTop();
+			}
+			DeliverInput(window, MouseMessage(B_MOUSE_MOVED, where, fButtons));
+			break;
+		}
 		case SDL_WINDOWEVENT_EXPOSED:
 		{
 			std::lock_guard<std::mutex> lock(fLock);

@@ -64,6 +64,25 @@ public:
 		Record("up", where);
 	}
 
+	void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
+	{
+		static const char* const kTransits[] = {"entered", "inside",
+			"exited", "outside"};
+		if (fRecordMoves)
+			Record(kTransits[transit], where);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		float delta;
+		if (message->what == B_MOUSE_WHEEL_CHANGED
+			&& message->FindFloat("be:wheel_delta_y", &delta) == B_OK) {
+			fEvents.push_back("wheel " + std::to_string(int(delta)));
+			return;
+		}
+		BView::MessageReceived(message);
+	}
+
 	void KeyDown(const char* bytes, int32) override
 	{
 		fEvents.push_back(std::string("key ") + bytes);
@@ -95,6 +114,7 @@ public:
 	}
 
 	int fDraws = 0;
+	bool fRecordMoves = false;
 
 private:
 	void Record(const char* what, BPoint where)

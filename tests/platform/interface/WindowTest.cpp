@@ -133,6 +133,35 @@ TEST_F(HeadlessTest, ClicksGoToTheViewUnderThePointerInItsCoordinates)
 }
 
 
+TEST_F(HeadlessTest, MovesTellViewsOfEnteringAndLeavingAndTheWheelGoesUnderThePointer)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "Moves",
+		B_TITLED_WINDOW, 0);
+	RecordingView* left = new RecordingView(BRect(0, 0, 99, 99), "left");
+	RecordingView* right = new RecordingView(BRect(100, 0, 199, 99),
+		"right");
+	left->fRecordMoves = true;
+	right->fRecordMoves = true;
+	window->AddChild(left);
+	window->AddChild(right);
+	ShowWindow(window);
+
+	for (BPoint where : {BPoint(10, 10), BPoint(20, 10), BPoint(150, 10),
+			BPoint(250, 10)})
+		ASSERT_EQ(InterfaceTesting::MouseMove(window, where), B_OK);
+	ASSERT_EQ(InterfaceTesting::Wheel(window, BPoint(120, 50), 0, 3), B_OK);
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+
+	EXPECT_EQ(left->Events(), (std::vector<std::string>{"entered 10,10",
+		"inside 20,10", "exited 150,10"}));
+	EXPECT_EQ(right->Events(), (std::vector<std::string>{"entered 50,10",
+		"exited 150,10", "wheel 3"}));
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+
 TEST_F(HeadlessTest, MouseEventMaskKeepsTheViewUntilTheButtonsAreUp)
 {
 	class Tracker : public RecordingView {
