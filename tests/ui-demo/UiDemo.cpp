@@ -215,6 +215,16 @@ public:
 		SayPlaces();
 	}
 
+	void MenusBeginning() override
+	{
+		Say("menus open");
+	}
+
+	void MenusEnded() override
+	{
+		Say("menus closed");
+	}
+
 	void SayPlaces()
 	{
 		BRect title = fBar->ItemAt(0)->Frame();

@@ -54,11 +54,13 @@ wait_for "^at file-menu "
 sleep 0.5
 read -r x y <<< "$(place file-menu)"
 click "$x" "$y"
+wait_for "^menus open"
 sleep 0.5
 import -window root "$out/menu-open.png"
 
 # The first item lies just below the menu's title.
 click $((x + 30)) $((y + 24))
+wait_for "^menus closed"
 wait_for "^menu Open dialog"
 wait_for "^at checkbox "
 sleep 0.5
