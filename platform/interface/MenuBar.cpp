@@ -3,6 +3,7 @@
 #include "MenuWindow.h"
 
 #include <AppDefs.h>
+#include <List.h>
 #include <MenuItem.h>
 #include <Message.h>
 #include <MessageFilter.h>
@@ -111,8 +112,13 @@ void
 BMenuBar::AttachedToWindow()
 {
 	BMenu::AttachedToWindow();
+	// First in line, so an open menu gets its keys before any filter of
+	// the window's own (a dialog's Escape filter) sees them.
 	fFilter = new MenuBarFilter(this);
 	Window()->AddCommonFilter(fFilter);
+	BList* filters = Window()->CommonFilterList();
+	if (filters != NULL && filters->RemoveItem(fFilter))
+		filters->AddItem(fFilter, 0);
 	if (Window()->KeyMenuBar() == NULL)
 		Window()->SetKeyMenuBar(this);
 }

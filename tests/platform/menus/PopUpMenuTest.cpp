@@ -67,9 +67,11 @@ protected:
 			fPopUp);
 		fField->SetAlignment(B_ALIGN_LEFT);
 		fField->SetDivider(fField->StringWidth("Device") + 10);
-		box->AddChild(fField);
+		// The dialog's own key filter comes first; the open pop-up must
+		// still get Escape before it.
 		fDialog->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY,
 			B_ANY_SOURCE, B_KEY_DOWN, count_escape));
+		box->AddChild(fField);
 		sEscapesSeen = 0;
 		fDialog->MoveTo(360, 280);
 		ShowAndWait(fDialog);
