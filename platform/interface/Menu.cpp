@@ -23,6 +23,7 @@ BMenu::BMenu(const char* name, menu_layout layout)
 	fMargins{0, 0, 0, 0},
 	fOpenMinWidth(0),
 	fResizeToFit(true),
+	fLayoutDirty(false),
 	fEnabled(true),
 	fRadioMode(false),
 	fLabelFromMarked(false)
@@ -40,6 +41,7 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
 	fMargins{0, 0, 0, 0},
 	fOpenMinWidth(0),
 	fResizeToFit(resizeToFit),
+	fLayoutDirty(false),
 	fEnabled(true),
 	fRadioMode(false),
 	fLabelFromMarked(false)
@@ -471,6 +473,7 @@ BMenu::ItemHeight() const
 void
 BMenu::LayoutRow(float* width, float* height)
 {
+	fLayoutDirty = false;
 	font_height fontHeight;
 	GetFontHeight(&fontHeight);
 	float rowHeight = ceilf(fontHeight.ascent + fontHeight.descent)
@@ -492,6 +495,7 @@ BMenu::LayoutRow(float* width, float* height)
 void
 BMenu::LayoutColumn(float minWidth, float* width, float* height)
 {
+	fLayoutDirty = false;
 	float labelWidth = 0;
 	float shortcutWidth = 0;
 	bool hasSubmenu = false;
@@ -657,9 +661,13 @@ BMenu::ChooseItem(BMenuItem* item)
 void
 BMenu::ItemChanged()
 {
-	// Item frames are kept current even while the menu is closed, so a
-	// caller can tell where an item will be before opening it.
-	InvalidateLayout();
+	// A shown row lays out at once (its size is the bar's); a column waits
+	// until its frames are asked for or it opens, so filling a long menu
+	// does not measure every label once per item added.
+	if (fLayout == B_ITEMS_IN_ROW || Window() != NULL || IsOpen())
+		InvalidateLayout();
+	else
+		fLayoutDirty = true;
 	if (IsOpen()) {
 		BMessage refresh(kMsgMenuRefresh);
 		FillSnapshot(&refresh);

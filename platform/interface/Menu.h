@@ -121,6 +121,7 @@ private:
 	float fMargins[4];
 	float fOpenMinWidth;
 	bool fResizeToFit;
+	bool fLayoutDirty;
 	bool fEnabled;
 	bool fRadioMode;
 	bool fLabelFromMarked;

@@ -164,6 +164,8 @@ BMenuItem::Menu() const
 BRect
 BMenuItem::Frame() const
 {
+	if (fSuper != NULL && fSuper->fLayoutDirty)
+		fSuper->InvalidateLayout();
 	return fBounds;
 }
 
