@@ -123,8 +123,7 @@ Display::CurrentModifiers()
 Display::Display()
 	:
 	fActive(NULL),
-	fShowCount(0),
-	fRefreshes(0)
+	fShowCount(0)
 {
 }
 
@@ -332,19 +331,6 @@ Display::RequestRefresh(BWindow* window)
 }
 
 
-bool
-Display::HasRefreshesWanted()
-{
-	std::lock_guard<std::mutex> lock(fLock);
-	for (auto& entry : fWindows) {
-		const Record& record = entry.second;
-		if (record.shown && record.refreshWanted && !record.updatePosted)
-			return true;
-	}
-	return false;
-}
-
-
 void
 Display::PostRefreshes()
 {
@@ -359,7 +345,6 @@ Display::PostRefreshes()
 			record.updatePosted = true;
 			due.push_back(std::make_pair(record.window, record.messenger));
 		}
-		fRefreshes++;
 	}
 	for (auto& window : due) {
 		if (window.second.SendMessage(kMsgWindowUpdate) == B_OK)
@@ -397,14 +382,6 @@ Display::IsIdle(BWindow* window)
 	if (record == NULL || !record->shown)
 		return true;
 	return !record->refreshWanted && !record->updatePosted;
-}
-
-
-int64
-Display::CountRefreshes()
-{
-	std::lock_guard<std::mutex> lock(fLock);
-	return fRefreshes;
 }
 
 

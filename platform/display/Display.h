@@ -68,7 +68,6 @@ public:
 	void FrameDone(BWindow* window, const std::vector<BRect>& rects,
 		bool forUpdate);
 	bool IsIdle(BWindow* window);
-	int64 CountRefreshes();
 
 	// Input, from the backend's events or the testing interface: applies
 	// modality and posts the message to the window. Takes the message.
@@ -115,7 +114,6 @@ protected:
 	Record* Find(BWindow* window);
 	// Posts the update messages due at a refresh; without fLock.
 	void PostRefreshes();
-	bool HasRefreshesWanted();
 	bool BlockedByModal(const Record& record);
 	Record* TopModal();
 	// Makes the window the active one and tells both windows.
@@ -141,7 +139,6 @@ protected:
 	std::map<BWindow*, Record> fWindows;
 	BWindow* fActive;
 	int64 fShowCount;
-	int64 fRefreshes;
 };
 
 #endif
