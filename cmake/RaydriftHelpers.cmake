@@ -62,7 +62,7 @@ function(raydrift_add_on target)
 	set_target_properties(${target} PROPERTIES
 		PREFIX "" SUFFIX "" OUTPUT_NAME ${ARG_NAME}
 		LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/add-ons)
-	install(TARGETS ${target} LIBRARY DESTINATION ${RAYDRIFT_ADDON_INSTALL_DIR})
+	install(TARGETS ${target} LIBRARY DESTINATION ${RAYDRIFT_ADDON_INSTALL_SUBDIR})
 endfunction()
 
 # A GoogleTest executable, registered with CTest under the given labels
