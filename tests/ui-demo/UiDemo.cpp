@@ -92,6 +92,8 @@ public:
 		fCheck = new BCheckBox(BRect(11, 18 + 2 * h, 289, 18 + 3 * h),
 			"scroll", "Scroll to new packets", new BMessage(kScroll));
 		box->AddChild(fCheck);
+		// Space toggles it from the keyboard, through text input.
+		fCheck->MakeFocus(true);
 
 		BButton* cancel = new BButton(BRect(130, 150, 205, 150 + h),
 			"cancel", "Cancel", new BMessage(kCancel));

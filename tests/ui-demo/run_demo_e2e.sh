@@ -2,8 +2,8 @@
 # Drives the demo with real input on the X server in $DISPLAY:
 #	run_demo_e2e.sh DEMO OUTPUT_DIR
 # opens the File menu with a click, chooses "Open dialog…", ticks the check
-# box, presses Enter for the default button, selects a row and quits with
-# Ctrl+Q; checks what the demo printed and leaves screenshots in OUTPUT_DIR.
+# box with a click and toggles it twice with Space, presses Enter for the
+# default button, selects a row and quits with Ctrl+Q; checks what the demo printed and leaves screenshots in OUTPUT_DIR.
 set -euo pipefail
 demo=$1
 out=$2
@@ -38,6 +38,17 @@ wait_for() {
 	fail "no line matching '$1'"
 }
 
+# Waits until the demo printed that many lines matching the pattern.
+wait_for_count() {
+	for _ in $(seq 1 100); do
+		if [ "$(grep -c -- "$1" "$log")" -ge "$2" ]; then
+			return 0
+		fi
+		sleep 0.1
+	done
+	fail "fewer than $2 lines matching '$1'"
+}
+
 # The last reported screen position of a named place: "X Y".
 place() {
 	grep "^at $1 " "$log" | tail -n 1 | cut -d' ' -f3-4
@@ -69,6 +80,11 @@ import -window root "$out/dialog.png"
 read -r cx cy <<< "$(place checkbox)"
 click "$cx" "$cy"
 wait_for "^scroll 1"
+# The check box has the focus: Space, a character, toggles it back and on.
+xdotool key space
+wait_for "^scroll 0"
+xdotool key space
+wait_for_count "^scroll 1" 2
 xdotool key Return
 wait_for "^start"
 wait_for "^dialog closed"
