@@ -145,9 +145,7 @@ TEST_F(ControlTest, TheCheckBoxTogglesOnClickAndSpaceAndSendsEachChange)
 	Settle();
 	EXPECT_EQ(B_CONTROL_OFF, Value(fCheck));
 
-	ASSERT_TRUE(fWindow->Lock());
-	fCheck->MakeFocus(true);
-	fWindow->Unlock();
+	// The click gave it the focus: Space toggles it again.
 	ASSERT_EQ(B_OK, PressKey(fWindow, B_SPACE));
 	Settle();
 	EXPECT_EQ(B_CONTROL_ON, Value(fCheck));
