@@ -119,9 +119,6 @@ BButton::MouseDown(BPoint where)
 {
 	if (!IsEnabled())
 		return;
-	// A click takes the keyboard focus, so Space goes on from there.
-	if ((Flags() & B_NAVIGABLE) != 0)
-		MakeFocus(true);
 	SetTracking(true);
 	fPressed = Bounds().Contains(where);
 	SetMouseEventMask(B_POINTER_EVENTS);

@@ -74,7 +74,8 @@ BCheckBox::MouseDown(BPoint where)
 {
 	if (!IsEnabled())
 		return;
-	// A click takes the keyboard focus, so Space goes on from there.
+	// A click takes the keyboard focus, so Space goes on from there. A
+	// button leaves the focus where it was: its job is done once clicked.
 	if ((Flags() & B_NAVIGABLE) != 0)
 		MakeFocus(true);
 	SetTracking(true);
