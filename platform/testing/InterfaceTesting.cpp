@@ -243,7 +243,12 @@ WaitForIdle(BWindow* window, bigtime_t timeout)
 	if (window == NULL)
 		return B_BAD_VALUE;
 	bigtime_t deadline = system_time() + timeout;
+	// The window may quit while it is waited for; after the first round it
+	// is only touched while its messenger says it is still there.
+	BMessenger messenger(window);
 	while (true) {
+		if (!messenger.IsValid())
+			return B_CANCELED;
 		status_t status = LooperTesting::WaitForLooper(window,
 			std::max(bigtime_t(0), deadline - system_time()));
 		if (status != B_OK)
