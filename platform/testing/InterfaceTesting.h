@@ -36,8 +36,9 @@ std::vector<BWindow*> ShownWindows();
 BWindow* WaitForWindow(const char* title, bigtime_t timeout = 5000000);
 // Waits until the window has quit (it is deleted by then).
 status_t WaitForWindowToQuit(BWindow* window, bigtime_t timeout = 5000000);
-// Waits until the window's looper has handled everything posted to it and
-// the window has drawn what was invalidated.
+// Waits until the window's looper has handled everything posted to it (and
+// what that posted in turn) and the window has drawn what was invalidated;
+// B_CANCELED when the window quit meanwhile.
 status_t WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
 
 // Input through the display. Points are in the window's coordinates, or in
