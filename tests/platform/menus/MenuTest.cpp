@@ -6,6 +6,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <MenuTesting.h>
+#include <Screen.h>
 #include <View.h>
 #include <Window.h>
 
@@ -338,6 +339,59 @@ TEST_F(MenuBarTest, AClickOutsideClosesTheMenuAndGoesNoFurther)
 	fWindow->Unlock();
 	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
 	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, AClickOutsideSentToTheMenuClosesItOrSwitchesTitles)
+{
+	// A display may hand the menu window the click that fell outside it.
+	BWindow* fileWindow = OpenByClick(fFile);
+	ASSERT_NE(nullptr, fileWindow);
+	BPoint capture = TitlePoint(fCapture);
+	ASSERT_TRUE(fWindow->Lock());
+	capture = fWindow->ConvertToScreen(capture);
+	fWindow->Unlock();
+	ASSERT_TRUE(fileWindow->Lock());
+	capture = fileWindow->ConvertFromScreen(capture);
+	fileWindow->Unlock();
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseDown(fileWindow, capture));
+	MenuWindows::WaitClosed(fileWindow);
+	BWindow* captureWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(0, kUiTimeout));
+	ASSERT_NE(nullptr, captureWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	float titleLeft = fBar->ConvertToScreen(
+		fCapture->Superitem()->Frame()).left;
+	fWindow->Unlock();
+	ASSERT_TRUE(captureWindow->Lock());
+	EXPECT_EQ(titleLeft, captureWindow->Frame().left);
+	captureWindow->Unlock();
+
+	// Anywhere else it only closes.
+	ASSERT_EQ(B_OK, InterfaceTesting::MouseDown(captureWindow,
+		BPoint(-50, 300)));
+	MenuWindows::WaitClosed(captureWindow);
+	Settle();
+	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
+TEST_F(MenuBarTest, MenusNearTheScreenEdgeStayOnTheScreen)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	BRect screen = BScreen().Frame();
+	fWindow->MoveTo(screen.right - 60, screen.bottom - 30);
+	fWindow->Unlock();
+	Settle();
+	BWindow* menuWindow = OpenByClick(fCapture);
+	ASSERT_NE(nullptr, menuWindow);
+	ASSERT_TRUE(menuWindow->Lock());
+	BRect frame = menuWindow->Frame();
+	menuWindow->Unlock();
+	EXPECT_TRUE(screen.Contains(frame));
+	PressKey(menuWindow, B_ESCAPE);
+	MenuWindows::WaitClosed(menuWindow);
 }
 
 
