@@ -90,6 +90,15 @@ BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode,
 BMenuBar::~BMenuBar()
 {
 	CloseMenu();
+	// Deleted while attached, the view base detaches too late to reach
+	// DetachedFromWindow here: the window's filter must not outlive the bar.
+	BWindow* window = Window();
+	if (window != NULL && fFilter != NULL
+		&& window->RemoveCommonFilter(fFilter))
+		delete fFilter;
+	fFilter = NULL;
+	if (window != NULL && window->KeyMenuBar() == this)
+		window->SetKeyMenuBar(NULL);
 }
 
 

@@ -538,6 +538,20 @@ TEST_F(SubmenuTest, KeysEnterASubmenuAndEscapeLeavesItFirst)
 }
 
 
+TEST_F(MenuBarTest, ABarDeletedFromItsWindowLeavesTheWindowWorking)
+{
+	ASSERT_TRUE(fWindow->Lock());
+	delete fBar;
+	EXPECT_EQ(NULL, fWindow->KeyMenuBar());
+	fWindow->Unlock();
+	// Input still passes the window's filters.
+	ASSERT_EQ(B_OK, PressKey(fWindow, 'o', B_COMMAND_KEY));
+	ASSERT_EQ(B_OK, Click(fWindow, BPoint(10, 10)));
+	Settle();
+	EXPECT_TRUE(fWindow->fRecorder.Take().empty());
+}
+
+
 TEST_F(MenuBarTest, ClosingTheWindowWithAMenuOpenClosesTheMenu)
 {
 	BWindow* menuWindow = OpenByClick(fFile);
