@@ -285,6 +285,9 @@ BMenuBar::MessageReceived(BMessage* message)
 				&& ContainsMenu(menu) && !message->HasPoint("where")
 				&& step <= 0) {
 				menu->CloseWindow();
+				BMenu* parent = menu->Supermenu();
+				if (parent != NULL)
+					parent->fMenuWindow.SendMessage(kMsgMenuSubmenuClosed);
 				break;
 			}
 			int32 closedIndex = fOpenIndex;

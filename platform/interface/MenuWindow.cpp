@@ -375,6 +375,10 @@ MenuWindow::MessageReceived(BMessage* message)
 		case kMsgMenuClose:
 			Close(NULL, 0);
 			break;
+		case kMsgMenuSubmenuClosed:
+			// Pointing at the same item again opens it again.
+			fOpenSubmenu = -1;
+			break;
 		case kMsgMenuRelease:
 		{
 			BPoint where;

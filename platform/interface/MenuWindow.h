@@ -32,6 +32,8 @@ enum {
 	// open one) of "menu" (pointer) at "where" (screen BPoint); "serial",
 	// and "keyboard" (bool) when keys asked for it.
 	kMsgMenuOpenSubmenu = '_MSB',
+	// To the menu window: the submenu it opened has closed.
+	kMsgMenuSubmenuClosed = '_MSC',
 };
 
 // What a copy of the items says about each.

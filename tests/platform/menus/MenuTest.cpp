@@ -523,10 +523,12 @@ TEST_F(SubmenuTest, KeysEnterASubmenuAndEscapeLeavesItFirst)
 	Settle();
 	EXPECT_EQ(1, MenuTesting::CountMenuWindows());
 
-	PressKey(fWindow, B_ENTER);
+	// A click on its item opens it again; Down and Enter choose in it.
+	ASSERT_EQ(B_OK, Click(fileWindow, ItemPoint(fRecent->Superitem())));
 	recentWindow = MenuWindows::Track(
 		MenuTesting::WaitForMenuWindow(1, kUiTimeout));
 	ASSERT_NE(nullptr, recentWindow);
+	PressKey(fWindow, B_DOWN_ARROW);
 	PressKey(fWindow, B_ENTER);
 	MenuWindows::WaitClosed(recentWindow);
 	MenuWindows::WaitClosed(fileWindow);
