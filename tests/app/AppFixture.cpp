@@ -26,13 +26,18 @@
 using namespace InterfaceTesting;
 
 #if defined(__SANITIZE_THREAD__)
-// Pango starts fontconfig on a thread of its own while the first window
-// measures its menus; fontconfig is not built for ThreadSanitizer, which
-// then sees its internal handover as a race.
+// Pango runs fontconfig on worker threads of its own ("[pango] FcInit",
+// "[pango] FcFontSetSort") and hands their results over through glib's
+// futex-based locks; none of these libraries is built for
+// ThreadSanitizer, which cannot see those locks and reports the handover
+// as a race.
 extern "C" const char*
 __tsan_default_suppressions()
 {
-	return "race:libfontconfig.so.1\n";
+	return "race:libfontconfig.so.1\n"
+		"race:libglib-2.0.so.0\n"
+		"race:libpango-1.0.so.0\n"
+		"race:libpangoft2-1.0.so.0\n";
 }
 #endif
 
