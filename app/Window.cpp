@@ -235,10 +235,11 @@ Window::UpdateMenu(bool capturing)
 }
 
 
-// The window owns the rows it detaches and deletes them at once. That is
-// safe even after the add-on that filled them is unloaded: the add-on's
+// The rows are deleted, not only detached, so no capture's rows outlive
+// it. That is safe even after the add-on that filled them is unloaded: its
 // fields are BStringFields, whose constructor, vtable and destructor live
-// in the platform library, not in the add-on's image.
+// in the platform library, not in the add-on's image; fields 0 and 1 are
+// the program's own.
 void
 Window::ClearRows()
 {
