@@ -400,18 +400,19 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	delete capture;
 
 	if (!saved) {
-		fConsole->Error("%s: cannot write the capture%s%s; %" PRIu64
-			" frames were lost", options.fPath, saveError != 0 ? ": " : "",
-			saveError != 0 ? strerror(saveError) : "", frames);
+		fConsole->Error("%s: cannot write the capture%s%s; %s lost",
+			options.fPath, saveError != 0 ? ": " : "",
+			saveError != 0 ? strerror(saveError) : "",
+			Console::Count(frames, "frame was", "frames were").c_str());
 		return kExitFailure;
 	}
 
-	fConsole->Error("%" PRIu64 " frames captured from %s into %s; %" PRId64
-		" refused by the message queue", frames, device, options.fPath,
-		refused);
+	fConsole->Error("%s captured from %s into %s; %" PRId64 " refused by "
+		"the message queue", Console::Count(frames, "frame", "frames").c_str(),
+		device, options.fPath, refused);
 	if (lost > 0) {
-		fConsole->Error("%" PRIu64 " frames lost for want of memory",
-			lost);
+		fConsole->Error("%s lost for want of memory",
+			Console::Count(lost, "frame", "frames").c_str());
 	}
 	if (stop == kStopDeviceEnded) {
 		fConsole->Error("%s: the device stopped delivering frames (a read "

@@ -60,6 +60,13 @@ Console::Raw(const char* text)
 }
 
 
+std::string
+Console::Count(uint64 count, const char* singular, const char* plural)
+{
+	return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+
 bool
 Console::IsTerminal() const
 {

@@ -3,6 +3,8 @@
 
 #include <SupportDefs.h>
 
+#include <string>
+
 // The diagnostics channel: one line per message on the error descriptor,
 // prefixed with the program's name, as the usual capture tools write them.
 class Console {
@@ -16,6 +18,10 @@ public:
 	void Usage(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	// Text as it is, without prefix or newline.
 	void Raw(const char* text);
+
+	// "1 frame", "2 frames".
+	static std::string Count(uint64 count, const char* singular,
+		const char* plural);
 
 	bool IsTerminal() const;
 	int Descriptor() const;

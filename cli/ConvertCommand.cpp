@@ -210,13 +210,14 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 			fConsole->Error("%s: %s", outputPath, writer.Error().c_str());
 		else {
 			const Converter::Counts& counts = converter.GetCounts();
-			fConsole->Error("%s: %" PRIu64 " frames written to %s%s",
-				inputName, counts.fWritten, outputPath,
-				SkippedText(counts).c_str());
+			fConsole->Error("%s: %s written to %s%s", inputName,
+				Console::Count(counts.fWritten, "frame", "frames").c_str(),
+				outputPath, SkippedText(counts).c_str());
 			if (counts.fUnstamped > 0) {
-				fConsole->Error("%s: %" PRIu64 " frames came from simple "
-					"packet blocks, which carry no time stamp; they are "
-					"stamped 0", inputName, counts.fUnstamped);
+				fConsole->Error("%s: %s from simple packet blocks, which "
+					"carry no time stamp, stamped 0", inputName,
+					Console::Count(counts.fUnstamped, "frame",
+						"frames").c_str());
 			}
 			if (converter.TrailingBytes() > 0) {
 				fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, "

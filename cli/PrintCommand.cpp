@@ -56,10 +56,9 @@ std::string
 RefusalOf(const PcapReader& reader)
 {
 	if (reader.IsBigEndian() || reader.IsNanosecond()) {
-		return std::string("a pcap file ")
-			+ (reader.IsBigEndian() ? "in big-endian byte order" : "")
-			+ (reader.IsBigEndian() && reader.IsNanosecond() ? " with " : "")
-			+ (reader.IsNanosecond() ? "nanosecond time stamps" : "")
+		return std::string("a pcap file")
+			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
+			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
 			+ "; the window opens little-endian microsecond files only";
 	}
 	char text[160];
@@ -230,8 +229,10 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		if (number == 0)
 			fConsole->Error("%s: %s", path, reader.Error().c_str());
 		else {
-			fConsole->Error("%s: %s (the %" PRIu64 " frames before it were "
-				"printed)", path, reader.Error().c_str(), number);
+			fConsole->Error("%s: %s (the %s before it %s printed)", path,
+				reader.Error().c_str(),
+				Console::Count(number, "frame", "frames").c_str(),
+				number == 1 ? "was" : "were");
 		}
 		return kExitFailure;
 	}
