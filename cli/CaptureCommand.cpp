@@ -56,6 +56,8 @@ const char kUsage[] =
 	"and frames per second while it runs.\n";
 
 const char kDevicePrefix[] = "/dev/net/";
+// Device builds the path in a buffer of this size.
+const size_t kDevicePathSize = 256;
 const unsigned long kReadyRequest = 10006;
 const bigtime_t kProgressInterval = 250000;
 const int kRateSamples = 4;
@@ -429,6 +431,10 @@ CaptureCommand::ReportOpenFailure(const char* device)
 	// Device::Open says only that it failed; asking the device again the
 	// same way tells the user why.
 	std::string path = std::string(kDevicePrefix) + device;
+	if (path.size() >= kDevicePathSize) {
+		fConsole->Error("%s: the device name is too long to open", device);
+		return;
+	}
 	int descriptor = open(path.c_str(), O_RDONLY);
 	if (descriptor < 0) {
 		fConsole->Error("%s: cannot open %s: %s", device, path.c_str(),
