@@ -8,11 +8,13 @@
 
 #include "cli/Console.h"
 #include "cli/PrintCommand.h"
+#include "cli/RowFormatter.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -264,4 +266,34 @@ TEST_F(PrintTest, AReaderThatClosesThePipeEndsThePrintQuietly)
 	char text[256] = {};
 	EXPECT_EQ(pread(errors, text, sizeof(text) - 1, 0), 0) << text;
 	close(errors);
+}
+
+
+TEST(TimeTextTest, TheTimeTextIsWhatPrintfGivesForEveryKindOfFloat)
+{
+	// A stride through every float bit pattern of either sign, so all
+	// exponents are met, ties at the seventh decimal among them.
+	char fast[RowFormatter::kTimeTextSize];
+	char slow[RowFormatter::kTimeTextSize];
+	size_t checked = 0;
+	for (uint64 bits = 0; bits < 0x7f800000u; bits += 4099) {
+		for (uint32 sign : {0u, 0x80000000u}) {
+			uint32 pattern = static_cast<uint32>(bits) | sign;
+			float value;
+			memcpy(&value, &pattern, sizeof(value));
+			size_t length = RowFormatter::FormatTime(value, fast);
+			fast[length] = '\0';
+			snprintf(slow, sizeof(slow), "%.6f", static_cast<double>(value));
+			ASSERT_STREQ(fast, slow) << "bits " << pattern;
+			checked++;
+		}
+	}
+	// Relative times that fall exactly between two printed values.
+	for (float value : {0.0078125f, 1000.0078125f, 1.5000005f, -0.0000005f}) {
+		size_t length = RowFormatter::FormatTime(value, fast);
+		fast[length] = '\0';
+		snprintf(slow, sizeof(slow), "%.6f", static_cast<double>(value));
+		EXPECT_STREQ(fast, slow);
+	}
+	EXPECT_GT(checked, 1000000u);
 }
