@@ -62,6 +62,8 @@ const unsigned long kReadyRequest = 10006;
 const bigtime_t kProgressInterval = 250000;
 const int kRateSamples = 4;
 const bigtime_t kDrainRetry = 1000;
+const double kLongestDuration = 1e18;
+const bigtime_t kLongestWait = 60000000;
 
 
 bigtime_t
@@ -110,6 +112,10 @@ CheckTarget(const char* path, std::string* reason)
 }
 
 
+// Written to the wake descriptor beside the looper's own reasons.
+const char kReaderEnded = 'e';
+
+
 struct Watch {
 	thread_id fReader;
 	int fWakeDescriptor;
@@ -124,7 +130,7 @@ WatchReader(void* data)
 	Watch* watch = static_cast<Watch*>(data);
 	status_t exitValue;
 	wait_for_thread(watch->fReader, &exitValue);
-	char reason = 'e';
+	char reason = kReaderEnded;
 	ssize_t written;
 	do {
 		written = write(watch->fWakeDescriptor, &reason, 1);
@@ -291,8 +297,10 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 
 	StopReason stop = kStopSignal;
 	bigtime_t start = Now();
-	bigtime_t deadline = options.fSeconds > 0
-		? start + static_cast<bigtime_t>(options.fSeconds * 1000000) : -1;
+	// A duration beyond any capture's life is no deadline at all.
+	double micros = options.fSeconds * 1000000;
+	bigtime_t deadline = micros > 0 && micros < kLongestDuration
+		? start + static_cast<bigtime_t>(micros) : -1;
 	bigtime_t sampleTimes[kRateSamples];
 	uint64 sampleCounts[kRateSamples];
 	for (int i = 0; i < kRateSamples; i++) {
@@ -328,7 +336,9 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 			wait = deadline - now;
 		if (progress && (wait < 0 || nextProgress - now < wait))
 			wait = nextProgress - now;
-		int timeout = wait < 0 ? -1 : static_cast<int>((wait + 999) / 1000);
+		if (wait < 0 || wait > kLongestWait)
+			wait = kLongestWait;
+		int timeout = static_cast<int>((wait + 999) / 1000);
 
 		pollfd descriptors[2] = {
 			{stopDescriptor, POLLIN, 0},
@@ -352,7 +362,7 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 					stop = kStopCount;
 					break;
 				}
-				if (wakeReason == 'e') {
+				if (wakeReason == kReaderEnded) {
 					stop = kStopDeviceEnded;
 					break;
 				}
