@@ -173,13 +173,6 @@ Converter::OutputFailed() const
 }
 
 
-bool
-Converter::IsPcapng() const
-{
-	return fPcapng;
-}
-
-
 uint32
 Converter::TrailingBytes() const
 {

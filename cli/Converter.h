@@ -36,7 +36,6 @@ public:
 	bool Interrupted() const;
 	// True when the failure was the sink's, not the input's.
 	bool OutputFailed() const;
-	bool IsPcapng() const;
 	// Bytes after the last record of a pcap file that make no record.
 	uint32 TrailingBytes() const;
 

@@ -111,13 +111,6 @@ InputBuffer::Available() const
 }
 
 
-bool
-InputBuffer::AtEnd()
-{
-	return Peek(1) == nullptr && !Failed();
-}
-
-
 uint64
 InputBuffer::Offset() const
 {

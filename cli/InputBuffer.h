@@ -30,7 +30,6 @@ public:
 
 	// Bytes buffered at the current offset after the last Peek.
 	size_t Available() const;
-	bool AtEnd();
 	uint64 Offset() const;
 	bool Failed() const;
 	// The reason of the failed read.
