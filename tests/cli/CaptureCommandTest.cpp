@@ -18,6 +18,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -300,4 +301,27 @@ TEST_F(CaptureCommandTest, TheSimulatedRadioIsCapturedFrameForFrame)
 			expected.resize(2048);
 		ASSERT_EQ(Hex(loaded[i].bytes), Hex(expected)) << "frame " << i;
 	}
+}
+
+
+TEST_F(CaptureCommandTest, AFloodingDeviceStillGivesExactlyTheCount)
+{
+	// Unpaced: the reader may outrun the looper, whose queue then refuses
+	// messages; the count still ends the capture at exactly that many.
+	DeviceScript script;
+	std::set<std::string> known;
+	for (uint32 i = 0; i < 50; i++) {
+		script.Frame(NumberedFrame(i, 60 + i));
+		known.insert(Hex(NumberedFrame(i, 60 + i)));
+	}
+	MountRadio(script.ThenRepeat());
+	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "20000"});
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_NE(result.err.find("20000 frames captured from rt25xx/0"),
+		std::string::npos) << result.err;
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	ASSERT_EQ(loaded.size(), 20000u);
+	for (const LoadedFrame& frame : loaded)
+		ASSERT_EQ(known.count(Hex(frame.bytes)), 1u);
 }
