@@ -275,6 +275,10 @@ main(int argc, char** argv)
 	size_t frames = argc > 1 ? strtoull(argv[1], nullptr, 10) : 1000000;
 	int rounds = argc > 2 ? atoi(argv[2]) : 3;
 	std::string directory = argc > 3 ? argv[3] : RAYDRIFT_BENCH_DIR;
+	if (frames == 0 || rounds < 1) {
+		fprintf(stderr, "usage: cli-bench [frames] [rounds] [directory]\n");
+		return 2;
+	}
 	std::string cli = RAYDRIFT_BENCH_DIR "/bin/raydrift-cli";
 	std::string pcap = directory + "/cli-bench.pcap";
 	std::string pcapng = directory + "/cli-bench-radiotap.pcapng";
