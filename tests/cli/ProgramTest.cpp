@@ -218,7 +218,10 @@ TEST(ProgramTest, ExitStatusesFollowTheUsualTools)
 		"file or directory\n");
 	CliResult devices = RunProgram({"devices"});
 	EXPECT_EQ(devices.status, 0);
-	EXPECT_EQ(devices.out.find("rt25xx/0\nrt25xx/1\n"), 0u) << devices.out;
+	// Monitor interfaces of the machine (a test's TAP among them) may be
+	// listed too.
+	EXPECT_NE(devices.out.find("rt25xx/0\nrt25xx/1\n"), std::string::npos)
+		<< devices.out;
 }
 
 
