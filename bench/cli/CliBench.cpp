@@ -300,7 +300,7 @@ main(int argc, char** argv)
 		{"raydrift-cli print (tsv)", {cli, "print", pcap}, {}},
 		{"raydrift-cli print --format json",
 			{cli, "print", pcap, "--format", "json"}, {}},
-		{"tshark -T fields (6 fields)", {"tshark", "-n", "-r", pcap, "-T",
+		{"tshark -T fields (6 fields)", {"tshark", "-r", pcap, "-T",
 			"fields", "-e", "frame.number", "-e", "frame.time_relative", "-e",
 			"wlan.sa", "-e", "wlan.da", "-e", "wlan.fc.type", "-e",
 			"wlan.fc.subtype"}, {}},
