@@ -199,8 +199,9 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		number++;
 		if (firstTimestamp == 0)
 			firstTimestamp = packet.fTimestamp;
+		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(
-			static_cast<double>(packet.fTimestamp - firstTimestamp)
+			static_cast<long double>(packet.fTimestamp - firstTimestamp)
 				/ kMicrosPerSecond);
 
 		decoder.Decode(&packet);

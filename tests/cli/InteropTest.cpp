@@ -78,7 +78,7 @@ WindowRows(const std::string& path, BPacketHandler* handler)
 	for (int32 i = 0; BPacket* packet = capture.GetPacketAt(i); i++) {
 		if (capture.fFirstTimestamp == 0)
 			capture.fFirstTimestamp = packet->fTimestamp;
-		float time = static_cast<float>(static_cast<double>(
+		float time = static_cast<float>(static_cast<long double>(
 			packet->fTimestamp - capture.fFirstTimestamp) / 1000000);
 		BRow* row = new BRow;
 		row->SetField(new BIntegerField(i + 1), 0);

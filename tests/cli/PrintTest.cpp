@@ -28,7 +28,7 @@ std::string
 WindowTime(int64 timestamp, int64 first)
 {
 	float value = static_cast<float>(
-		static_cast<double>(timestamp - first) / 1000000);
+		static_cast<long double>(timestamp - first) / 1000000);
 	char text[64];
 	snprintf(text, sizeof(text), "%.6f", static_cast<double>(value));
 	return text;
