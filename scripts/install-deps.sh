@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   xvfb xdotool imagemagick openbox
-  tshark wireshark-common python3 python3-scapy
+  tshark wireshark-common python3 python3-scapy tcpdump
   iproute2 util-linux
 )
 

@@ -1,0 +1,100 @@
+#include "cli/CaptureLooper.h"
+
+#include "capture/Capture.h"
+#include "capture/CaptureMessages.h"
+#include "capture/Packet.h"
+
+#include <Message.h>
+#include <TypeConstants.h>
+
+#include <cerrno>
+#include <new>
+#include <unistd.h>
+
+CaptureLooper::CaptureLooper(uint64 limit, int wakeDescriptor)
+	:
+	BLooper("capture"),
+	fCapture(nullptr),
+	fLimit(limit),
+	fWakeDescriptor(wakeDescriptor),
+	fCaptured(0),
+	fLost(0)
+{
+}
+
+
+void
+CaptureLooper::SetCapture(Capture* capture)
+{
+	fCapture = capture;
+}
+
+
+void
+CaptureLooper::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case CAPTURE_PACKET:
+		{
+			uint64 captured = fCaptured.load(std::memory_order_relaxed);
+			// Frames still queued once the count is reached are not part
+			// of the capture.
+			if (fLimit != 0 && captured >= fLimit)
+				return;
+			const void* data = nullptr;
+			ssize_t size = 0;
+			if (message->FindData("packet", B_RAW_TYPE, &data, &size) != B_OK
+				|| size <= 0)
+				return;
+			BPacket* packet = new(std::nothrow) BPacket(data, size);
+			if (packet == nullptr
+				|| packet->fLength != static_cast<uint32>(size)) {
+				delete packet;
+				fLost.fetch_add(1, std::memory_order_relaxed);
+				return;
+			}
+			int32 before = fCapture->fPackets->CountItems();
+			fCapture->AddPacket(packet);
+			if (fCapture->fPackets->CountItems() == before) {
+				fLost.fetch_add(1, std::memory_order_relaxed);
+				return;
+			}
+			fCaptured.store(captured + 1, std::memory_order_relaxed);
+			if (captured + 1 == fLimit)
+				Wake(kCountReached);
+			return;
+		}
+
+		case kDrain:
+			Wake(kDrained);
+			return;
+
+		default:
+			BLooper::MessageReceived(message);
+			return;
+	}
+}
+
+
+uint64
+CaptureLooper::CountCaptured() const
+{
+	return fCaptured.load(std::memory_order_relaxed);
+}
+
+
+uint64
+CaptureLooper::CountLost() const
+{
+	return fLost.load(std::memory_order_relaxed);
+}
+
+
+void
+CaptureLooper::Wake(char reason)
+{
+	ssize_t written;
+	do {
+		written = write(fWakeDescriptor, &reason, 1);
+	} while (written < 0 && errno == EINTR);
+}

@@ -1,0 +1,190 @@
+#include "cli/Converter.h"
+
+#include "cli/FrameExtractor.h"
+#include "cli/FrameSink.h"
+#include "cli/InputBuffer.h"
+#include "cli/PcapReader.h"
+#include "cli/PcapWriter.h"
+#include "cli/PcapngReader.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <poll.h>
+
+namespace {
+
+const size_t kRecordHeaderSize = 16;
+const uint64 kStopCheckInterval = 4096;
+
+}
+
+
+Converter::Converter(InputBuffer* input, FrameSink* sink,
+	int stopDescriptor)
+	:
+	fInput(input),
+	fSink(sink),
+	fStopDescriptor(stopDescriptor),
+	fCounts(),
+	fInterrupted(false),
+	fOutputFailed(false),
+	fPcapng(false),
+	fTrailingBytes(0)
+{
+}
+
+
+bool
+Converter::Run()
+{
+	const uint8* magic = fInput->Peek(4);
+	if (magic == nullptr) {
+		if (fInput->Failed())
+			fError = "cannot read: " + fInput->ReadError();
+		else if (fInput->Available() == 0)
+			fError = "empty file";
+		else
+			fError = "too short for a capture file";
+		return false;
+	}
+
+	std::unique_ptr<RecordReader> reader;
+	if (PcapngReader::Recognizes(magic)) {
+		fPcapng = true;
+		reader.reset(new PcapngReader(fInput));
+	} else if (PcapReader::Recognizes(magic)) {
+		reader.reset(new PcapReader(fInput,
+			static_cast<uint32>(fInput->Capacity() - kRecordHeaderSize),
+			true));
+	} else {
+		char text[128];
+		snprintf(text, sizeof(text), "not a pcap or pcapng file (it begins "
+			"with %02x %02x %02x %02x)", magic[0], magic[1], magic[2],
+			magic[3]);
+		fError = text;
+		return false;
+	}
+	if (!reader->Start()) {
+		fError = reader->Error();
+		return false;
+	}
+
+	const char* unit = fPcapng ? "block" : "record";
+	uint64 records = 0;
+	CaptureRecord record;
+	while (true) {
+		RecordReader::Result result = reader->Next(&record);
+		if (result == RecordReader::kEnd)
+			break;
+		if (result == RecordReader::kError) {
+			fError = reader->Error();
+			return false;
+		}
+		if (++records % kStopCheckInterval == 0 && StopRequested()) {
+			fInterrupted = true;
+			fError = "interrupted";
+			return false;
+		}
+
+		if (record.fTooLong) {
+			fCounts.fTooLong++;
+			continue;
+		}
+		FrameExtractor::Frame frame;
+		std::string problem;
+		switch (FrameExtractor::Extract(record, &frame, &problem)) {
+			case FrameExtractor::kOtherLinkType:
+				fCounts.fOtherLinkTypes[record.fLinkType]++;
+				continue;
+			case FrameExtractor::kMalformed:
+			{
+				char where[96];
+				snprintf(where, sizeof(where), "%s %" PRIu64 " at offset %"
+					PRIu64 ": ", unit, record.fNumber, record.fOffset);
+				fError = where + problem;
+				return false;
+			}
+			case FrameExtractor::kFrame:
+				break;
+		}
+		if (frame.fLength > PcapWriter::kLargestFrame) {
+			fCounts.fTooLong++;
+			continue;
+		}
+
+		uint32 seconds;
+		uint32 micros;
+		if (!PcapWriter::SplitTimestamp(record.fTimestamp, &seconds,
+				&micros)) {
+			char text[160];
+			snprintf(text, sizeof(text), "%s %" PRIu64 " at offset %" PRIu64
+				": time stamp outside what a pcap record holds", unit,
+				record.fNumber, record.fOffset);
+			fError = text;
+			return false;
+		}
+		if (!record.fHasTimestamp)
+			fCounts.fUnstamped++;
+		if (!fSink->Write(record.fTimestamp, frame.fData, frame.fLength,
+				frame.fOriginalLength)) {
+			fError = fSink->Error();
+			fOutputFailed = true;
+			return false;
+		}
+		fCounts.fWritten++;
+	}
+
+	fTrailingBytes = reader->TrailingBytes();
+	if (StopRequested()) {
+		fInterrupted = true;
+		fError = "interrupted";
+		return false;
+	}
+	return true;
+}
+
+
+const Converter::Counts&
+Converter::GetCounts() const
+{
+	return fCounts;
+}
+
+
+const std::string&
+Converter::Error() const
+{
+	return fError;
+}
+
+
+bool
+Converter::Interrupted() const
+{
+	return fInterrupted;
+}
+
+
+bool
+Converter::OutputFailed() const
+{
+	return fOutputFailed;
+}
+
+
+uint32
+Converter::TrailingBytes() const
+{
+	return fTrailingBytes;
+}
+
+
+bool
+Converter::StopRequested() const
+{
+	if (fStopDescriptor < 0)
+		return false;
+	pollfd descriptor = {fStopDescriptor, POLLIN, 0};
+	return poll(&descriptor, 1, 0) > 0;
+}

@@ -1,0 +1,56 @@
+#ifndef RAYDRIFT_CLI_CONVERTER_H
+#define RAYDRIFT_CLI_CONVERTER_H
+
+#include <SupportDefs.h>
+
+#include <map>
+#include <string>
+
+class FrameSink;
+class InputBuffer;
+
+// Reads a pcap or pcapng capture of any byte order and resolution and
+// hands each 802.11 frame in it, bare and stamped in microseconds, to a
+// sink. Frames of other link types and frames too long for the capture
+// store are counted, not written.
+class Converter {
+public:
+	struct Counts {
+		uint64 fWritten;
+		uint64 fTooLong;
+		uint64 fUnstamped;
+		// Skipped frames by link type.
+		std::map<uint32, uint64> fOtherLinkTypes;
+	};
+
+	// A readable stopDescriptor (a signal arrived) ends the run; -1 for
+	// none.
+	Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor = -1);
+
+	// False on malformed input, a failed write or a stop; Error() says
+	// which, naming the record.
+	bool Run();
+
+	const Counts& GetCounts() const;
+	const std::string& Error() const;
+	bool Interrupted() const;
+	// True when the failure was the sink's, not the input's.
+	bool OutputFailed() const;
+	// Bytes after the last record of a pcap file that make no record.
+	uint32 TrailingBytes() const;
+
+private:
+	bool StopRequested() const;
+
+	InputBuffer* fInput;
+	FrameSink* fSink;
+	int fStopDescriptor;
+	Counts fCounts;
+	std::string fError;
+	bool fInterrupted;
+	bool fOutputFailed;
+	bool fPcapng;
+	uint32 fTrailingBytes;
+};
+
+#endif

@@ -1,0 +1,5 @@
+#include "cli/FrameSink.h"
+
+FrameSink::~FrameSink()
+{
+}

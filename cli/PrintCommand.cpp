@@ -1,0 +1,245 @@
+#include "cli/PrintCommand.h"
+
+#include "capture/Packet.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/InputBuffer.h"
+#include "cli/OutputBuffer.h"
+#include "cli/PacketDecoder.h"
+#include "cli/PcapReader.h"
+#include "cli/PcapWriter.h"
+#include "cli/PcapngReader.h"
+#include "cli/RowFormatter.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum {
+	kHelp,
+	kFormat
+};
+
+const CommandLine::Option kOptions[] = {
+	{kHelp, 'h', "help", false},
+	{kFormat, 0, "format", true},
+};
+
+const char kUsage[] =
+	"Usage: raydrift-cli print FILE [--format tsv|json]\n"
+	"\n"
+	"Prints every frame of a capture as the window lists it: frame number,\n"
+	"time in seconds since the first frame, Source, Destination, Type and\n"
+	"Information. FILE is a pcap file with link type 105, as the window\n"
+	"opens it; '-' reads standard input. Other captures can be turned into\n"
+	"one with 'raydrift-cli convert'.\n"
+	"\n"
+	"  --format tsv   one line per frame, columns separated by tabs (default)\n"
+	"  --format json  a JSON array, one object per frame and line; a column\n"
+	"                 the decoder left unset is null\n";
+
+const int64 kMicrosPerSecond = 1000000;
+const uint32 kWindowLinkType = 105;
+
+
+// Why the window would refuse a capture whose header reads this way, and
+// what to do about it.
+std::string
+RefusalOf(const PcapReader& reader)
+{
+	if (reader.IsBigEndian() || reader.IsNanosecond()) {
+		return std::string("a pcap file")
+			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
+			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
+			+ "; the window opens little-endian microsecond files only";
+	}
+	char text[160];
+	snprintf(text, sizeof(text), "link type %" PRIu32 ", not 105 (802.11 "
+		"without a radio header)", reader.Network());
+	return text;
+}
+
+}
+
+
+PrintCommand::PrintCommand(int outputDescriptor, Console* console)
+	:
+	fOutputDescriptor(outputDescriptor),
+	fConsole(console)
+{
+}
+
+
+int
+PrintCommand::Run(int argc, const char* const* argv)
+{
+	CommandLine line(kOptions, std::size(kOptions));
+	std::string error;
+	if (!line.Parse(argc, argv, &error)) {
+		fConsole->Usage("print: %s", error.c_str());
+		return kExitUsage;
+	}
+	if (line.Has(kHelp)) {
+		PrintUsage(fOutputDescriptor);
+		return kExitSuccess;
+	}
+
+	bool json = false;
+	if (const char* format = line.Value(kFormat)) {
+		if (strcmp(format, "json") == 0)
+			json = true;
+		else if (strcmp(format, "tsv") != 0) {
+			fConsole->Usage("print: unknown format '%s' (tsv or json)",
+				format);
+			return kExitUsage;
+		}
+	}
+	if (line.Operands().size() != 1) {
+		fConsole->Usage(line.Operands().empty() ? "print: no FILE given"
+			: "print: one FILE only");
+		return kExitUsage;
+	}
+
+	const char* path = line.Operands()[0];
+	if (strcmp(path, "-") == 0)
+		return Print("standard input", STDIN_FILENO, json);
+
+	// As the window opens it: a FIFO must not hang the open, and only a
+	// regular file is a capture.
+	int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (descriptor < 0) {
+		fConsole->Error("%s: %s", path, strerror(errno));
+		return kExitFailure;
+	}
+	struct stat status;
+	if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+		fConsole->Error("%s: not a regular file", path);
+		close(descriptor);
+		return kExitFailure;
+	}
+	int flags = fcntl(descriptor, F_GETFL);
+	if (flags >= 0)
+		fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+	int result = Print(path, descriptor, json);
+	close(descriptor);
+	return result;
+}
+
+
+void
+PrintCommand::PrintUsage(int descriptor)
+{
+	Console(descriptor).Raw(kUsage);
+}
+
+
+int
+PrintCommand::Print(const char* path, int descriptor, bool json)
+{
+	InputBuffer input(descriptor);
+	if (!input.InitCheck()) {
+		fConsole->Error("%s: %s", path, strerror(ENOMEM));
+		return kExitFailure;
+	}
+
+	const uint8* magic = input.Peek(4);
+	if (magic != nullptr && PcapngReader::Recognizes(magic)) {
+		fConsole->Error("%s: a pcapng file; the window opens pcap files "
+			"only: turn it into one with 'raydrift-cli convert'", path);
+		return kExitFailure;
+	}
+	PcapReader reader(&input, PcapWriter::kLargestFrame, false);
+	if (!reader.Start()) {
+		fConsole->Error("%s: %s", path, reader.Error().c_str());
+		return kExitFailure;
+	}
+	if (reader.IsBigEndian() || reader.IsNanosecond()
+		|| reader.Network() != kWindowLinkType) {
+		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
+			"capture the window opens", path, RefusalOf(reader).c_str());
+		return kExitFailure;
+	}
+
+	PacketDecoder decoder;
+	std::string error;
+	if (!decoder.Load(&error)) {
+		fConsole->Error("%s", error.c_str());
+		return kExitFailure;
+	}
+
+	std::unique_ptr<OutputBuffer> output(new OutputBuffer(fOutputDescriptor));
+	RowFormatter formatter(json ? RowFormatter::kJson : RowFormatter::kTsv,
+		output.get());
+	formatter.Begin();
+
+	// The window's first-time-stamp latch: 0 means not yet set, so a frame
+	// stamped 0 leaves it for the next one.
+	int64 firstTimestamp = 0;
+	uint64 number = 0;
+	CaptureRecord record;
+	RecordReader::Result result;
+	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
+		BPacket packet(record.fData, record.fCapturedLength,
+			record.fTimestamp);
+		if (packet.fLength != record.fCapturedLength) {
+			formatter.End();
+			output->Flush();
+			fConsole->Error("%s: record %" PRIu64 ": %s", path,
+				record.fNumber, strerror(ENOMEM));
+			return kExitFailure;
+		}
+		number++;
+		if (firstTimestamp == 0)
+			firstTimestamp = packet.fTimestamp;
+		// The window's own arithmetic: extended precision, then float.
+		float time = static_cast<float>(
+			static_cast<long double>(packet.fTimestamp - firstTimestamp)
+				/ kMicrosPerSecond);
+
+		decoder.Decode(&packet);
+		const char* texts[4] = {
+			decoder.Text(PacketDecoder::kSource),
+			decoder.Text(PacketDecoder::kDestination),
+			decoder.Text(PacketDecoder::kType),
+			decoder.Text(PacketDecoder::kInformation),
+		};
+		formatter.Row(number, time, texts);
+		if (output->Closed())
+			return kExitSuccess;
+		if (output->Failed())
+			break;
+	}
+
+	formatter.End();
+	output->Flush();
+	if (output->Closed())
+		return kExitSuccess;
+	if (output->Failed()) {
+		fConsole->Error("standard output: %s", strerror(output->Error()));
+		return kExitFailure;
+	}
+	if (result == RecordReader::kError) {
+		if (number == 0)
+			fConsole->Error("%s: %s", path, reader.Error().c_str());
+		else {
+			fConsole->Error("%s: %s (the %s before it %s printed)", path,
+				reader.Error().c_str(),
+				Console::Count(number, "frame", "frames").c_str(),
+				number == 1 ? "was" : "were");
+		}
+		return kExitFailure;
+	}
+	if (reader.TrailingBytes() > 0) {
+		fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, too few "
+			"for a record header", path, reader.TrailingBytes());
+	}
+	return kExitSuccess;
+}

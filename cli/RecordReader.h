@@ -1,0 +1,38 @@
+#ifndef RAYDRIFT_CLI_RECORD_READER_H
+#define RAYDRIFT_CLI_RECORD_READER_H
+
+#include "cli/CaptureRecord.h"
+
+#include <string>
+
+// Walks the records of a capture file, one call per record.
+class RecordReader {
+public:
+	enum Result {
+		kRecord,
+		kEnd,
+		kError
+	};
+
+	RecordReader();
+	virtual ~RecordReader();
+
+	// Reads the file header; false with Error() set when the file is not
+	// of this reader's format or is damaged.
+	virtual bool Start() = 0;
+	virtual Result Next(CaptureRecord* record) = 0;
+
+	// Why Start or Next failed, naming the record and its offset.
+	const std::string& Error() const;
+	// Bytes after the last complete record that do not make a record
+	// header; only pcap files end this way without an error.
+	uint32 TrailingBytes() const;
+
+protected:
+	Result Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+	std::string fError;
+	uint32 fTrailingBytes;
+};
+
+#endif

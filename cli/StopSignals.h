@@ -1,0 +1,26 @@
+#ifndef RAYDRIFT_CLI_STOP_SIGNALS_H
+#define RAYDRIFT_CLI_STOP_SIGNALS_H
+
+#include <signal.h>
+
+// SIGINT and SIGTERM as a readable descriptor instead of a handler, so a
+// stop request is seen where the command waits and nothing runs inside a
+// signal handler. Made before any thread, which then inherit the blocked
+// signals; the destructor restores the previous mask.
+class StopSignals {
+public:
+	StopSignals();
+	~StopSignals();
+
+	// Readable once a stop signal is pending; -1 when none could be made.
+	int Descriptor() const;
+
+private:
+	StopSignals(const StopSignals&) = delete;
+	StopSignals& operator=(const StopSignals&) = delete;
+
+	sigset_t fPrevious;
+	int fDescriptor;
+};
+
+#endif

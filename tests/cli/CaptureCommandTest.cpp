@@ -1,0 +1,327 @@
+// The capture and devices commands in-process, on scripted drivers and on
+// the simulated radio mounted under /dev/net: what ends a capture, what the
+// file then holds, and how a device that cannot capture is reported.
+
+#include "tests/capture/store/TemporaryDirectory.h"
+#include "tests/cli/CaptureBytes.h"
+#include "tests/cli/CliRun.h"
+
+#include "cli/CaptureCommand.h"
+#include "cli/Console.h"
+
+#include <DeviceTesting.h>
+#include <OS.h>
+#include <RadioScene.h>
+#include <SimulatedRadio.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <set>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+const bigtime_t kPatience = 10000000;
+
+
+Bytes
+NumberedFrame(uint32 number, size_t size)
+{
+	Bytes frame(size);
+	for (size_t i = 0; i < size; i++)
+		frame[i] = static_cast<uint8>(number * 7 + i);
+	frame[0] = 0x08;
+	return frame;
+}
+
+
+std::string
+ReadBack(int descriptor)
+{
+	std::string text;
+	char block[4096];
+	ssize_t count;
+	for (off_t at = 0; (count = pread(descriptor, block, sizeof(block), at)) > 0;
+			at += count)
+		text.append(block, count);
+	return text;
+}
+
+
+class CaptureCommandTest : public testing::Test {
+protected:
+	void TearDown() override
+	{
+		UnmountDeviceTree();
+	}
+
+	std::shared_ptr<ScriptedDriver> MountRadio(const DeviceScript& script,
+		const char* driver = "rt25xx")
+	{
+		auto radio = std::make_shared<ScriptedDriver>(driver);
+		radio->AddDevice("0", script);
+		EXPECT_EQ(MountDeviceTree(DeviceTree().AddDriver(radio)), B_OK);
+		return radio;
+	}
+
+	// The capture command with a stop descriptor of the test's own.
+	CliResult Capture(const std::vector<std::string>& arguments,
+		int stopDescriptor = -1)
+	{
+		int errors = memfd_create("errors", 0);
+		Console console(errors);
+		std::vector<const char*> argv;
+		for (const std::string& argument : arguments)
+			argv.push_back(argument.c_str());
+		CliResult result;
+		result.status = CaptureCommand(STDOUT_FILENO, &console).Run(
+			argv.size(), argv.data(), stopDescriptor);
+		result.err = ReadBack(errors);
+		close(errors);
+		return result;
+	}
+
+	std::string File() const
+	{
+		return fDirectory.Path("capture.pcap");
+	}
+
+	TemporaryDirectory fDirectory;
+};
+
+}
+
+
+TEST_F(CaptureCommandTest, ACountedCaptureHoldsTheDevicesFramesInOrder)
+{
+	DeviceScript script;
+	std::vector<Bytes> frames;
+	const size_t sizes[] = {1, 24, 2048, 100, 3000, 60, 10, 1500, 36, 14};
+	for (uint32 i = 0; i < 10; i++) {
+		frames.push_back(NumberedFrame(i, sizes[i]));
+		script.Frame(frames.back()).EmptyRead();
+		// The reader reads 2048 bytes at most, as the window's does.
+		if (frames.back().size() > 2048)
+			frames.back().resize(2048);
+	}
+	MountRadio(script.ThenBlock());
+
+	for (uint64 count : {10, 3}) {
+		bigtime_t before = real_time_clock_usecs();
+		CliResult result = Capture({"/dev/net/rt25xx/0", "-w", File(), "-c",
+			std::to_string(count)});
+		bigtime_t after = real_time_clock_usecs();
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_NE(result.err.find(std::to_string(count) + " frames captured "
+			"from rt25xx/0 into " + File() + "; 0 refused by the message "
+			"queue"), std::string::npos) << result.err;
+
+		std::vector<LoadedFrame> loaded;
+		ASSERT_TRUE(LoadFrames(File(), &loaded));
+		ASSERT_EQ(loaded.size(), count);
+		for (size_t i = 0; i < count; i++) {
+			EXPECT_EQ(Hex(loaded[i].bytes), Hex(frames[i])) << "frame " << i;
+			// Stamped by the clock as the looper took each message.
+			EXPECT_GE(loaded[i].timestamp, before);
+			EXPECT_LE(loaded[i].timestamp, after);
+			if (i > 0) {
+				EXPECT_GE(loaded[i].timestamp, loaded[i - 1].timestamp);
+			}
+		}
+	}
+}
+
+
+TEST_F(CaptureCommandTest, DurationAndStopRequestEndACaptureWithEveryFrame)
+{
+	auto radio = MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
+		.Frame(NumberedFrame(2, 50)).Frame(NumberedFrame(3, 60))
+		.Frame(NumberedFrame(4, 70)).ThenBlock());
+
+	CliResult timed = Capture({"rt25xx/0", "-w", File(), "-a", "0.3"});
+	EXPECT_EQ(timed.status, 0) << timed.err;
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	EXPECT_EQ(loaded.size(), 4u);
+
+	// The stop request arrives once every frame was read.
+	int stop[2];
+	ASSERT_EQ(pipe(stop), 0);
+	std::future<CliResult> running = std::async(std::launch::async, [&] {
+		return Capture({"rt25xx/0", "-w", File()}, stop[0]);
+	});
+	EXPECT_TRUE(radio->WaitForBlockedReads(1, kPatience));
+	ASSERT_EQ(write(stop[1], "x", 1), 1);
+	ASSERT_EQ(running.wait_for(std::chrono::microseconds(kPatience)),
+		std::future_status::ready);
+	CliResult stopped = running.get();
+	close(stop[0]);
+	close(stop[1]);
+	EXPECT_EQ(stopped.status, 0) << stopped.err;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	ASSERT_EQ(loaded.size(), 4u);
+	EXPECT_EQ(Hex(loaded[3].bytes), Hex(NumberedFrame(4, 70)));
+}
+
+
+TEST_F(CaptureCommandTest, ADeviceWhoseReadsFailEndsTheCaptureAndKeepsItsFrames)
+{
+	MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
+		.Frame(NumberedFrame(2, 40)).ThenFail());
+	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "100"});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("2 frames captured from rt25xx/0"),
+		std::string::npos) << result.err;
+	EXPECT_NE(result.err.find("rt25xx/0: the device stopped delivering "
+		"frames"), std::string::npos) << result.err;
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	EXPECT_EQ(loaded.size(), 2u);
+}
+
+
+TEST_F(CaptureCommandTest, ADeviceThatCannotCaptureIsNamedWithTheReason)
+{
+	struct Case {
+		const char* what;
+		DeviceScript script;
+		const char* message;
+	} cases[] = {
+		{"open refused", DeviceScript().FailOpen(B_PERMISSION_DENIED),
+			"rt25xx/0: cannot open /dev/net/rt25xx/0: Permission denied"},
+		{"driver answers 0", DeviceScript().Answer(0),
+			"rt25xx/0: the device is not ready to capture (its driver "
+			"answered 0 to the capture request"},
+		{"driver answers 2", DeviceScript().Answer(2), "answered 2"},
+		{"request fails", DeviceScript().FailReadyRequest(B_DEV_INVALID_IOCTL),
+			"rt25xx/0: the driver refused the capture request: Inappropriate "
+			"ioctl for device"},
+	};
+	for (const Case& c : cases) {
+		auto radio = MountRadio(c.script);
+		CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "1"});
+		EXPECT_EQ(result.status, 1) << c.what;
+		EXPECT_NE(result.err.find(c.message), std::string::npos)
+			<< c.what << ": " << result.err;
+		EXPECT_FALSE(FileExists(File())) << c.what;
+		EXPECT_EQ(radio->CountReads(), 0) << c.what;
+		EXPECT_EQ(radio->CountOpens(), radio->CountCloses()) << c.what;
+		UnmountDeviceTree();
+	}
+
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	radio->AddDevice(std::string(250, 'd').c_str());
+	ASSERT_EQ(MountDeviceTree(DeviceTree().AddDriver(radio)), B_OK);
+	CliResult result = Capture({"rt25xx/" + std::string(250, 'd'), "-w",
+		File()});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("the device name is too long to open"),
+		std::string::npos) << result.err;
+}
+
+
+TEST_F(CaptureCommandTest, AnUnknownDeviceIsRefusedWithTheDevicesThereAre)
+{
+	auto station = std::make_shared<ScriptedDriver>("wm3b2200bg");
+	station->AddDevice("1").AddDevice("0");
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	radio->AddDevice("0");
+	ASSERT_EQ(MountDeviceTree(DeviceTree().AddDriver(station)
+		.AddPlainEntry("log").AddDriver(radio)), B_OK);
+	CliResult result = Capture({"rt25xx/9", "-w", File()});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("rt25xx/9: no such capture device (there are: "
+		"wm3b2200bg/1, wm3b2200bg/0, rt25xx/0)"), std::string::npos)
+		<< result.err;
+
+	// The devices command lists them in the same order.
+	CliResult devices = RunTool({"devices"});
+	EXPECT_EQ(devices.status, 0);
+	EXPECT_EQ(devices.out, "wm3b2200bg/1\nwm3b2200bg/0\nrt25xx/0\n");
+	EXPECT_EQ(devices.err, "");
+
+	UnmountDeviceTree();
+	ASSERT_EQ(MountDeviceTree(DeviceTree().SetMissing()), B_OK);
+	result = Capture({"rt25xx/0", "-w", File()});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("rt25xx/0: no such capture device (none was "
+		"found under /dev/net)"), std::string::npos) << result.err;
+	devices = RunTool({"devices"});
+	EXPECT_EQ(devices.status, 0);
+	EXPECT_EQ(devices.out, "");
+	EXPECT_NE(devices.err.find("no capture devices found under /dev/net"),
+		std::string::npos);
+	EXPECT_EQ(station->CountOpens() + radio->CountOpens(), 0);
+}
+
+
+TEST_F(CaptureCommandTest, AFileThatCannotBeWrittenIsRefusedBeforeTheDeviceOpens)
+{
+	auto radio = MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
+		.ThenBlock());
+	struct Case {
+		std::string path;
+		const char* message;
+	} cases[] = {
+		{fDirectory.Path("missing/capture.pcap"),
+			"cannot create files in " },
+		{fDirectory.Path(), "is a directory"},
+	};
+	for (const Case& c : cases) {
+		CliResult result = Capture({"rt25xx/0", "-w", c.path, "-c", "1"});
+		EXPECT_EQ(result.status, 1);
+		EXPECT_NE(result.err.find(c.path + ": " + c.message),
+			std::string::npos) << result.err;
+	}
+	EXPECT_EQ(radio->CountOpens(), 0);
+}
+
+
+TEST_F(CaptureCommandTest, TheSimulatedRadioIsCapturedFrameForFrame)
+{
+	// Faster than real time, but slow enough for the looper to keep up.
+	auto air = std::make_shared<SimulatedRadio>(20.0);
+	ASSERT_EQ(MountDeviceTree(DeviceTree().AddDriver(air)), B_OK);
+	CliResult result = Capture({"rt25xx/1", "-w", File(), "-c", "500"});
+	ASSERT_EQ(result.status, 0) << result.err;
+	EXPECT_NE(result.err.find("0 refused by the message queue"),
+		std::string::npos) << result.err;
+
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	ASSERT_EQ(loaded.size(), 500u);
+	RadioScene scene(SimulatedRadio::SeedOf(1));
+	for (size_t i = 0; i < loaded.size(); i++) {
+		Bytes expected = scene.Peek().fData;
+		scene.Pop();
+		if (expected.size() > 2048)
+			expected.resize(2048);
+		ASSERT_EQ(Hex(loaded[i].bytes), Hex(expected)) << "frame " << i;
+	}
+}
+
+
+TEST_F(CaptureCommandTest, AFloodingDeviceStillGivesExactlyTheCount)
+{
+	// Unpaced: the reader may outrun the looper, whose queue then refuses
+	// messages; the count still ends the capture at exactly that many.
+	DeviceScript script;
+	std::set<std::string> known;
+	for (uint32 i = 0; i < 50; i++) {
+		script.Frame(NumberedFrame(i, 60 + i));
+		known.insert(Hex(NumberedFrame(i, 60 + i)));
+	}
+	MountRadio(script.ThenRepeat());
+	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "20000"});
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_NE(result.err.find("20000 frames captured from rt25xx/0"),
+		std::string::npos) << result.err;
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	ASSERT_EQ(loaded.size(), 20000u);
+	for (const LoadedFrame& frame : loaded)
+		ASSERT_EQ(known.count(Hex(frame.bytes)), 1u);
+}
