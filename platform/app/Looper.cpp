@@ -145,8 +145,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	fUrgentTail(NULL),
 	fUrgentCount(0),
 	fCurrentMessage(NULL),
-	fPreferred(NULL),
-	fCommonFilters(NULL)
+	fPreferred(NULL)
 {
 	fStub.fNext.store(NULL, std::memory_order_relaxed);
 	fStub.fMessage = NULL;
@@ -175,12 +174,7 @@ BLooper::~BLooper()
 
 	StopLoop();
 	DeleteQueue();
-
-	if (fCommonFilters != NULL) {
-		for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
-			delete static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
-		delete fCommonFilters;
-	}
+	fCommonFilters.Set(NULL, NULL);
 
 	if (fLockState->fLocker.LockingThread() != self)
 		fLockState->fLocker.Lock();
@@ -476,7 +470,7 @@ BLooper::DispatchQueued(BMessage* message)
 	}
 
 	fCurrentMessage = message;
-	if (RunFilters(fCommonFilters, message, &target) && Owns(target)
+	if (RunFilters(fCommonFilters.List(), message, &target) && Owns(target)
 		&& RunFilters(target->FilterList(), message, &target)
 		&& Owns(target))
 		DispatchMessage(message, target);
@@ -806,52 +800,28 @@ BLooper::IsLive(const BLooper* looper, uint32 token)
 void
 BLooper::AddCommonFilter(BMessageFilter* filter)
 {
-	if (filter == NULL || filter->fOwned)
-		return;
-	if (fCommonFilters == NULL)
-		fCommonFilters = new BList;
-	if (!fCommonFilters->AddItem(filter))
-		return;
-	filter->fOwned = true;
-	filter->SetLooper(this);
+	fCommonFilters.Add(filter, this);
 }
 
 
 bool
 BLooper::RemoveCommonFilter(BMessageFilter* filter)
 {
-	if (fCommonFilters == NULL || !fCommonFilters->RemoveItem(filter))
-		return false;
-	filter->fOwned = false;
-	filter->SetLooper(NULL);
-	return true;
+	return fCommonFilters.Remove(filter);
 }
 
 
 void
 BLooper::SetCommonFilterList(BList* filters)
 {
-	if (fCommonFilters != NULL) {
-		for (int32 i = 0; i < fCommonFilters->CountItems(); i++)
-			delete static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
-		delete fCommonFilters;
-	}
-	fCommonFilters = filters;
-	if (fCommonFilters == NULL)
-		return;
-	for (int32 i = 0; i < fCommonFilters->CountItems(); i++) {
-		BMessageFilter* filter
-			= static_cast<BMessageFilter*>(fCommonFilters->ItemAt(i));
-		filter->fOwned = true;
-		filter->SetLooper(this);
-	}
+	fCommonFilters.Set(filters, this);
 }
 
 
 BList*
 BLooper::CommonFilterList() const
 {
-	return fCommonFilters;
+	return fCommonFilters.List();
 }
 
 

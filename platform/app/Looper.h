@@ -156,7 +156,7 @@ private:
 	BMessage* fCurrentMessage;
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred;
-	BList* fCommonFilters;
+	MessageFilterList fCommonFilters;
 };
 
 #endif

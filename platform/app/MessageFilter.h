@@ -57,8 +57,8 @@ public:
 	filter_hook FilterFunction() const;
 
 private:
-	friend class BHandler;
 	friend class BLooper;
+	friend class MessageFilterList;
 
 	bool Applies(const BMessage* message) const;
 	void SetLooper(BLooper* looper);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using LooperTesting::WaitForLooper;
 
 namespace {
@@ -49,6 +51,28 @@ public:
 
 private:
 	BHandler* fTo;
+};
+
+
+// Counts the filters of its kind alive, so tests see which ones a list
+// deleted.
+class CountedFilter : public BMessageFilter {
+public:
+	CountedFilter(uint32 what, std::atomic<int32>* alive)
+		:
+		BMessageFilter(what, LogHook),
+		fAlive(alive)
+	{
+		fAlive->fetch_add(1);
+	}
+
+	~CountedFilter() override
+	{
+		fAlive->fetch_sub(1);
+	}
+
+private:
+	std::atomic<int32>* fAlive;
 };
 
 
@@ -229,6 +253,57 @@ TEST_F(FilterTest, CopiesAndFilterListsCarryTheCriteria)
 	Settle();
 	EXPECT_EQ((std::vector<std::string> { "none" }), fFirst->fReceived);
 	fLooper->Unlock();
+}
+
+
+
+TEST_F(FilterTest, SettingAFilterListAgainKeepsItsFilters)
+{
+	// The list a handler or looper holds, given to it again, and a new list
+	// that keeps some of the old filters: the kept ones must survive.
+	std::atomic<int32> alive(0);
+	struct Owner {
+		const char* name;
+		std::function<void(BList*)> set;
+		std::function<BList*()> get;
+	} owners[] = {
+		{ "handler", [this](BList* l) { fFirst->SetFilterList(l); },
+			[this] { return fFirst->FilterList(); } },
+		{ "looper", [this](BList* l) { fLooper->SetCommonFilterList(l); },
+			[this] { return fLooper->CommonFilterList(); } },
+	};
+	for (const Owner& owner : owners) {
+		SCOPED_TRACE(owner.name);
+		fHookLog.clear();
+		CountedFilter* kept = new CountedFilter('kept', &alive);
+		BList* list = new BList;
+		list->AddItem(kept);
+		list->AddItem(new CountedFilter('gone', &alive));
+		owner.set(list);
+		owner.set(list);
+		EXPECT_EQ(list, owner.get());
+		EXPECT_EQ(2, list->CountItems());
+		EXPECT_EQ(2, alive.load());
+
+		// Repeats and NULL items are left out; the old list goes.
+		BList* next = new BList;
+		next->AddItem(kept);
+		next->AddItem(NULL);
+		next->AddItem(kept);
+		owner.set(next);
+		EXPECT_EQ(next, owner.get());
+		EXPECT_EQ(1, next->CountItems());
+		EXPECT_EQ(1, alive.load());
+		EXPECT_EQ(fLooper, kept->Looper());
+
+		Post('kept', fFirst);
+		Settle();
+		EXPECT_EQ((std::vector<std::string> { "saw kept for first" }),
+			fHookLog);
+		owner.set(NULL);
+		EXPECT_EQ(0, alive.load());
+		fLooper->Unlock();
+	}
 }
 
 }
