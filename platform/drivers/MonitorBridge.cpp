@@ -2,6 +2,8 @@
 
 #include "RadiotapHeader.h"
 
+#include <ErrnoTable.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -73,31 +75,6 @@ struct Port {
 	unsigned int		fCount;
 	unsigned int		fNext;
 };
-
-
-status_t
-StatusFromErrno(int error)
-{
-	switch (error) {
-		case EPERM:
-		case EACCES:
-			return B_PERMISSION_DENIED;
-		case ENODEV:
-		case ENXIO:
-		case ENOENT:
-			return B_ENTRY_NOT_FOUND;
-		case ENOMEM:
-		case ENOBUFS:
-			return B_NO_MEMORY;
-		case EMFILE:
-		case ENFILE:
-			return B_NO_MORE_FDS;
-		case ENETDOWN:
-			return B_DEV_NOT_READY;
-		default:
-			return B_IO_ERROR;
-	}
-}
 
 
 bool
@@ -182,7 +159,7 @@ MonitorBridge::Open(const char* device, void** cookie)
 	// interface slips in between socket() and bind().
 	port->fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
 	if (port->fSocket < 0) {
-		status_t status = StatusFromErrno(errno);
+		status_t status = ErrnoTable::StatusForErrno(errno);
 		delete port;
 		return status;
 	}
@@ -200,14 +177,14 @@ MonitorBridge::Open(const char* device, void** cookie)
 	address.sll_ifindex = static_cast<int>(index);
 	if (bind(port->fSocket, reinterpret_cast<struct sockaddr*>(&address),
 			sizeof(address)) != 0) {
-		status_t status = StatusFromErrno(errno);
+		status_t status = ErrnoTable::StatusForErrno(errno);
 		delete port;
 		return status;
 	}
 
 	port->fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 	if (port->fWake < 0) {
-		status_t status = StatusFromErrno(errno);
+		status_t status = ErrnoTable::StatusForErrno(errno);
 		delete port;
 		return status;
 	}
@@ -270,7 +247,7 @@ MonitorBridge::Receive(void* cookie)
 		if (received < 0 && errno == EINTR)
 			continue;
 		if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-			return StatusFromErrno(errno);
+			return ErrnoTable::StatusForErrno(errno);
 
 		// Nothing queued: wait for a frame or for Close().
 		struct pollfd waits[2];
@@ -279,7 +256,7 @@ MonitorBridge::Receive(void* cookie)
 		waits[1].fd = port->fWake;
 		waits[1].events = POLLIN;
 		if (poll(waits, 2, -1) < 0 && errno != EINTR)
-			return StatusFromErrno(errno);
+			return ErrnoTable::StatusForErrno(errno);
 		if ((waits[1].revents & POLLIN) != 0
 			|| port->fClosed.load(std::memory_order_acquire))
 			return B_FILE_ERROR;

@@ -2,6 +2,7 @@
 
 #include <DeviceManager.h>
 #include <Entry.h>
+#include <ErrnoTable.h>
 #include <Path.h>
 #include <StoragePaths.h>
 
@@ -163,12 +164,12 @@ BDirectory::SetTo(const BEntry* entry)
 			int descriptor = open(path.c_str(),
 				O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 			if (descriptor < 0) {
-				status = StoragePaths::StatusForErrno(errno);
+				status = ErrnoTable::StatusForErrno(errno);
 				break;
 			}
 			fDirectory = fdopendir(descriptor);
 			if (fDirectory == nullptr) {
-				status = StoragePaths::StatusForErrno(errno);
+				status = ErrnoTable::StatusForErrno(errno);
 				close(descriptor);
 			}
 			break;
@@ -274,7 +275,7 @@ BDirectory::CountEntries() const
 
 	DIR* directory = OpenSameDirectory(fDirectory);
 	if (directory == nullptr)
-		return StoragePaths::StatusForErrno(errno);
+		return ErrnoTable::StatusForErrno(errno);
 	int32 count = 0;
 	while (struct dirent* entry = readdir(directory)) {
 		if (!IsDotName(entry->d_name))
@@ -313,7 +314,7 @@ BDirectory::NextName(std::string* name)
 		errno = 0;
 		struct dirent* entry = readdir(fDirectory);
 		if (entry == nullptr)
-			return errno != 0 ? StoragePaths::StatusForErrno(errno)
+			return errno != 0 ? ErrnoTable::StatusForErrno(errno)
 				: B_ENTRY_NOT_FOUND;
 		if (!IsDotName(entry->d_name)) {
 			*name = entry->d_name;
@@ -335,7 +336,7 @@ BDirectory::CopyFrom(const BDirectory& other)
 	if (!other.fPublished) {
 		fDirectory = OpenSameDirectory(other.fDirectory);
 		if (fDirectory == nullptr) {
-			fStatus = StoragePaths::StatusForErrno(errno);
+			fStatus = ErrnoTable::StatusForErrno(errno);
 			return fStatus;
 		}
 		seekdir(fDirectory, telldir(other.fDirectory));

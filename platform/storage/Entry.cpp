@@ -1,6 +1,7 @@
 #include <Entry.h>
 
 #include <Directory.h>
+#include <ErrnoTable.h>
 #include <Path.h>
 #include <StoragePaths.h>
 
@@ -117,7 +118,7 @@ BEntry::SetTo(const char* path, bool traverse)
 		ssize_t length = readlink(FullPath().c_str(), target,
 			sizeof(target) - 1);
 		if (length < 0) {
-			status = StoragePaths::StatusForErrno(errno);
+			status = ErrnoTable::StatusForErrno(errno);
 			break;
 		}
 		target[length] = '\0';

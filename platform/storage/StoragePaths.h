@@ -18,8 +18,6 @@ enum Kind {
 	KIND_PLAIN_ENTRY
 };
 
-status_t StatusForErrno(int error);
-
 // Absolute (relative paths are taken from the working directory), without
 // doubled or trailing '/' and without "." components; ".." is kept.
 status_t CleanPath(const char* path, std::string* clean);

@@ -16,7 +16,8 @@
 //
 // PublishDevices is asked again whenever /dev/net is listed or a device is
 // opened, so a driver may publish devices that come and go. Errors are
-// status_t codes; a negated errno value (-EIO ...) is passed on as that errno.
+// status_t codes; a negated errno value (-EIO ...) is passed on as that errno
+// (B_ERROR, which is -1, is not: it becomes EIO).
 class DeviceDriver {
 public:
 	virtual ~DeviceDriver();

@@ -1,6 +1,7 @@
 #include <DeviceManager.h>
 
 #include <BuiltInDrivers.h>
+#include <ErrnoTable.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,7 +189,7 @@ DeviceManager::Open(const char* path, int* result)
 	status_t status = driver->Open(device.c_str(), &cookie);
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 		return true;
 	}
 
@@ -244,7 +245,7 @@ DeviceManager::Read(int descriptor, void* buffer, size_t size,
 
 	if (count < 0) {
 		*result = -1;
-		errno = ErrnoFor(static_cast<status_t>(count));
+		errno = ErrnoTable::ErrnoForStatus(static_cast<status_t>(count));
 	} else
 		*result = std::min(count, static_cast<ssize_t>(size));
 	return true;
@@ -272,7 +273,7 @@ DeviceManager::Control(int descriptor, unsigned long request, void* argument,
 
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 	} else
 		*result = status;
 	return true;
@@ -303,63 +304,10 @@ DeviceManager::Close(int descriptor, int* result)
 
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 	} else
 		*result = 0;
 	return true;
-}
-
-
-int
-DeviceManager::ErrnoFor(status_t status)
-{
-	if (status < 0 && status > -4096)
-		return -status;
-
-	switch (status) {
-		case B_NO_MEMORY:
-		case B_DEV_NO_MEMORY:
-			return ENOMEM;
-		case B_PERMISSION_DENIED:
-		case B_NOT_ALLOWED:
-			return EACCES;
-		case B_BAD_VALUE:
-			return EINVAL;
-		case B_BAD_ADDRESS:
-			return EFAULT;
-		case B_TIMED_OUT:
-		case B_DEV_TIMEOUT:
-			return ETIMEDOUT;
-		case B_INTERRUPTED:
-			return EINTR;
-		case B_WOULD_BLOCK:
-			return EAGAIN;
-		case B_CANCELED:
-			return ECANCELED;
-		case B_BUSY:
-			return EBUSY;
-		case B_UNSUPPORTED:
-			return ENOTSUP;
-		case B_FILE_ERROR:
-			return EBADF;
-		case B_ENTRY_NOT_FOUND:
-		case B_FILE_NOT_FOUND:
-			return ENOENT;
-		case B_NAME_TOO_LONG:
-			return ENAMETOOLONG;
-		case B_NOT_A_DIRECTORY:
-			return ENOTDIR;
-		case B_IS_A_DIRECTORY:
-			return EISDIR;
-		case B_NO_MORE_FDS:
-			return EMFILE;
-		case B_DEV_INVALID_IOCTL:
-			return ENOTTY;
-		case B_DEV_NOT_READY:
-			return ENODEV;
-		default:
-			return EIO;
-	}
 }
 
 

@@ -47,8 +47,6 @@ public:
 		int* result);
 	bool Close(int descriptor, int* result);
 
-	static int ErrnoFor(status_t status);
-
 private:
 	struct OpenDevice;
 	struct Slot;

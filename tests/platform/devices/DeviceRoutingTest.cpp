@@ -39,7 +39,8 @@ protected:
 			.AddDevice("quiet", DeviceScript().Answer(0))
 			.AddDevice("locked", DeviceScript().FailOpen(B_PERMISSION_DENIED))
 			.AddDevice("mute", DeviceScript().FailReadyRequest())
-			.AddDevice("broken", DeviceScript().ReadError(-EPIPE));
+			.AddDevice("broken", DeviceScript().ReadError(-EPIPE))
+			.AddDevice("failing", DeviceScript().ReadError(B_ERROR));
 		ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(fRadio)
 			.AddPlainEntry("log")));
 	}
@@ -224,6 +225,14 @@ TEST_F(DeviceRoutingTest, DriverErrorsBecomeErrno)
 	EXPECT_EQ(-1, read(broken, buffer, sizeof(buffer)));
 	EXPECT_EQ(EPIPE, errno);
 	EXPECT_EQ(0, close(broken));
+
+	// B_ERROR is -1 but no negated EPERM: a driver's general failure.
+	int failing = open("/dev/net/rt25xx/failing", O_RDONLY);
+	ASSERT_GE(failing, 0);
+	errno = 0;
+	EXPECT_EQ(-1, read(failing, buffer, sizeof(buffer)));
+	EXPECT_EQ(EIO, errno);
+	EXPECT_EQ(0, close(failing));
 
 	EXPECT_EQ(fRadio->CountOpens(), fRadio->CountFrees());
 }
