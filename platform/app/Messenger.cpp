@@ -137,5 +137,10 @@ BMessenger::SendMessage(BMessage* message, const BMessenger& replyTo) const
 	BMessage* copy = new(std::nothrow) BMessage(*message);
 	if (copy == NULL)
 		return B_NO_MEMORY;
+	if (copy->InitCheck() != B_OK) {
+		status_t status = copy->InitCheck();
+		delete copy;
+		return status;
+	}
 	return BLooper::SendTo(*this, copy, replyTo);
 }

@@ -1,3 +1,4 @@
+#include <AllocatorTesting.h>
 #include <EntryRef.h>
 #include <Message.h>
 #include <String.h>
@@ -392,6 +393,45 @@ TEST(MessageTest, EnumeratesRemovesAndEmpties)
 	EXPECT_EQ(0, message.CountNames(B_ANY_TYPE));
 	EXPECT_EQ(B_OK, message.AddInt32("a", 4));
 	EXPECT_EQ(4, message.GetInt32("a", 0));
+}
+
+
+
+TEST(MessageTest, ACopyThatLacksMemoryFailsWhole)
+{
+	// The frame is larger than any block the allocator keeps, so its copy
+	// needs memory from the system.
+	std::vector<uint8> frame(3 * 4096, 0xab);
+	BMessage original('orig');
+	ASSERT_EQ(B_OK, original.AddInt32("small", 7));
+	ASSERT_EQ(B_OK, original.AddData("frame", B_RAW_TYPE, frame.data(),
+		frame.size()));
+	BMessage assigned('asgn');
+	ASSERT_EQ(B_OK, assigned.AddInt32("before", 1));
+
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	BMessage copy(original);
+	assigned = original;
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+
+	for (BMessage* failed : { &copy, &assigned }) {
+		EXPECT_EQ(B_NO_MEMORY, failed->InitCheck());
+		EXPECT_TRUE(failed->IsEmpty());
+		EXPECT_EQ(uint32('orig'), failed->what);
+		failed->MakeEmpty();
+		EXPECT_EQ(B_OK, failed->InitCheck());
+	}
+
+	// The original is untouched, and with memory a copy is whole.
+	EXPECT_EQ(B_OK, original.InitCheck());
+	BMessage second(original);
+	EXPECT_EQ(B_OK, second.InitCheck());
+	EXPECT_EQ(7, second.GetInt32("small", 0));
+	const void* data = NULL;
+	ssize_t size = 0;
+	ASSERT_EQ(B_OK, second.FindData("frame", B_RAW_TYPE, &data, &size));
+	ASSERT_EQ(ssize_t(frame.size()), size);
+	EXPECT_EQ(0, memcmp(frame.data(), data, size));
 }
 
 }
