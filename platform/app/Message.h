@@ -161,6 +161,7 @@ public:
 private:
 	friend class BLooper;
 	friend class BMessenger;
+	friend class MessageQueue;
 
 	struct Field {
 		uint8* fData;
