@@ -4,6 +4,7 @@
 
 #include <Entry.h>
 #include <StorageDefs.h>
+#include <WirelessDrivers.h>
 
 #include <cerrno>
 #include <climits>
@@ -16,8 +17,8 @@
 #include <unistd.h>
 
 const char* supported[] = {
-	"wm3b2200bg",
-	"rt25xx",
+	B_MONITOR_BRIDGE_DRIVER_NAME,
+	B_SIMULATED_RADIO_DRIVER_NAME,
 	NULL
 };
 

@@ -34,7 +34,7 @@ public:
 	{
 	}
 
-	virtual void MessageReceived(BMessage* message)
+	void MessageReceived(BMessage* message) override
 	{
 		if (message->what != CAPTURE_PACKET) {
 			BLooper::MessageReceived(message);

@@ -159,8 +159,8 @@ BenchBridge(long total, long rate)
 		return false;
 	}
 	MonitorBridge bridge;
-	void* cookie = nullptr;
-	if (bridge.Open(tap.Name().c_str(), &cookie) != B_OK) {
+	std::unique_ptr<DeviceHandle> handle;
+	if (bridge.Open(tap.Name().c_str(), &handle) != B_OK) {
 		fprintf(stderr, "cannot open the bridge on %s\n", tap.Name().c_str());
 		return false;
 	}
@@ -170,7 +170,7 @@ BenchBridge(long total, long rate)
 	std::thread reader([&] {
 		uint8 buffer[2048];
 		while (true) {
-			ssize_t count = bridge.Read(cookie, buffer, sizeof(buffer));
+			ssize_t count = handle->Read(buffer, sizeof(buffer));
 			if (count < 0)
 				break;
 			if (buffer[0] != 0x88)
@@ -188,9 +188,9 @@ BenchBridge(long total, long rate)
 		= AwaitArrivals(arrived, writer.fWritten.load()) - start;
 	long rssAfter = MemoryKiB("VmRSS:");
 
-	bridge.Close(cookie);
+	handle->Close();
 	reader.join();
-	bridge.Free(cookie);
+	handle.reset();
 	Report("wm3b2200bg driver", rate, writer.fWritten.load(), writer.fFailed,
 		arrived.load(), elapsed, rssBefore, rssAfter, -1);
 	if (wrong.load() != 0)
@@ -208,7 +208,7 @@ public:
 	{
 	}
 
-	virtual void MessageReceived(BMessage* message)
+	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == CAPTURE_PACKET)
 			fCount.fetch_add(1, std::memory_order_relaxed);

@@ -39,7 +39,7 @@ class BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
 		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
-	virtual ~BLooper();
+	~BLooper() override;
 
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
@@ -50,7 +50,7 @@ public:
 		BHandler* replyTo = NULL);
 
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
-	virtual void MessageReceived(BMessage* message);
+	void MessageReceived(BMessage* message) override;
 	BMessage* CurrentMessage() const;
 	// The caller owns the message it gets; the queue will not delete it.
 	BMessage* DetachCurrentMessage();

@@ -62,8 +62,8 @@ private:
 
 	Slot* SlotFor(int descriptor) const;
 	int ReserveNumber();
-	OpenDevice* Acquire(Slot* slot);
-	void Release(OpenDevice* device);
+	std::shared_ptr<OpenDevice> Acquire(Slot* slot);
+	void ReleaseNumber(int number);
 
 	std::mutex fLock;
 	std::shared_ptr<const DeviceTree> fMounted;

@@ -46,7 +46,7 @@ ReadUntilFailure(int device)
 
 
 // A driver whose reads wait for the test, whatever Close says: shows that
-// the manager frees a cookie only once the last read has left the driver.
+// the manager deletes a handle only once the last read has left it.
 class LatchedDriver : public ScriptedDriver {
 public:
 	LatchedDriver()
@@ -58,16 +58,52 @@ public:
 		AddDevice("0", DeviceScript().Frame("late", 4));
 	}
 
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size)
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override
 	{
-		fInRead = true;
-		while (!fOpen)
-			std::this_thread::yield();
-		return ScriptedDriver::Read(cookie, buffer, size);
+		std::unique_ptr<DeviceHandle> scripted;
+		status_t status = ScriptedDriver::Open(device, &scripted);
+		if (status == B_OK)
+			handle->reset(new LatchedHandle(this, std::move(scripted)));
+		return status;
 	}
 
 	std::atomic<bool> fInRead;
 	std::atomic<bool> fOpen;
+
+private:
+	class LatchedHandle : public DeviceHandle {
+	public:
+		LatchedHandle(LatchedDriver* driver,
+			std::unique_ptr<DeviceHandle> scripted)
+			:
+			fDriver(driver),
+			fScripted(std::move(scripted))
+		{
+		}
+
+		ssize_t Read(void* buffer, size_t size) override
+		{
+			fDriver->fInRead = true;
+			while (!fDriver->fOpen)
+				std::this_thread::yield();
+			return fScripted->Read(buffer, size);
+		}
+
+		status_t Control(uint32 op, void* data) override
+		{
+			return fScripted->Control(op, data);
+		}
+
+		status_t Close() override
+		{
+			return fScripted->Close();
+		}
+
+	private:
+		LatchedDriver* fDriver;
+		std::unique_ptr<DeviceHandle> fScripted;
+	};
 };
 
 

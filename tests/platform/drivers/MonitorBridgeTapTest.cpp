@@ -68,23 +68,21 @@ protected:
 			[this] { GTEST_SKIP() << "no TAP interface: " << fTap->Failure(); }();
 			return false;
 		}
-		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fCookie), B_OK)
+		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fHandle), B_OK)
 			<< fTap->Failure();
-		return fCookie != nullptr;
+		return fHandle != nullptr;
 	}
 
 	void TearDown() override
 	{
-		if (fCookie != nullptr) {
-			fBridge.Close(fCookie);
-			fBridge.Free(fCookie);
-		}
+		if (fHandle)
+			fHandle->Close();
 	}
 
 	Bytes Read()
 	{
 		uint8 buffer[2048];
-		ssize_t count = fBridge.Read(fCookie, buffer, sizeof(buffer));
+		ssize_t count = fHandle->Read(buffer, sizeof(buffer));
 		if (count < 0)
 			return Bytes();
 		return Bytes(buffer, buffer + count);
@@ -92,7 +90,7 @@ protected:
 
 	MonitorBridge fBridge;
 	std::unique_ptr<TapInterface> fTap;
-	void* fCookie = nullptr;
+	std::unique_ptr<DeviceHandle> fHandle;
 };
 
 }
@@ -153,7 +151,7 @@ TEST_F(MonitorBridgeTapTest, IEEE80211FramesArriveAsTheyAre)
 	if (!Open(kLinkIEEE80211))
 		return;
 	int32 ready = 0;
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	for (uint8 mark = 0; mark < 20; mark++) {
@@ -173,9 +171,8 @@ TEST_F(MonitorBridgeTapTest, PublishesTheTapWhileItExists)
 	EXPECT_NE(std::find(entries.begin(), entries.end(), fTap->Name()),
 		entries.end());
 	std::string name = fTap->Name();
-	fBridge.Close(fCookie);
-	fBridge.Free(fCookie);
-	fCookie = nullptr;
+	fHandle->Close();
+	fHandle.reset();
 	fTap.reset();
 	entries = fBridge.PublishDevices();
 	EXPECT_EQ(std::find(entries.begin(), entries.end(), name), entries.end());
@@ -187,19 +184,19 @@ TEST_F(MonitorBridgeTapTest, ReadyOnlyWhileTheInterfaceIsUp)
 	if (!Open(kLinkRadiotap))
 		return;
 	int32 ready = 7;
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	ASSERT_TRUE(fTap->SetUp(false));
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 0);
 
 	ASSERT_TRUE(fTap->SetUp(true));
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	int32 untouched = 77;
-	EXPECT_EQ(fBridge.Control(fCookie, 10005, &untouched), B_DEV_INVALID_IOCTL);
+	EXPECT_EQ(fHandle->Control(10005, &untouched), B_DEV_INVALID_IOCTL);
 	EXPECT_EQ(untouched, 77);
 }
 
@@ -240,14 +237,14 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	std::thread reader([&] {
 		started = true;
 		uint8 buffer[2048];
-		result = fBridge.Read(fCookie, buffer, sizeof(buffer));
+		result = fHandle->Read(buffer, sizeof(buffer));
 	});
 	while (!started)
 		std::this_thread::yield();
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
 	auto closing = std::chrono::steady_clock::now();
-	EXPECT_EQ(fBridge.Close(fCookie), B_OK);
+	EXPECT_EQ(fHandle->Close(), B_OK);
 	reader.join();
 	EXPECT_LT(result, 0);
 	EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
@@ -255,9 +252,8 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	// Even with a frame queued, a closed device reads nothing more.
 	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, MacFrame(9))));
 	uint8 buffer[64];
-	EXPECT_LT(fBridge.Read(fCookie, buffer, sizeof(buffer)), 0);
-	fBridge.Free(fCookie);
-	fCookie = nullptr;
+	EXPECT_LT(fHandle->Read(buffer, sizeof(buffer)), 0);
+	fHandle.reset();
 }
 
 
@@ -279,8 +275,8 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
 		if (syscall(SYS_capset, &header, data) != 0)
 			_exit(3);
-		void* cookie = nullptr;
-		_exit(fBridge.Open(fTap->Name().c_str(), &cookie)
+		std::unique_ptr<DeviceHandle> handle;
+		_exit(fBridge.Open(fTap->Name().c_str(), &handle)
 			== B_PERMISSION_DENIED ? 0 : 1);
 	}
 	int status = 0;
