@@ -63,52 +63,29 @@ CapacityOf(size_t usable)
 
 // The type code of each typed family of Add, Find, Replace and Has.
 template<typename T>
-struct FieldType;
-
-template<>
-struct FieldType<int8> {
-	static constexpr type_code kCode = B_INT8_TYPE;
-};
-
-template<>
-struct FieldType<int16> {
-	static constexpr type_code kCode = B_INT16_TYPE;
-};
-
-template<>
-struct FieldType<int32> {
-	static constexpr type_code kCode = B_INT32_TYPE;
-};
-
-template<>
-struct FieldType<int64> {
-	static constexpr type_code kCode = B_INT64_TYPE;
-};
-
-template<>
-struct FieldType<bool> {
-	static constexpr type_code kCode = B_BOOL_TYPE;
-};
-
-template<>
-struct FieldType<float> {
-	static constexpr type_code kCode = B_FLOAT_TYPE;
-};
-
-template<>
-struct FieldType<double> {
-	static constexpr type_code kCode = B_DOUBLE_TYPE;
-};
-
-template<>
-struct FieldType<const void*> {
-	static constexpr type_code kCode = B_POINTER_TYPE;
-};
-
-template<>
-struct FieldType<void*> {
-	static constexpr type_code kCode = B_POINTER_TYPE;
-};
+constexpr type_code
+TypeCodeOf()
+{
+	if constexpr (std::is_pointer_v<T>)
+		return B_POINTER_TYPE;
+	else if constexpr (std::is_same_v<T, bool>)
+		return B_BOOL_TYPE;
+	else if constexpr (std::is_floating_point_v<T>)
+		return sizeof(T) == sizeof(float) ? B_FLOAT_TYPE : B_DOUBLE_TYPE;
+	else {
+		static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
+		switch (sizeof(T)) {
+			case 1:
+				return B_INT8_TYPE;
+			case 2:
+				return B_INT16_TYPE;
+			case 4:
+				return B_INT32_TYPE;
+			default:
+				return B_INT64_TYPE;
+		}
+	}
+}
 
 }
 
@@ -870,7 +847,7 @@ template<typename T>
 status_t
 BMessage::AddValue(const char* name, T value)
 {
-	return AddData(name, FieldType<T>::kCode, &value, sizeof(T), true);
+	return AddData(name, TypeCodeOf<T>(), &value, sizeof(T), true);
 }
 
 
@@ -883,7 +860,7 @@ BMessage::FindValue(const char* name, int32 index, T* value) const
 	Field* field;
 	uint32 offset;
 	uint32 size;
-	status_t status = LocateItem(name, FieldType<T>::kCode, index, &field,
+	status_t status = LocateItem(name, TypeCodeOf<T>(), index, &field,
 		&offset, &size);
 	if (status != B_OK)
 		return status;
@@ -902,7 +879,7 @@ template<typename T>
 status_t
 BMessage::ReplaceValue(const char* name, int32 index, T value)
 {
-	return ReplaceData(name, FieldType<T>::kCode, index, &value, sizeof(T));
+	return ReplaceData(name, TypeCodeOf<T>(), index, &value, sizeof(T));
 }
 
 
@@ -932,7 +909,7 @@ BMessage::ReplaceValue(const char* name, int32 index, T value)
 	} \
 	bool BMessage::Has##Name(const char* name, int32 index) const \
 	{ \
-		return HasData(name, FieldType<Type>::kCode, index); \
+		return HasData(name, TypeCodeOf<Type>(), index); \
 	}
 
 TYPED_FIELD_METHODS(Int8, int8, int8)

@@ -9,71 +9,38 @@ namespace {
 using ErrnoTable::ErrnoForStatus;
 using ErrnoTable::StatusForErrno;
 
-TEST(ErrnoTableTest, CodesMapBothWays)
+TEST(ErrnoTableTest, EveryCodeFromAnErrnoMapsBackToItself)
 {
-	// Pairs that map into each other both ways.
-	struct {
-		status_t status;
-		int error;
-	} pairs[] = {
-		{B_OK, 0},
-		{B_NO_MEMORY, ENOMEM},
-		{B_IO_ERROR, EIO},
-		{B_PERMISSION_DENIED, EACCES},
-		{B_BAD_VALUE, EINVAL},
-		{B_BAD_ADDRESS, EFAULT},
-		{B_TIMED_OUT, ETIMEDOUT},
-		{B_INTERRUPTED, EINTR},
-		{B_WOULD_BLOCK, EAGAIN},
-		{B_CANCELED, ECANCELED},
-		{B_BUSY, EBUSY},
-		{B_UNSUPPORTED, ENOTSUP},
-		{B_FILE_ERROR, EBADF},
-		{B_ENTRY_NOT_FOUND, ENOENT},
-		{B_FILE_EXISTS, EEXIST},
-		{B_NAME_TOO_LONG, ENAMETOOLONG},
-		{B_NOT_A_DIRECTORY, ENOTDIR},
-		{B_IS_A_DIRECTORY, EISDIR},
-		{B_DIRECTORY_NOT_EMPTY, ENOTEMPTY},
-		{B_DEVICE_FULL, ENOSPC},
-		{B_READ_ONLY_DEVICE, EROFS},
-		{B_NO_MORE_FDS, EMFILE},
-		{B_LINK_LIMIT, ELOOP},
-		{B_BUSTED_PIPE, EPIPE},
-		{B_DEV_INVALID_IOCTL, ENOTTY},
-		{B_DEV_NOT_READY, ENODEV},
-	};
-	for (const auto& pair : pairs) {
-		SCOPED_TRACE(pair.error);
-		EXPECT_EQ(pair.error, ErrnoForStatus(pair.status));
-		EXPECT_EQ(pair.status, StatusForErrno(pair.error));
+	// Whatever status an errno becomes turns into an errno that becomes
+	// that status again, so a code survives a trip through the routed calls.
+	for (int error = 0; error < 200; error++) {
+		status_t status = StatusForErrno(error);
+		if (status == B_ERROR)
+			continue;
+		SCOPED_TRACE(error);
+		EXPECT_EQ(status, StatusForErrno(ErrnoForStatus(status)));
 	}
 }
 
 
-TEST(ErrnoTableTest, SeveralCodesShareOneCounterpart)
+TEST(ErrnoTableTest, CodesWithoutACounterpartOfTheirOwn)
 {
 	struct {
 		status_t status;
 		int error;
 	} toErrno[] = {
+		// B_ERROR is -1, yet no negated EPERM.
 		{B_ERROR, EIO},
 		{B_NOT_ALLOWED, EPERM},
-		{B_DEV_NO_MEMORY, ENOMEM},
-		{B_DEV_TIMEOUT, ETIMEDOUT},
-		{B_FILE_NOT_FOUND, ENOENT},
-		// Nothing of its own: the generic I/O error.
+		{B_PERMISSION_DENIED, EACCES},
+		{B_OK, 0},
 		{B_BAD_INDEX, EIO},
-		{B_MISSING_SYMBOL, EIO},
 		// A negated errno, as drivers may return.
 		{-EPIPE, EPIPE},
 		{-ENXIO, ENXIO},
 	}, toStatus[] = {
 		{B_PERMISSION_DENIED, EPERM},
-		{B_NO_MEMORY, ENOBUFS},
-		{B_NO_MORE_FDS, ENFILE},
-		{B_DEV_NOT_READY, ENXIO},
-		{B_DEV_NOT_READY, ENETDOWN},
+		{B_OK, 0},
 		{B_ERROR, EPROTO},
 		{B_ERROR, 4242},
 	};

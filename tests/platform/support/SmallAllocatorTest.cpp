@@ -8,25 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RAYDRIFT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RAYDRIFT_ASAN 1
-#endif
-#endif
-
-#ifdef RAYDRIFT_ASAN
-// The sanitizer runtime's count; GCC ships no header for it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
+// The sanitizer runtime's count of heap in use, when there is one; GCC
+// ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes()
+	__attribute__((weak));
 
 namespace {
 
@@ -38,12 +29,10 @@ const int kObjectsEach = 200;
 int64
 HeapInUse()
 {
-#ifdef RAYDRIFT_ASAN
-	return int64(__sanitizer_get_current_allocated_bytes());
-#else
+	if (__sanitizer_get_current_allocated_bytes != NULL)
+		return int64(__sanitizer_get_current_allocated_bytes());
 	struct mallinfo2 info = mallinfo2();
 	return int64(info.uordblks + info.hblkhd);
-#endif
 }
 
 
