@@ -22,8 +22,7 @@ const size_t kPathSize = 256;
 }
 
 
-Device::Device(Capture* capture)
-	:
+Device::Device(Capture* capture) :
 	BThread(true),
 	fCapture(capture),
 	fDescriptor(-1),

@@ -16,8 +16,7 @@ std::atomic<uint32> sNextToken(1);
 }
 
 
-BHandler::BHandler(const char* name)
-	:
+BHandler::BHandler(const char* name) :
 	fName(name != NULL ? strdup(name) : NULL),
 	fLooper(NULL),
 	fNextHandler(NULL),

@@ -21,8 +21,7 @@ std::atomic<uint32> sNextLooperToken(1);
 // The lock outlives the looper while threads still wait for it: a thread
 // that wins it once the looper is being deleted sees fClosing and backs off.
 struct BLooper::LockState {
-	LockState(const char* name)
-		:
+	LockState(const char* name) :
 		fLocker(name != NULL ? name : "looper")
 	{
 	}
@@ -62,8 +61,7 @@ struct BLooper::LockState {
 };
 
 
-BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-	:
+BLooper::BLooper(const char* name, int32 priority, int32 portCapacity) :
 	BHandler(name),
 	fLockState(new LockState(name)),
 	fLooperToken(sNextLooperToken.fetch_add(1, std::memory_order_relaxed)),
@@ -112,7 +110,7 @@ BLooper::~BLooper()
 status_t
 BLooper::PostMessage(uint32 command)
 {
-	BMessage* message = new(std::nothrow) BMessage(command);
+	BMessage* message = new (std::nothrow) BMessage(command);
 	if (message == NULL)
 		return B_NO_MEMORY;
 	return Enqueue(message, this, false, NULL, false);
@@ -131,7 +129,7 @@ BLooper::PostMessage(BMessage* message)
 status_t
 BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
 {
-	BMessage* message = new(std::nothrow) BMessage(command);
+	BMessage* message = new (std::nothrow) BMessage(command);
 	if (message == NULL)
 		return B_NO_MEMORY;
 	return PostMessage(message, handler, replyTo);
@@ -175,8 +173,7 @@ BLooper::Enqueue(BMessage* message, BHandler* handler, bool preferred,
 	message->fTarget = handler;
 	message->fTargetToken = handler != NULL ? handler->fToken : 0;
 	message->fFlags = (message->fFlags & BMessage::kFlagMarker)
-		| BMessage::kFlagDelivered
-		| (preferred ? BMessage::kFlagPreferred : 0);
+		| BMessage::kFlagDelivered | (preferred ? BMessage::kFlagPreferred : 0);
 	if (replyTo != NULL)
 		message->fReplyTo = *replyTo;
 	// The looper may be gone once this returns.
@@ -254,8 +251,7 @@ BLooper::DispatchQueued(BMessage* message)
 
 	fCurrentMessage = message;
 	if (RunFilters(fCommonFilters.List(), message, &target) && Owns(target)
-		&& RunFilters(target->FilterList(), message, &target)
-		&& Owns(target))
+		&& RunFilters(target->FilterList(), message, &target) && Owns(target))
 		DispatchMessage(message, target);
 	delete fCurrentMessage;
 	fCurrentMessage = NULL;
@@ -268,8 +264,8 @@ BLooper::RunFilters(BList* filters, BMessage* message, BHandler** target)
 	if (filters == NULL)
 		return true;
 	for (int32 i = 0; i < filters->CountItems(); i++) {
-		BMessageFilter* filter
-			= static_cast<BMessageFilter*>(filters->ItemAt(i));
+		BMessageFilter* filter = static_cast<BMessageFilter*>(
+			filters->ItemAt(i));
 		if (!filter->Applies(message))
 			continue;
 		if (filter->Filter(message, target) == B_SKIP_MESSAGE)
@@ -641,7 +637,8 @@ BLooper::SendTo(const BMessenger& target, BMessage* message,
 	}
 	BLooper* looper = target.fLooper;
 	BHandler* handler = target.fHandler;
-	if (handler != NULL && (!looper->Owns(handler)
+	if (handler != NULL
+		&& (!looper->Owns(handler)
 			|| handler->fToken != target.fHandlerToken)) {
 		delete message;
 		return B_BAD_HANDLER;

@@ -36,7 +36,9 @@ void
 LooperRegistry::Remove(BLooper* looper)
 {
 	fLoopers.erase(std::remove_if(fLoopers.begin(), fLoopers.end(),
-		[looper](const Entry& entry) { return entry.fLooper == looper; }),
+					   [looper](const Entry& entry) {
+						   return entry.fLooper == looper;
+					   }),
 		fLoopers.end());
 }
 

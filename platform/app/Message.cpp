@@ -90,24 +90,21 @@ TypeCodeOf()
 }
 
 
-BMessage::BMessage()
-	:
+BMessage::BMessage() :
 	what(0)
 {
 	InitEmpty();
 }
 
 
-BMessage::BMessage(uint32 command)
-	:
+BMessage::BMessage(uint32 command) :
 	what(command)
 {
 	InitEmpty();
 }
 
 
-BMessage::BMessage(const BMessage& other)
-	:
+BMessage::BMessage(const BMessage& other) :
 	what(other.what)
 {
 	InitEmpty();
@@ -434,8 +431,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound,
 
 
 status_t
-BMessage::GetInfo(const char* name, type_code* typeFound,
-	bool* fixedSize) const
+BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
 	Field* field = FindField(name);
 	if (field == NULL)
@@ -778,8 +774,7 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index,
 			return B_NO_MEMORY;
 	}
 	uint8* item = field->fData + offset;
-	memmove(item + newSpace, item + oldSpace,
-		field->fSize - offset - oldSpace);
+	memmove(item + newSpace, item + oldSpace, field->fSize - offset - oldSpace);
 	field->fSize = field->fSize - oldSpace + newSpace;
 	memset(item, 0, newSpace);
 	if (newSize > 0)
@@ -860,8 +855,8 @@ BMessage::FindValue(const char* name, int32 index, T* value) const
 	Field* field;
 	uint32 offset;
 	uint32 size;
-	status_t status = LocateItem(name, TypeCodeOf<T>(), index, &field,
-		&offset, &size);
+	status_t status = LocateItem(name, TypeCodeOf<T>(), index, &field, &offset,
+		&size);
 	if (status != B_OK)
 		return status;
 	if (size != sizeof(T))

@@ -132,8 +132,7 @@ public:
 	status_t ReplaceString(const char* name, int32 index,
 		const BString& string);
 	status_t ReplacePointer(const char* name, const void* pointer);
-	status_t ReplacePointer(const char* name, int32 index,
-		const void* pointer);
+	status_t ReplacePointer(const char* name, int32 index, const void* pointer);
 
 	bool HasData(const char* name, type_code type, int32 index = 0) const;
 	bool HasInt8(const char* name, int32 index = 0) const;

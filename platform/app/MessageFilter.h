@@ -25,8 +25,8 @@ enum message_source {
 	B_LOCAL_SOURCE
 };
 
-typedef filter_result (*filter_hook)(BMessage* message, BHandler** target,
-	BMessageFilter* filter);
+typedef filter_result (
+	*filter_hook)(BMessage* message, BHandler** target, BMessageFilter* filter);
 
 // Looks at a message before it is dispatched; it may skip the message or
 // change its target. A filter applies only to messages matching its command

@@ -6,8 +6,7 @@
 #include <new>
 
 
-MessageFilterList::MessageFilterList()
-	:
+MessageFilterList::MessageFilterList() :
 	fList(NULL)
 {
 }
@@ -25,7 +24,7 @@ MessageFilterList::Add(BMessageFilter* filter, BLooper* looper)
 	if (filter == NULL || filter->fOwned)
 		return false;
 	if (fList == NULL) {
-		fList = new(std::nothrow) BList;
+		fList = new (std::nothrow) BList;
 		if (fList == NULL)
 			return false;
 	}
@@ -58,8 +57,8 @@ MessageFilterList::Set(BList* filters, BLooper* looper)
 	// list cannot take it along.
 	if (filters != NULL) {
 		for (int32 i = filters->CountItems() - 1; i >= 0; i--) {
-			BMessageFilter* filter
-				= static_cast<BMessageFilter*>(filters->ItemAt(i));
+			BMessageFilter* filter = static_cast<BMessageFilter*>(
+				filters->ItemAt(i));
 			if (fList != NULL && fList->HasItem(filter)) {
 				fList->RemoveItem(filter);
 				filter->fOwned = false;
@@ -72,8 +71,7 @@ MessageFilterList::Set(BList* filters, BLooper* looper)
 		return;
 
 	for (int32 i = 0; i < fList->CountItems();) {
-		BMessageFilter* filter
-			= static_cast<BMessageFilter*>(fList->ItemAt(i));
+		BMessageFilter* filter = static_cast<BMessageFilter*>(fList->ItemAt(i));
 		if (filter == NULL || filter->fOwned) {
 			// Also a repeat: its first occurrence was just taken.
 			fList->RemoveItem(i);

@@ -17,16 +17,14 @@ CpuRelax()
 }
 
 
-MessageQueue::Marker::Marker()
-	:
+MessageQueue::Marker::Marker() :
 	BMessage(0)
 {
 	MarkAsMarker(this);
 }
 
 
-MessageQueue::MessageQueue(int32 capacity)
-	:
+MessageQueue::MessageQueue(int32 capacity) :
 	fCapacity(capacity),
 	fTail(&fStub),
 	fHead(&fStub),
@@ -207,8 +205,8 @@ void
 MessageQueue::Push(BMessage::QueueLink* link)
 {
 	link->fNext.store(NULL, std::memory_order_relaxed);
-	BMessage::QueueLink* previous
-		= fTail.exchange(link, std::memory_order_acq_rel);
+	BMessage::QueueLink* previous = fTail.exchange(link,
+		std::memory_order_acq_rel);
 	previous->fNext.store(link, std::memory_order_release);
 }
 
@@ -252,8 +250,8 @@ MessageQueue::TakeUrgent()
 	BMessage* message = fUrgentHead;
 	if (message == NULL)
 		return NULL;
-	BMessage::QueueLink* next
-		= message->fQueueLink.fNext.load(std::memory_order_relaxed);
+	BMessage::QueueLink* next = message->fQueueLink.fNext.load(
+		std::memory_order_relaxed);
 	fUrgentHead = next != NULL ? next->fMessage : NULL;
 	if (fUrgentHead == NULL)
 		fUrgentTail = NULL;

@@ -22,8 +22,7 @@ SpillSize(int32 count)
 }
 
 
-BRow::BRow(float height)
-	:
+BRow::BRow(float height) :
 	fMoreFields(nullptr),
 	fCount(0),
 	fHeight(height)

@@ -45,8 +45,7 @@ const int kReceiveBufferSize = 32 * 1024 * 1024;
 // never sees a number reused by another file.
 class Port : public DeviceHandle {
 public:
-	Port(const char* interface, int linkType)
-		:
+	Port(const char* interface, int linkType) :
 		fInterface(interface),
 		fSocket(-1),
 		fWake(-1),
@@ -121,7 +120,8 @@ Port::Init(unsigned int index)
 		return ErrnoTable::StatusForErrno(errno);
 	int bufferSize = kReceiveBufferSize;
 	if (setsockopt(fSocket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize,
-			sizeof(bufferSize)) != 0) {
+			sizeof(bufferSize))
+		!= 0) {
 		setsockopt(fSocket, SOL_SOCKET, SO_RCVBUF, &bufferSize,
 			sizeof(bufferSize));
 	}
@@ -132,7 +132,8 @@ Port::Init(unsigned int index)
 	address.sll_protocol = htons(ETH_P_ALL);
 	address.sll_ifindex = static_cast<int>(index);
 	if (bind(fSocket, reinterpret_cast<struct sockaddr*>(&address),
-			sizeof(address)) != 0)
+			sizeof(address))
+		!= 0)
 		return ErrnoTable::StatusForErrno(errno);
 
 	fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -271,8 +272,7 @@ Port::Deliver(unsigned int index, void* buffer, size_t size)
 }
 
 
-MonitorBridge::MonitorBridge(const char* netRoot)
-	:
+MonitorBridge::MonitorBridge(const char* netRoot) :
 	fNetRoot(netRoot)
 {
 }
@@ -324,7 +324,7 @@ MonitorBridge::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 	if (index == 0)
 		return B_ENTRY_NOT_FOUND;
 
-	std::unique_ptr<Port> port(new(std::nothrow) Port(device, type));
+	std::unique_ptr<Port> port(new (std::nothrow) Port(device, type));
 	if (!port)
 		return B_NO_MEMORY;
 	status_t status = port->Init(index);

@@ -22,8 +22,7 @@ typedef std::chrono::steady_clock Clock;
 // them and guards the scene.
 class Reader : public DeviceHandle {
 public:
-	Reader(uint32 seed, double speed)
-		:
+	Reader(uint32 seed, double speed) :
 		fScene(seed),
 		fStart(Clock::now()),
 		fSpeed(speed),
@@ -58,7 +57,8 @@ Reader::Read(void* buffer, size_t size)
 		const RadioScene::Frame& frame = fScene.Peek();
 		Clock::time_point due = fStart
 			+ std::chrono::duration_cast<Clock::duration>(
-				std::chrono::duration<double, std::micro>(frame.fTime / fSpeed));
+				std::chrono::duration<double, std::micro>(
+					frame.fTime / fSpeed));
 		if (Clock::now() < due) {
 			// Close() notifies under the lock, so no wake-up is missed.
 			fCondition.wait_until(lock, due);
@@ -97,8 +97,7 @@ Reader::Close()
 }
 
 
-SimulatedRadio::SimulatedRadio(double speed)
-	:
+SimulatedRadio::SimulatedRadio(double speed) :
 	fSpeed(speed > 0 ? speed : 1.0)
 {
 }
@@ -148,6 +147,6 @@ SimulatedRadio::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 	if (entry < 0)
 		return B_ENTRY_NOT_FOUND;
 
-	handle->reset(new(std::nothrow) Reader(kSeeds[entry], fSpeed));
+	handle->reset(new (std::nothrow) Reader(kSeeds[entry], fSpeed));
 	return *handle ? B_OK : B_NO_MEMORY;
 }

@@ -41,8 +41,7 @@ OpenSameDirectory(DIR* other)
 }
 
 
-BDirectory::BDirectory()
-	:
+BDirectory::BDirectory() :
 	fStatus(B_NO_INIT),
 	fDevice(0),
 	fNode(0),
@@ -53,32 +52,28 @@ BDirectory::BDirectory()
 }
 
 
-BDirectory::BDirectory(const char* path)
-	:
+BDirectory::BDirectory(const char* path) :
 	BDirectory()
 {
 	SetTo(path);
 }
 
 
-BDirectory::BDirectory(const entry_ref* ref)
-	:
+BDirectory::BDirectory(const entry_ref* ref) :
 	BDirectory()
 {
 	SetTo(ref);
 }
 
 
-BDirectory::BDirectory(const BEntry* entry)
-	:
+BDirectory::BDirectory(const BEntry* entry) :
 	BDirectory()
 {
 	SetTo(entry);
 }
 
 
-BDirectory::BDirectory(const BDirectory& other)
-	:
+BDirectory::BDirectory(const BDirectory& other) :
 	BDirectory()
 {
 	CopyFrom(other);
@@ -214,7 +209,7 @@ BDirectory::Rewind()
 		fNext = 0;
 		// The tree may have changed since; a directory gone lists nothing.
 		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &fNames)
-				!= B_OK)
+			!= B_OK)
 			fNames.clear();
 		return B_OK;
 	}
@@ -267,8 +262,7 @@ BDirectory::CountEntries() const
 
 	if (fPublished) {
 		std::vector<std::string> names;
-		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &names)
-				!= B_OK)
+		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &names) != B_OK)
 			return 0;
 		return static_cast<int32>(names.size());
 	}
@@ -315,7 +309,7 @@ BDirectory::NextName(std::string* name)
 		struct dirent* entry = readdir(fDirectory);
 		if (entry == nullptr)
 			return errno != 0 ? ErrnoTable::StatusForErrno(errno)
-				: B_ENTRY_NOT_FOUND;
+							  : B_ENTRY_NOT_FOUND;
 		if (!IsDotName(entry->d_name)) {
 			*name = entry->d_name;
 			return B_OK;

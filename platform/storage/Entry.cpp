@@ -19,31 +19,27 @@ const int kMaxLinks = 40;
 }
 
 
-BEntry::BEntry()
-	:
+BEntry::BEntry() :
 	fStatus(B_NO_INIT)
 {
 }
 
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
+BEntry::BEntry(const char* path, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(path, traverse);
 }
 
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
+BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref, traverse);
 }
 
 
-BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse)
-	:
+BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(directory, path, traverse);
@@ -122,8 +118,8 @@ BEntry::SetTo(const char* path, bool traverse)
 			break;
 		}
 		target[length] = '\0';
-		std::string next = target[0] == '/'
-			? std::string(target) : fDirectory + "/" + target;
+		std::string next = target[0] == '/' ? std::string(target)
+											: fDirectory + "/" + target;
 		status = StoragePaths::CleanPath(next.c_str(), &current);
 	}
 

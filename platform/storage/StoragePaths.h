@@ -10,8 +10,8 @@
 namespace StoragePaths {
 
 enum Kind {
-	KIND_REAL,				// anywhere else: the file system answers
-	KIND_HIDDEN,			// under /dev/net while no /dev/net is published
+	KIND_REAL,   // anywhere else: the file system answers
+	KIND_HIDDEN, // under /dev/net while no /dev/net is published
 	KIND_DEVICE_ROOT,
 	KIND_DRIVER_DIRECTORY,
 	KIND_DEVICE,
@@ -31,8 +31,7 @@ status_t ResolveDirectory(const std::string& path, std::string* resolved);
 
 // Splits a clean absolute path into its directory and leaf; the root is
 // its own directory with the leaf ".".
-void Split(const std::string& path, std::string* directory,
-	std::string* leaf);
+void Split(const std::string& path, std::string* directory, std::string* leaf);
 
 std::string Join(const std::string& directory, const std::string& leaf);
 

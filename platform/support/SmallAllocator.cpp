@@ -67,8 +67,7 @@ BatchCount(int sizeClass)
 
 // Looked up rather than computed on the hot paths.
 struct ClassTable {
-	constexpr ClassTable()
-		:
+	constexpr ClassTable() :
 		fSizes(),
 		fBatches()
 	{
@@ -287,7 +286,7 @@ Pool::Carve(int sizeClass, FreeList* list)
 	Class& pool = fClasses[sizeClass];
 	if (size_t(pool.fEnd - pool.fCursor) < size) {
 		size_t chunkSize = size * count > kChunkSize ? size * count
-			: kChunkSize;
+													 : kChunkSize;
 		char* chunk = static_cast<char*>(malloc(chunkSize));
 		if (chunk == NULL)
 			return false;
@@ -380,7 +379,7 @@ BSmallAllocator::Allocate(size_t size, size_t* usable)
 	ThreadLists& lists = tLists;
 	FreeList& list = lists.fLists[sizeClass];
 	void* block = list.fHead != NULL ? Pop(list, sizeClass)
-		: Refill(lists, sizeClass);
+									 : Refill(lists, sizeClass);
 	if (block != NULL && usable != NULL)
 		*usable = kClasses.fSizes[sizeClass];
 	return block;

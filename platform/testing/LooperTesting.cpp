@@ -27,8 +27,7 @@ struct DrainState {
 
 class DrainMarker : public MessageQueue::Marker {
 public:
-	explicit DrainMarker(std::shared_ptr<DrainState> state)
-		:
+	explicit DrainMarker(std::shared_ptr<DrainState> state) :
 		fState(std::move(state))
 	{
 	}
@@ -55,10 +54,10 @@ LooperTesting::WaitForLooper(BLooper* looper, bigtime_t timeout)
 	if (find_thread(NULL) == looper->Thread())
 		return B_WOULD_BLOCK;
 
-	std::shared_ptr<DrainState> state(new(std::nothrow) DrainState);
+	std::shared_ptr<DrainState> state(new (std::nothrow) DrainState);
 	if (!state)
 		return B_NO_MEMORY;
-	DrainMarker* marker = new(std::nothrow) DrainMarker(state);
+	DrainMarker* marker = new (std::nothrow) DrainMarker(state);
 	if (marker == NULL)
 		return B_NO_MEMORY;
 

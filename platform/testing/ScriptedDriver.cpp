@@ -9,8 +9,7 @@
 
 class ScriptedDriver::Handle : public DeviceHandle {
 public:
-	Handle(ScriptedDriver* driver, const DeviceScript& script)
-		:
+	Handle(ScriptedDriver* driver, const DeviceScript& script) :
 		fDriver(driver),
 		fScript(script),
 		fNext(0),
@@ -108,8 +107,7 @@ ScriptedDriver::Handle::Close()
 }
 
 
-ScriptedDriver::ScriptedDriver(const char* name)
-	:
+ScriptedDriver::ScriptedDriver(const char* name) :
 	fName(name != nullptr ? name : ""),
 	fOpens(0),
 	fControls(0),
@@ -168,7 +166,7 @@ ScriptedDriver::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 	if (found->second.OpenError() != B_OK)
 		return found->second.OpenError();
 
-	handle->reset(new(std::nothrow) Handle(this, found->second));
+	handle->reset(new (std::nothrow) Handle(this, found->second));
 	if (!*handle)
 		return B_NO_MEMORY;
 	fOpens++;

@@ -23,7 +23,8 @@ public:
 
 	// B_OK with *handle set, or why the device cannot be opened.
 	virtual status_t Open(const char* device,
-		std::unique_ptr<DeviceHandle>* handle) = 0;
+		std::unique_ptr<DeviceHandle>* handle)
+		= 0;
 };
 
 #endif

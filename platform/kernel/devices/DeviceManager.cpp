@@ -45,8 +45,7 @@ Publishes(DeviceDriver& driver, const std::string& device)
 // number free for a later device.
 struct DeviceManager::OpenDevice {
 	OpenDevice(DeviceManager* manager, std::shared_ptr<DeviceDriver> driver,
-		std::unique_ptr<DeviceHandle> handle, int number)
-		:
+		std::unique_ptr<DeviceHandle> handle, int number) :
 		fManager(manager),
 		fDriver(std::move(driver)),
 		fHandle(std::move(handle)),
@@ -237,8 +236,7 @@ DeviceManager::Open(const char* path, int* result)
 
 
 bool
-DeviceManager::Read(int descriptor, void* buffer, size_t size,
-	ssize_t* result)
+DeviceManager::Read(int descriptor, void* buffer, size_t size, ssize_t* result)
 {
 	Slot* slot = SlotFor(descriptor);
 	if (slot == nullptr)
@@ -360,8 +358,8 @@ DeviceManager::SlotFor(int descriptor) const
 {
 	if (descriptor < 0 || descriptor >= kChunkSize * kChunkCount)
 		return nullptr;
-	std::atomic<Slot*>* chunk
-		= fChunkTable[descriptor / kChunkSize].load(std::memory_order_acquire);
+	std::atomic<Slot*>* chunk = fChunkTable[descriptor / kChunkSize].load(
+		std::memory_order_acquire);
 	if (chunk == nullptr)
 		return nullptr;
 	return chunk[descriptor % kChunkSize].load(std::memory_order_acquire);
@@ -389,7 +387,7 @@ DeviceManager::ReserveNumber()
 	std::atomic<std::atomic<Slot*>*>& entry = fChunkTable[number / kChunkSize];
 	std::atomic<Slot*>* chunk = entry.load(std::memory_order_relaxed);
 	if (chunk == nullptr) {
-		chunk = new(std::nothrow) std::atomic<Slot*>[kChunkSize]();
+		chunk = new (std::nothrow) std::atomic<Slot*>[kChunkSize]();
 		if (chunk == nullptr) {
 			::close(number);
 			errno = ENOMEM;
@@ -398,7 +396,7 @@ DeviceManager::ReserveNumber()
 		entry.store(chunk, std::memory_order_release);
 	}
 
-	Slot* slot = new(std::nothrow) Slot;
+	Slot* slot = new (std::nothrow) Slot;
 	if (slot == nullptr) {
 		::close(number);
 		errno = ENOMEM;

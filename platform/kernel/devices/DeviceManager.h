@@ -20,11 +20,11 @@
 class DeviceManager {
 public:
 	enum NodeKind {
-		NODE_NONE,		// not published (a real path may still be there)
-		NODE_ROOT,		// /dev/net itself
-		NODE_DRIVER,	// a driver's directory
-		NODE_DEVICE,	// a device entry of a driver
-		NODE_PLAIN		// an entry directly under /dev/net, not a directory
+		NODE_NONE,   // not published (a real path may still be there)
+		NODE_ROOT,   // /dev/net itself
+		NODE_DRIVER, // a driver's directory
+		NODE_DEVICE, // a device entry of a driver
+		NODE_PLAIN   // an entry directly under /dev/net, not a directory
 	};
 
 	static const char* const kRootPath;

@@ -36,8 +36,7 @@ LogHook(BMessage* message, BHandler** target, BMessageFilter*)
 // Sends every message it applies to to another handler.
 class RedirectFilter : public BMessageFilter {
 public:
-	RedirectFilter(uint32 what, BHandler* to)
-		:
+	RedirectFilter(uint32 what, BHandler* to) :
 		BMessageFilter(what),
 		fTo(to)
 	{
@@ -58,8 +57,7 @@ private:
 // deleted.
 class CountedFilter : public BMessageFilter {
 public:
-	CountedFilter(uint32 what, std::atomic<int32>* alive)
-		:
+	CountedFilter(uint32 what, std::atomic<int32>* alive) :
 		BMessageFilter(what, LogHook),
 		fAlive(alive)
 	{
@@ -124,21 +122,20 @@ protected:
 
 TEST_F(FilterTest, CommonFiltersRunBeforeHandlerFilters)
 {
-	fLooper->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY,
-		B_ANY_SOURCE, LogHook));
+	fLooper->AddCommonFilter(
+		new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, LogHook));
 	fFirst->AddFilter(new BMessageFilter('only', LogHook));
 	Post('only', fFirst);
 	Post('othr', fFirst);
 	Post('only', fSecond);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> {
-		"saw only for first", "saw only for first",
-		"saw othr for first",
-		"saw only for second" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "only", "othr" }),
-		fFirst->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "only" }), fSecond->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"saw only for first",
+				  "saw only for first", "saw othr for first",
+				  "saw only for second"}),
+		fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"only", "othr"}), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"only"}), fSecond->fReceived);
 	fLooper->Unlock();
 }
 
@@ -154,8 +151,8 @@ TEST_F(FilterTest, SkippedMessagesAreNotDispatched)
 	Post('keep', fFirst);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> { "skip skip in looper" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "keep" }), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"skip skip in looper"}), fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"keep"}), fFirst->fReceived);
 	EXPECT_EQ(0, alive.load()) << "a skipped message is deleted";
 	EXPECT_EQ(0, fLooper->CountDroppedMessages());
 
@@ -166,8 +163,7 @@ TEST_F(FilterTest, SkippedMessagesAreNotDispatched)
 	delete skip;
 	Post('skip', fFirst);
 	Settle();
-	EXPECT_EQ((std::vector<std::string> { "keep", "skip" }),
-		fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"keep", "skip"}), fFirst->fReceived);
 	fLooper->Unlock();
 }
 
@@ -182,9 +178,9 @@ TEST_F(FilterTest, FilterMayChangeTheTarget)
 	Post('stay', fFirst);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> { "saw move for second" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "stay" }), fFirst->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "move" }), fSecond->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"saw move for second"}), fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"stay"}), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"move"}), fSecond->fReceived);
 	fLooper->Unlock();
 }
 
@@ -209,11 +205,11 @@ TEST_F(FilterTest, DeliveryAndSourceDecideWhetherAFilterApplies)
 		message_source source;
 		bool applies;
 	} cases[] = {
-		{ B_ANY_DELIVERY, B_ANY_SOURCE, true },
-		{ B_PROGRAMMED_DELIVERY, B_LOCAL_SOURCE, true },
-		{ B_PROGRAMMED_DELIVERY, B_ANY_SOURCE, true },
-		{ B_DROPPED_DELIVERY, B_ANY_SOURCE, false },
-		{ B_ANY_DELIVERY, B_REMOTE_SOURCE, false },
+		{B_ANY_DELIVERY, B_ANY_SOURCE, true},
+		{B_PROGRAMMED_DELIVERY, B_LOCAL_SOURCE, true},
+		{B_PROGRAMMED_DELIVERY, B_ANY_SOURCE, true},
+		{B_DROPPED_DELIVERY, B_ANY_SOURCE, false},
+		{B_ANY_DELIVERY, B_REMOTE_SOURCE, false},
 	};
 	for (const auto& entry : cases) {
 		SCOPED_TRACE(int(entry.delivery) * 10 + int(entry.source));
@@ -251,10 +247,9 @@ TEST_F(FilterTest, CopiesAndFilterListsCarryTheCriteria)
 	EXPECT_EQ(list, fFirst->FilterList());
 	Post('none', fFirst);
 	Settle();
-	EXPECT_EQ((std::vector<std::string> { "none" }), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"none"}), fFirst->fReceived);
 	fLooper->Unlock();
 }
-
 
 
 TEST_F(FilterTest, SettingAFilterListAgainKeepsItsFilters)
@@ -267,10 +262,10 @@ TEST_F(FilterTest, SettingAFilterListAgainKeepsItsFilters)
 		std::function<void(BList*)> set;
 		std::function<BList*()> get;
 	} owners[] = {
-		{ "handler", [this](BList* l) { fFirst->SetFilterList(l); },
-			[this] { return fFirst->FilterList(); } },
-		{ "looper", [this](BList* l) { fLooper->SetCommonFilterList(l); },
-			[this] { return fLooper->CommonFilterList(); } },
+		{"handler", [this](BList* l) { fFirst->SetFilterList(l); },
+			[this] { return fFirst->FilterList(); }},
+		{"looper", [this](BList* l) { fLooper->SetCommonFilterList(l); },
+			[this] { return fLooper->CommonFilterList(); }},
 	};
 	for (const Owner& owner : owners) {
 		SCOPED_TRACE(owner.name);
@@ -298,8 +293,7 @@ TEST_F(FilterTest, SettingAFilterListAgainKeepsItsFilters)
 
 		Post('kept', fFirst);
 		Settle();
-		EXPECT_EQ((std::vector<std::string> { "saw kept for first" }),
-			fHookLog);
+		EXPECT_EQ((std::vector<std::string>{"saw kept for first"}), fHookLog);
 		owner.set(NULL);
 		EXPECT_EQ(0, alive.load());
 		fLooper->Unlock();

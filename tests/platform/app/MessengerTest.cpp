@@ -39,9 +39,8 @@ TEST(MessengerTest, SendsCopiesToItsTarget)
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "copy:1" }), handler->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "copy:2", "cmd" }),
-		looper->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:1"}), handler->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:2", "cmd"}), looper->fReceived);
 	BLooper* targetLooper = NULL;
 	EXPECT_EQ(handler, toHandler.Target(&targetLooper));
 	EXPECT_EQ(looper, targetLooper);
@@ -59,8 +58,7 @@ TEST(MessengerTest, SendsCopiesToItsTarget)
 	ASSERT_EQ(B_OK, toPreferred.SendMessage('pref'));
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "copy:1", "pref" }),
-		handler->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:1", "pref"}), handler->fReceived);
 	looper->Unlock();
 
 	ASSERT_TRUE(toHandler.LockTarget());
@@ -179,7 +177,6 @@ TEST(MessengerTest, SendersRacingALooperThatQuitsItself)
 }
 
 
-
 TEST(MessengerTest, SendingFailsWhenNoWholeCopyCanBeMade)
 {
 	RecordingLooper* looper = new RecordingLooper;
@@ -191,8 +188,8 @@ TEST(MessengerTest, SendingFailsWhenNoWholeCopyCanBeMade)
 	std::vector<uint8> frame(3 * 4096, 0x5a);
 	BMessage message('big ');
 	ASSERT_EQ(B_OK, message.AddInt32("index", 1));
-	ASSERT_EQ(B_OK, message.AddData("frame", B_RAW_TYPE, frame.data(),
-		frame.size()));
+	ASSERT_EQ(B_OK,
+		message.AddData("frame", B_RAW_TYPE, frame.data(), frame.size()));
 
 	AllocatorTesting::SetSystemMemoryExhausted(true);
 	status_t sent = messenger.SendMessage(&message);
@@ -201,7 +198,7 @@ TEST(MessengerTest, SendingFailsWhenNoWholeCopyCanBeMade)
 
 	ASSERT_EQ(B_OK, messenger.SendMessage(&message));
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
-	EXPECT_EQ((std::vector<std::string> { "big :1" }), looper->Received());
+	EXPECT_EQ((std::vector<std::string>{"big :1"}), looper->Received());
 	EXPECT_EQ(0, looper->CountDroppedMessages());
 	looper->Lock();
 	looper->Quit();

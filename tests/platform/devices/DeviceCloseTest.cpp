@@ -49,8 +49,7 @@ ReadUntilFailure(int device)
 // the manager deletes a handle only once the last read has left it.
 class LatchedDriver : public ScriptedDriver {
 public:
-	LatchedDriver()
-		:
+	LatchedDriver() :
 		ScriptedDriver("rt25xx"),
 		fInRead(false),
 		fOpen(false)
@@ -75,8 +74,7 @@ private:
 	class LatchedHandle : public DeviceHandle {
 	public:
 		LatchedHandle(LatchedDriver* driver,
-			std::unique_ptr<DeviceHandle> scripted)
-			:
+			std::unique_ptr<DeviceHandle> scripted) :
 			fDriver(driver),
 			fScripted(std::move(scripted))
 		{
@@ -120,8 +118,8 @@ TEST_F(DeviceCloseTest, CloseReleasesABlockedRead)
 {
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	uint8 frame[24] = {0x80};
-	radio->AddDevice("0", DeviceScript().Frame(frame, sizeof(frame))
-		.ThenBlock());
+	radio->AddDevice("0",
+		DeviceScript().Frame(frame, sizeof(frame)).ThenBlock());
 	ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(radio)));
 
 	int device = open("/dev/net/rt25xx/0", O_RDONLY);
@@ -183,8 +181,8 @@ TEST_F(DeviceCloseTest, ReadersOnManyThreadsAndACloser)
 {
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	uint8 frame[100] = {0x08, 0x02};
-	radio->AddDevice("0", DeviceScript().Frame(frame, sizeof(frame))
-		.EmptyRead().ThenRepeat());
+	radio->AddDevice("0",
+		DeviceScript().Frame(frame, sizeof(frame)).EmptyRead().ThenRepeat());
 	ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(radio)));
 
 	for (int round = 0; round < 20; round++) {
@@ -192,8 +190,8 @@ TEST_F(DeviceCloseTest, ReadersOnManyThreadsAndACloser)
 		ASSERT_GE(device, 0);
 		std::vector<std::future<ReadResult>> readers;
 		for (int i = 0; i < 4; i++) {
-			readers.push_back(std::async(std::launch::async,
-				ReadUntilFailure, device));
+			readers.push_back(
+				std::async(std::launch::async, ReadUntilFailure, device));
 		}
 		while (radio->CountFramesDelivered() < (round + 1) * 100)
 			std::this_thread::yield();

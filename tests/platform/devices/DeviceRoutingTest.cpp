@@ -34,15 +34,21 @@ protected:
 	void SetUp() override
 	{
 		fRadio = std::make_shared<ScriptedDriver>("rt25xx");
-		fRadio->AddDevice("0", DeviceScript().Frame(Bytes("first"))
-				.EmptyRead().Frame(Bytes("second")).ThenFail(B_IO_ERROR))
+		fRadio
+			->AddDevice("0",
+				DeviceScript()
+					.Frame(Bytes("first"))
+					.EmptyRead()
+					.Frame(Bytes("second"))
+					.ThenFail(B_IO_ERROR))
 			.AddDevice("quiet", DeviceScript().Answer(0))
 			.AddDevice("locked", DeviceScript().FailOpen(B_PERMISSION_DENIED))
 			.AddDevice("mute", DeviceScript().FailReadyRequest())
 			.AddDevice("broken", DeviceScript().ReadError(-EPIPE))
 			.AddDevice("failing", DeviceScript().ReadError(B_ERROR));
-		ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(fRadio)
-			.AddPlainEntry("log")));
+		ASSERT_EQ(B_OK,
+			MountDeviceTree(
+				DeviceTree().AddDriver(fRadio).AddPlainEntry("log")));
 	}
 
 	void TearDown() override
@@ -315,10 +321,12 @@ TEST_F(DeviceRoutingTest, RefusedTreesLeaveThePublishedOne)
 		{"empty name", DeviceTree().AddDriver(named("")), B_BAD_VALUE},
 		{"slash", DeviceTree().AddDriver(named("a/b")), B_BAD_VALUE},
 		{"dot dot", DeviceTree().AddPlainEntry(".."), B_BAD_VALUE},
-		{"long name", DeviceTree().AddDriver(named(std::string(256, 'x')
-			.c_str())), B_NAME_TOO_LONG},
-		{"twice", DeviceTree().AddDriver(named("rt25xx"))
-			.AddPlainEntry("rt25xx"), B_NAME_IN_USE},
+		{"long name",
+			DeviceTree().AddDriver(named(std::string(256, 'x').c_str())),
+			B_NAME_TOO_LONG},
+		{"twice",
+			DeviceTree().AddDriver(named("rt25xx")).AddPlainEntry("rt25xx"),
+			B_NAME_IN_USE},
 		{"device slash", DeviceTree().AddDriver(withDevice("0/1")),
 			B_BAD_VALUE},
 		{"device empty", DeviceTree().AddDriver(withDevice("")), B_BAD_VALUE},
@@ -333,8 +341,9 @@ TEST_F(DeviceRoutingTest, RefusedTreesLeaveThePublishedOne)
 	}
 
 	// The longest name a directory can hold is fine.
-	EXPECT_EQ(B_OK, MountDeviceTree(DeviceTree()
-		.AddDriver(named(std::string(255, 'x').c_str()))));
+	EXPECT_EQ(B_OK,
+		MountDeviceTree(
+			DeviceTree().AddDriver(named(std::string(255, 'x').c_str()))));
 }
 
 

@@ -31,12 +31,9 @@ typedef std::vector<uint8> Bytes;
 Bytes
 MacFrame(uint8 mark)
 {
-	Bytes frame = {0x08, 0x01, 0x2c, 0x00,
-		0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
-		0x02, 0x66, 0x77, 0x88, 0x99, mark,
-		0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
-		0x10, 0x00,
-		0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
+	Bytes frame = {0x08, 0x01, 0x2c, 0x00, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
+		0x02, 0x66, 0x77, 0x88, 0x99, mark, 0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
+		0x10, 0x00, 0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
 	return frame;
 }
 
@@ -53,8 +50,8 @@ const Bytes kFCS = {0xde, 0xad, 0xbe, 0xef};
 const Bytes kPlainHeader = {0, 0, 8, 0, 0, 0, 0, 0};
 const Bytes kFlagsNoFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x02, 0};
 const Bytes kFlagsFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x10, 0};
-const Bytes kTsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0,
-	1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0};
+const Bytes kTsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+	0x10, 0};
 
 
 class MonitorBridgeTapTest : public ::testing::Test {
@@ -65,7 +62,9 @@ protected:
 	{
 		fTap.reset(new TapInterface(linkType));
 		if (!fTap->IsReady()) {
-			[this] { GTEST_SKIP() << "no TAP interface: " << fTap->Failure(); }();
+			[this] {
+				GTEST_SKIP() << "no TAP interface: " << fTap->Failure();
+			}();
 			return false;
 		}
 		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fHandle), B_OK)
@@ -214,10 +213,12 @@ TEST_F(MonitorBridgeTapTest, FramesTheInterfaceSendsAreSkipped)
 	memset(&address, 0, sizeof(address));
 	address.sll_family = AF_PACKET;
 	address.sll_protocol = htons(ETH_P_ALL);
-	address.sll_ifindex = static_cast<int>(if_nametoindex(fTap->Name().c_str()));
+	address.sll_ifindex = static_cast<int>(
+		if_nametoindex(fTap->Name().c_str()));
 	Bytes outgoing = Join(kPlainHeader, MacFrame(0x0e));
 	EXPECT_EQ(sendto(injector, outgoing.data(), outgoing.size(), 0,
-		reinterpret_cast<struct sockaddr*>(&address), sizeof(address)),
+				  reinterpret_cast<struct sockaddr*>(&address),
+				  sizeof(address)),
 		ssize_t(outgoing.size()));
 	close(injector);
 
@@ -247,7 +248,8 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	EXPECT_EQ(fHandle->Close(), B_OK);
 	reader.join();
 	EXPECT_LT(result, 0);
-	EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+	EXPECT_LT(std::chrono::steady_clock::now() - closing,
+		std::chrono::seconds(5));
 
 	// Even with a frame queued, a closed device reads nothing more.
 	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, MacFrame(9))));
@@ -267,7 +269,8 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 	pid_t child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
-		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3,
+			0};
 		struct __user_cap_data_struct data[2];
 		if (syscall(SYS_capget, &header, data) != 0)
 			_exit(2);
@@ -276,8 +279,9 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 		if (syscall(SYS_capset, &header, data) != 0)
 			_exit(3);
 		std::unique_ptr<DeviceHandle> handle;
-		_exit(fBridge.Open(fTap->Name().c_str(), &handle)
-			== B_PERMISSION_DENIED ? 0 : 1);
+		_exit(fBridge.Open(fTap->Name().c_str(), &handle) == B_PERMISSION_DENIED
+				? 0
+				: 1);
 	}
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -79,7 +79,7 @@ TEST(MonitorBridgeTest, OpenRefusesWhatIsNotAMonitorInterface)
 	tree.Add("ghost", "803\n");
 	MonitorBridge bridge(tree.fRoot.c_str());
 	for (const char* name : {"eth0", "missing", "", "../eth0", ".",
-			"a-name-far-too-long-for-linux", "ghost"}) {
+			 "a-name-far-too-long-for-linux", "ghost"}) {
 		std::unique_ptr<DeviceHandle> handle;
 		EXPECT_EQ(bridge.Open(name, &handle), B_ENTRY_NOT_FOUND) << name;
 		EXPECT_FALSE(handle) << name;

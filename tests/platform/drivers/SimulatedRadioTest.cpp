@@ -19,8 +19,7 @@ typedef std::chrono::steady_clock Clock;
 // Opens an entry and closes it again when the test is done with it.
 class OpenEntry {
 public:
-	OpenEntry(SimulatedRadio& radio, const char* entry)
-		:
+	OpenEntry(SimulatedRadio& radio, const char* entry) :
 		fStatus(radio.Open(entry, &fHandle))
 	{
 	}
@@ -77,8 +76,8 @@ TEST(SimulatedRadioTest, ReadyRequestAnswersOneAndOthersAreRefused)
 
 	int32 untouched = 77;
 	for (uint32 op : {0u, 10005u, 10007u, 0xffffffffu}) {
-		EXPECT_EQ(entry.fHandle->Control(op, &untouched),
-			B_DEV_INVALID_IOCTL) << op;
+		EXPECT_EQ(entry.fHandle->Control(op, &untouched), B_DEV_INVALID_IOCTL)
+			<< op;
 		EXPECT_EQ(untouched, 77);
 	}
 }
@@ -183,9 +182,8 @@ TEST(SimulatedRadioTest, ConcurrentReadersShareOneSceneWithoutLoss)
 	std::vector<std::vector<uint8>> seen[4];
 	std::vector<std::thread> threads;
 	for (auto& frames : seen) {
-		threads.emplace_back([&] {
-			frames = ReadFrames(*entry.fHandle, kPerThread);
-		});
+		threads.emplace_back(
+			[&] { frames = ReadFrames(*entry.fHandle, kPerThread); });
 	}
 	for (std::thread& thread : threads)
 		thread.join();

@@ -57,8 +57,10 @@ struct Leftovers {
 
 			BRow* row = new BRow;
 			row->SetField(new BIntegerField(thread), 0);
-			row->SetField(new BStringField(
-				"a text too long to live inside the field itself"), 5);
+			row->SetField(
+				new BStringField(
+					"a text too long to live inside the field itself"),
+				5);
 			fRows.push_back(row);
 		}
 	}
@@ -111,8 +113,7 @@ TEST(SmallAllocatorTest, ObjectsFreedWhileAThreadEndsAreUsedAgain)
 	int64 grown = HeapInUse() - before;
 	// Each thread leaves about 150 KiB for its exit: kept apart, 2000
 	// threads would hold 300 MiB.
-	EXPECT_LT(grown, 8 << 20) << "the heap grew by " << grown / 1024
-		<< " KiB";
+	EXPECT_LT(grown, 8 << 20) << "the heap grew by " << grown / 1024 << " KiB";
 
 	// The blocks come back whole and unshared.
 	std::vector<BMessage*> messages;
