@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
-// The sanitizer runtime's count of heap in use, when there is one; GCC
-// ships no header for it.
+// The sanitizer runtime's count of heap in use, and AddressSanitizer's
+// verdict on an address, when there is such a runtime; GCC ships no header
+// for the one, and the other must stay unresolved without it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes()
+	__attribute__((weak));
+extern "C" int __asan_address_is_poisoned(const volatile void* address)
 	__attribute__((weak));
 
 namespace {
@@ -130,6 +133,28 @@ TEST(SmallAllocatorTest, ObjectsFreedWhileAThreadEndsAreUsedAgain)
 		delete messages[i];
 	}
 	pthread_key_delete(sLateKey);
+}
+
+
+TEST(SmallAllocatorTest, FreeBlocksArePoisonedUnderAddressSanitizer)
+{
+	if (__asan_address_is_poisoned == NULL)
+		GTEST_SKIP() << "not built with AddressSanitizer";
+
+	BMessage* message = new BMessage('live');
+	BRow* row = new BRow;
+	BStringField* field = new BStringField("a text too long to live inline");
+	const void* text = field->String();
+	const void* blocks[] = {message, row, field, text};
+	for (const void* block : blocks)
+		EXPECT_FALSE(__asan_address_is_poisoned(block));
+
+	// Only the addresses are looked at, never what they held.
+	delete message;
+	delete row;
+	delete field;
+	for (const void* block : blocks)
+		EXPECT_TRUE(__asan_address_is_poisoned(block));
 }
 
 }
