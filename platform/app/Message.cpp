@@ -54,6 +54,20 @@ WriteHeader(uint8* header, uint32 size)
 }
 
 
+// A message is built on one thread and freed on another, often while the
+// first builds the next one. Its blocks come in whole pairs of cache lines,
+// which processors fetch together, so the two threads never work on one
+// pair at the same time.
+const size_t kLinePair = 128;
+
+
+inline size_t
+InLinePairs(size_t size)
+{
+	return (size + kLinePair - 1) & ~(kLinePair - 1);
+}
+
+
 inline uint32
 CapacityOf(size_t usable)
 {
@@ -135,14 +149,14 @@ BMessage::operator=(const BMessage& other)
 void*
 BMessage::operator new(size_t size) noexcept
 {
-	return BSmallAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(InLinePairs(size));
 }
 
 
 void*
 BMessage::operator new(size_t size, const std::nothrow_t&) noexcept
 {
-	return BSmallAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(InLinePairs(size));
 }
 
 
@@ -156,7 +170,7 @@ BMessage::operator new(size_t, void* where) noexcept
 void
 BMessage::operator delete(void* block, size_t size) noexcept
 {
-	BSmallAllocator::Free(block, size);
+	BSmallAllocator::Free(block, InLinePairs(size));
 }
 
 
@@ -166,7 +180,7 @@ BMessage::operator delete(void* block, const std::nothrow_t&) noexcept
 	// Only a constructor that throws would get here, and none does. A
 	// subclass's block is at least this large, so naming this size puts it
 	// in a class it fills, never in one too small for it.
-	BSmallAllocator::Free(block, sizeof(BMessage));
+	BSmallAllocator::Free(block, InLinePairs(sizeof(BMessage)));
 }
 
 
@@ -207,7 +221,7 @@ BMessage::CopyFrom(const BMessage& other)
 		const Field& source = other.fFields[i];
 		size_t usable;
 		uint8* data = static_cast<uint8*>(
-			BSmallAllocator::Allocate(source.fSize, &usable));
+			BSmallAllocator::Allocate(InLinePairs(source.fSize), &usable));
 		if (data == NULL) {
 			FreeFields();
 			return B_NO_MEMORY;
@@ -282,7 +296,7 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 		return NULL;
 	size_t usable;
 	uint8* data = static_cast<uint8*>(
-		BSmallAllocator::Allocate(capacity, &usable));
+		BSmallAllocator::Allocate(InLinePairs(capacity), &usable));
 	if (data == NULL)
 		return NULL;
 	memset(data, 0, offset);
@@ -309,7 +323,7 @@ BMessage::GrowField(Field* field, uint64 needed)
 		capacity = needed;
 	size_t usable;
 	uint8* data = static_cast<uint8*>(
-		BSmallAllocator::Allocate(capacity, &usable));
+		BSmallAllocator::Allocate(InLinePairs(capacity), &usable));
 	if (data == NULL)
 		return false;
 	memcpy(data, field->fData, field->fSize);

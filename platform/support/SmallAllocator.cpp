@@ -38,6 +38,7 @@ const size_t kBatchBytes = 64 * 1024;
 const uint32 kMinBatch = 16;
 const uint32 kMaxBatch = 1024;
 const size_t kChunkSize = 256 * 1024;
+const size_t kLinePair = 128;
 
 
 constexpr size_t
@@ -287,11 +288,13 @@ Pool::Carve(int sizeClass, FreeList* list)
 	if (size_t(pool.fEnd - pool.fCursor) < size) {
 		size_t chunkSize = size * count > kChunkSize ? size * count
 													 : kChunkSize;
-		char* chunk = static_cast<char*>(malloc(chunkSize));
-		if (chunk == NULL)
+		// On a pair of cache lines: blocks of a class of whole pairs share
+		// none.
+		void* chunk;
+		if (posix_memalign(&chunk, kLinePair, chunkSize) != 0)
 			return false;
-		pool.fCursor = chunk;
-		pool.fEnd = chunk + chunkSize;
+		pool.fCursor = static_cast<char*>(chunk);
+		pool.fEnd = pool.fCursor + chunkSize;
 	}
 	while (carved.fCount < count && size_t(pool.fEnd - pool.fCursor) >= size) {
 		Push(carved, pool.fCursor, sizeClass);

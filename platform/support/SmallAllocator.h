@@ -15,7 +15,8 @@ void SetSystemMemoryExhausted(bool exhausted);
 // pool, one lock per batch. A thread's lists go back to the pool when it
 // ends, and blocks it frees later still, from its exit-time destructors, go
 // to the pool directly. Chunks are kept for the process's life; their blocks
-// are used again.
+// are used again. Chunks start on a pair of cache lines, so blocks of a
+// size that is a multiple of 128 bytes never share a pair.
 //
 // Under AddressSanitizer each block is a malloc block of its own and free
 // blocks are poisoned, so overruns, uses after free and leaks are reported.
