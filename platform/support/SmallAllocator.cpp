@@ -1,5 +1,6 @@
 #include <SmallAllocator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -37,7 +38,9 @@ const int kClassCount = kFineClasses + 4 * 4;
 const size_t kBatchBytes = 64 * 1024;
 const uint32 kMinBatch = 16;
 const uint32 kMaxBatch = 1024;
-const size_t kChunkSize = 256 * 1024;
+// Leaves room for malloc's own header and the alignment below, so that a
+// chunk takes 64 pages exactly.
+const size_t kChunkSize = 256 * 1024 - 512;
 const size_t kLinePair = 128;
 
 
@@ -286,8 +289,7 @@ Pool::Carve(int sizeClass, FreeList* list)
 #else
 	Class& pool = fClasses[sizeClass];
 	if (size_t(pool.fEnd - pool.fCursor) < size) {
-		size_t chunkSize = size * count > kChunkSize ? size * count
-													 : kChunkSize;
+		size_t chunkSize = std::max(kChunkSize, size * count);
 		// On a pair of cache lines: blocks of a class of whole pairs share
 		// none.
 		void* chunk;
