@@ -4,6 +4,7 @@
 
 #include <Entry.h>
 #include <StorageDefs.h>
+#include <WirelessDrivers.h>
 
 #include <cerrno>
 #include <climits>
@@ -15,11 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const char* supported[] = {
-	"wm3b2200bg",
-	"rt25xx",
-	NULL
-};
+const char* supported[] = {B_MONITOR_BRIDGE_DRIVER_NAME,
+	B_SIMULATED_RADIO_DRIVER_NAME, NULL};
 
 namespace {
 
@@ -46,8 +44,7 @@ const size_t kTemporaryStemLength = 200;
 uint32
 ReadLittle32(const uint8* bytes)
 {
-	return static_cast<uint32>(bytes[0])
-		| static_cast<uint32>(bytes[1]) << 8
+	return static_cast<uint32>(bytes[0]) | static_cast<uint32>(bytes[1]) << 8
 		| static_cast<uint32>(bytes[2]) << 16
 		| static_cast<uint32>(bytes[3]) << 24;
 }
@@ -185,8 +182,7 @@ CreateTemporary(const char* target, mode_t mode, char* temporary)
 }
 
 
-Capture::Capture(BLooper* looper)
-	:
+Capture::Capture(BLooper* looper) :
 	fLooper(looper),
 	fDeviceIndex(0),
 	fScroll(0),
@@ -348,7 +344,8 @@ Capture::ReadRecords(int descriptor)
 	uint8 header[kFileHeaderSize];
 	if (ReadBlock(descriptor, header, sizeof(header)) != sizeof(header))
 		return false;
-	if (ReadLittle32(header) != kMagic || ReadLittle32(header + 20) != kLinkType)
+	if (ReadLittle32(header) != kMagic
+		|| ReadLittle32(header + 20) != kLinkType)
 		return false;
 
 	uint8 buffer[kRecordBufferSize];
@@ -374,7 +371,7 @@ Capture::ReadRecords(int descriptor)
 		uint8* data = buffer;
 		if (length > sizeof(buffer)) {
 			if (largeBuffer == NULL)
-				largeBuffer = new(std::nothrow) uint8[kLargeRecordSize];
+				largeBuffer = new (std::nothrow) uint8[kLargeRecordSize];
 			if (largeBuffer == NULL)
 				break;
 			data = largeBuffer;
@@ -384,7 +381,7 @@ Capture::ReadRecords(int descriptor)
 
 		int64 timestamp = static_cast<int64>(seconds) * kMicrosPerSecond
 			+ static_cast<int64>(micros);
-		BPacket* packet = new(std::nothrow) BPacket(data, length, timestamp);
+		BPacket* packet = new (std::nothrow) BPacket(data, length, timestamp);
 		if (packet == NULL)
 			break;
 		// A packet whose copy could not be had is not the record.

@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <String.h>
 #include <TypeConstants.h>
+#include <WirelessDrivers.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -15,15 +16,13 @@
 
 namespace {
 
-const unsigned long kCaptureReadyRequest = 10006;
 const size_t kReadSize = 2048;
 const size_t kPathSize = 256;
 
 }
 
 
-Device::Device(Capture* capture)
-	:
+Device::Device(Capture* capture) :
 	BThread(true),
 	fCapture(capture),
 	fDescriptor(-1),
@@ -57,7 +56,7 @@ Device::Open()
 	// Preset to another value, so a driver failing the request without
 	// writing the integer is never taken to have agreed.
 	int32 ready = 0;
-	ioctl(fDescriptor, kCaptureReadyRequest, &ready);
+	ioctl(fDescriptor, B_CAPTURE_READY_REQUEST, &ready);
 	if (ready != 1)
 		return false;
 

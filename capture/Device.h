@@ -10,10 +10,10 @@ class Capture;
 class Device : public BThread {
 public:
 	Device(Capture* capture);
-	virtual ~Device();
+	~Device() override;
 
 	bool Open();
-	virtual int32 Go();
+	int32 Go() override;
 	void Close();
 
 	Capture* fCapture;

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-BPacket::BPacket(const void* data, size_t length)
-	:
+BPacket::BPacket(const void* data, size_t length) :
 	fTimestamp(real_time_clock_usecs()),
 	fLength(0),
 	fData(nullptr)
@@ -15,8 +14,7 @@ BPacket::BPacket(const void* data, size_t length)
 }
 
 
-BPacket::BPacket(const void* data, size_t length, int64 timestamp)
-	:
+BPacket::BPacket(const void* data, size_t length, int64 timestamp) :
 	fTimestamp(timestamp),
 	fLength(0),
 	fData(nullptr)

@@ -1,7 +1,6 @@
 #include "capture/Thread.h"
 
-BThread::BThread(bool suspended)
-	:
+BThread::BThread(bool suspended) :
 	fThread(spawn_thread(ThreadFunction, nullptr, B_NORMAL_PRIORITY, this))
 {
 	if (!suspended)

@@ -66,14 +66,15 @@ function(raydrift_add_on target)
 endfunction()
 
 # A GoogleTest executable, registered with CTest under the given labels
-# (unit, integration, interop, privileged, threaded, ui ...).
+# (unit, integration, interop, privileged, threaded, ui ...). Every test
+# links the platform's testing library.
 function(raydrift_system_test target)
 	cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS;DEPENDS" ${ARGN})
 	add_executable(${target} ${ARG_SOURCES})
 	raydrift_warnings(${target})
 	raydrift_system_includes(${target})
-	target_link_libraries(${target} PRIVATE raydrift-platform ${ARG_LIBRARIES}
-		GTest::gtest GTest::gmock GTest::gtest_main)
+	target_link_libraries(${target} PRIVATE raydrift-platform raydrift-testing
+		${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
 	target_compile_definitions(${target} PRIVATE
 		RAYDRIFT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
 		RAYDRIFT_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -102,7 +103,8 @@ function(raydrift_fuzz_target target)
 	add_executable(${target} ${ARG_SOURCES})
 	raydrift_warnings(${target})
 	raydrift_system_includes(${target})
-	target_link_libraries(${target} PRIVATE raydrift-platform ${ARG_LIBRARIES})
+	target_link_libraries(${target} PRIVATE raydrift-platform raydrift-testing
+		${ARG_LIBRARIES})
 	target_link_options(${target} PRIVATE -fsanitize=fuzzer)
 	set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 	if(NOT ARG_SECONDS)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-dev clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   xvfb xdotool imagemagick openbox

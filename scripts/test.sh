@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the plain build,
-# the end-to-end runs under an X server of their own (Xvfb with openbox),
-# AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer on the threaded
-# tests, and short libFuzzer runs.
+# Installs what is missing, checks the format, then builds and runs every
+# test: the plain build, the end-to-end runs under an X server of their own
+# (Xvfb with openbox), AddressSanitizer+UndefinedBehaviorSanitizer,
+# ThreadSanitizer on the threaded tests, and short libFuzzer runs.
+# RAYDRIFT_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/check-format.sh"
 
-jobs=$(nproc)
+jobs=${RAYDRIFT_JOBS:-$(nproc)}
 builds="$root/build"
 mkdir -p "$builds"
 

@@ -133,9 +133,15 @@ struct AddressPair {
 
 // Control frames by subtype; ToDS and FromDS are ignored.
 const AddressPair kControlAddresses[16] = {
-	{kNotSet, kNotSet}, {kNotSet, kNotSet}, {kNotSet, kNotSet},
-	{kNotSet, kNotSet}, {kNotSet, kNotSet}, {kNotSet, kNotSet},
-	{kNotSet, kNotSet}, {kNotSet, kNotSet}, {kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
+	{kNotSet, kNotSet},
 	{kNotSet, kNotSet},
 	{kAddress2, kAddress1},
 	{kAddress2, kAddress1},

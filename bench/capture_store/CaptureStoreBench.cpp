@@ -81,7 +81,8 @@ MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
 		length = (kind & 2) ? 14 : 10;
 	} else if (kind < 95) {
 		control = (kind & 1) ? 0x88 : 0x08;
-		length = (random() % 10 < 6) ? 60 + random() % 141 : 1000 + random() % 501;
+		length = (random() % 10 < 6) ? 60 + random() % 141
+									 : 1000 + random() % 501;
 	} else {
 		control = (kind & 1) ? 0x40 : 0x50;
 		length = 60 + random() % 241;
@@ -99,7 +100,7 @@ Generate(const char* path, size_t frames, uint64* bytes)
 	int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	if (descriptor < 0)
 		return false;
-	uint8 header[24] = { 0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0 };
+	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
 	Little32(header + 16, 65535);
 	Little32(header + 20, 105);
 	bool ok = WriteAll(descriptor, header, sizeof(header));
@@ -147,14 +148,15 @@ BareLoad(const char* path, std::vector<BareFrame>* frames)
 			break;
 		uint32 length = Little32(record + 8);
 		if (length > sizeof(buffer)
-			|| __real_read(descriptor, buffer, length) != static_cast<ssize_t>(length)) {
+			|| __real_read(descriptor, buffer, length)
+				!= static_cast<ssize_t>(length)) {
 			ok = false;
 			break;
 		}
 		uint8* copy = static_cast<uint8*>(malloc(length));
 		memcpy(copy, buffer, length);
-		frames->push_back({ Little32(record) * 1000000LL + Little32(record + 4),
-			length, copy });
+		frames->push_back({Little32(record) * 1000000LL + Little32(record + 4),
+			length, copy});
 	}
 	__real_close(descriptor);
 	return ok;
@@ -168,7 +170,7 @@ BareSave(const char* path, const std::vector<BareFrame>& frames)
 	int descriptor = __real_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	if (descriptor < 0)
 		return false;
-	uint8 header[24] = { 0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0 };
+	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
 	Little32(header + 16, 65535);
 	Little32(header + 20, 105);
 	bool ok = WriteAll(descriptor, header, sizeof(header));
@@ -228,7 +230,10 @@ struct Series {
 	const char* name;
 	std::vector<double> seconds;
 
-	double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+	double Best() const
+	{
+		return *std::min_element(seconds.begin(), seconds.end());
+	}
 	double Median() const
 	{
 		std::vector<double> sorted = seconds;
@@ -242,9 +247,10 @@ void
 Print(const Series& series, size_t frames, uint64 bytes)
 {
 	printf("  %-14s best %7.3f s  %10.0f frames/s  %7.1f MB/s   median %7.3f s"
-		"  %10.0f frames/s  %7.1f MB/s\n", series.name,
-		series.Best(), frames / series.Best(), bytes / series.Best() / 1e6,
-		series.Median(), frames / series.Median(), bytes / series.Median() / 1e6);
+		   "  %10.0f frames/s  %7.1f MB/s\n",
+		series.name, series.Best(), frames / series.Best(),
+		bytes / series.Best() / 1e6, series.Median(), frames / series.Median(),
+		bytes / series.Median() / 1e6);
 }
 
 
@@ -265,7 +271,8 @@ main(int argc, char** argv)
 	int repetitions = argc > 2 ? atoi(argv[2]) : 5;
 	std::string directory = argc > 3 ? argv[3] : RAYDRIFT_BENCH_DIR;
 	if (frames == 0 || repetitions < 1) {
-		fprintf(stderr, "usage: %s [frames] [repetitions] [directory]\n", argv[0]);
+		fprintf(stderr, "usage: %s [frames] [repetitions] [directory]\n",
+			argv[0]);
 		return 2;
 	}
 
@@ -281,10 +288,10 @@ main(int argc, char** argv)
 	printf("capture store: %zu frames, %.1f MB, %d repetitions, in %s\n",
 		frames, bytes / 1e6, repetitions, directory.c_str());
 
-	Series captureLoad = { "Capture load", {} };
-	Series bareLoad = { "bare load", {} };
-	Series captureSave = { "Capture save", {} };
-	Series bareSave = { "bare save", {} };
+	Series captureLoad = {"Capture load", {}};
+	Series bareLoad = {"bare load", {}};
+	Series captureSave = {"Capture save", {}};
+	Series bareSave = {"bare save", {}};
 	double perPacket = 0;
 	uint64 payload = 0;
 
@@ -303,7 +310,8 @@ main(int argc, char** argv)
 		payload = 0;
 		for (int32 i = 0; BPacket* packet = capture->GetPacketAt(i); i++)
 			payload += packet->fLength;
-		perPacket = (static_cast<double>(heapAfter) - heapBefore - payload) / frames;
+		perPacket = (static_cast<double>(heapAfter) - heapBefore - payload)
+			/ frames;
 
 		std::vector<BareFrame> bare;
 		start = Now();
@@ -341,7 +349,8 @@ main(int argc, char** argv)
 	Print(bareSave, frames, bytes);
 	PrintRatio("load", captureLoad, bareLoad);
 	PrintRatio("save", captureSave, bareSave);
-	printf("  memory per packet beyond its %.1f bytes: %.1f bytes (heap in use, mallinfo2)\n",
+	printf(
+		"  memory per packet beyond its %.1f bytes: %.1f bytes (heap in use, mallinfo2)\n",
 		static_cast<double>(payload) / frames, perPacket);
 	struct rusage usage;
 	getrusage(RUSAGE_SELF, &usage);

@@ -26,8 +26,7 @@ BPacketHandler* gNaiveHandler;
 // Stands in for the application's time field: one 4-byte value.
 class ValueField : public BField {
 public:
-	ValueField(float value)
-		:
+	ValueField(float value) :
 		fValue(value)
 	{
 	}
@@ -45,32 +44,32 @@ struct FrameKind {
 };
 
 const FrameKind kMix[] = {
-	{180, 0x80, 0x00, 120},	// beacon
-	{40, 0x40, 0x00, 60},	// probe request
-	{40, 0x50, 0x00, 140},	// probe response
-	{150, 0x08, 0x01, 120},	// data to the distribution system
-	{150, 0x08, 0x02, 400},	// data from it
-	{20, 0x08, 0x00, 80},	// data between stations
-	{10, 0x08, 0x03, 90},	// data between distribution systems
-	{120, 0x88, 0x01, 200},	// QoS data
-	{60, 0x88, 0x02, 1500},
-	{40, 0x48, 0x11, 24},	// null function
-	{20, 0xC8, 0x11, 26},	// QoS null
-	{110, 0xD4, 0x00, 10},	// acknowledgment
-	{25, 0xB4, 0x00, 16},	// request to send
-	{25, 0xC4, 0x00, 10},	// clear to send
-	{5, 0xA4, 0x10, 16},	// power save poll
-	{3, 0xB0, 0x00, 30},	// authentication
-	{1, 0x00, 0x00, 40},	// association request
-	{1, 0xC0, 0x00, 26},	// deauthentication
+	{180, 0x80, 0x00, 120}, // beacon
+	{40, 0x40, 0x00, 60},   // probe request
+	{40, 0x50, 0x00, 140},  // probe response
+	{150, 0x08, 0x01, 120}, // data to the distribution system
+	{150, 0x08, 0x02, 400}, // data from it
+	{20, 0x08, 0x00, 80},   // data between stations
+	{10, 0x08, 0x03, 90},   // data between distribution systems
+	{120, 0x88, 0x01, 200}, // QoS data
+	{60, 0x88, 0x02, 1500}, {40, 0x48, 0x11, 24}, // null function
+	{20, 0xC8, 0x11, 26},                         // QoS null
+	{110, 0xD4, 0x00, 10},                        // acknowledgment
+	{25, 0xB4, 0x00, 16},                         // request to send
+	{25, 0xC4, 0x00, 10},                         // clear to send
+	{5, 0xA4, 0x10, 16},                          // power save poll
+	{3, 0xB0, 0x00, 30},                          // authentication
+	{1, 0x00, 0x00, 40},                          // association request
+	{1, 0xC0, 0x00, 26},                          // deauthentication
 };
 
 
 double
 SecondsSince(std::chrono::steady_clock::time_point start)
 {
-	return std::chrono::duration<double>(std::chrono::steady_clock::now()
-		- start).count();
+	return std::chrono::duration<double>(
+		std::chrono::steady_clock::now() - start)
+		.count();
 }
 
 
@@ -124,12 +123,13 @@ CheckTexts(BPacketHandler* handler, const std::vector<BPacket*>& packets)
 		const uint8* a = packet->fData;
 		char source[18];
 		char destination[18];
-		snprintf(source, sizeof(source), "%.2x:%.2x:%.2x:%.2x:%.2x:%.2x",
-			a[10], a[11], a[12], a[13], a[14], a[15]);
+		snprintf(source, sizeof(source), "%.2x:%.2x:%.2x:%.2x:%.2x:%.2x", a[10],
+			a[11], a[12], a[13], a[14], a[15]);
 		snprintf(destination, sizeof(destination),
-			"%.2x:%.2x:%.2x:%.2x:%.2x:%.2x", a[4], a[5], a[6], a[7], a[8], a[9]);
-		const BStringField* shownSource
-			= dynamic_cast<const BStringField*>(row->GetField(2));
+			"%.2x:%.2x:%.2x:%.2x:%.2x:%.2x", a[4], a[5], a[6], a[7], a[8],
+			a[9]);
+		const BStringField* shownSource = dynamic_cast<const BStringField*>(
+			row->GetField(2));
 		const BStringField* shownDestination
 			= dynamic_cast<const BStringField*>(row->GetField(3));
 		if (shownSource == nullptr || shownDestination == nullptr
@@ -157,12 +157,18 @@ struct NaiveField {
 };
 
 struct NaiveNumber : NaiveField {
-	NaiveNumber(int32 value) : fValue(value) {}
+	NaiveNumber(int32 value) :
+		fValue(value)
+	{
+	}
 	int32 fValue;
 };
 
 struct NaiveText : NaiveField {
-	NaiveText(const char* text) : fText(text) {}
+	NaiveText(const char* text) :
+		fText(text)
+	{
+	}
 	std::string fText;
 };
 
@@ -190,10 +196,10 @@ NaiveRowBytes(const std::vector<BPacket*>& packets)
 		row->fFields.push_back(new NaiveNumber(i + 1));
 		row->fFields.push_back(new NaiveNumber(i));
 		for (int32 index = 2; index < 6; index++) {
-			const BStringField* text
-				= dynamic_cast<const BStringField*>(decoded->GetField(index));
-			row->fFields.push_back(text != nullptr
-				? new NaiveText(text->String()) : nullptr);
+			const BStringField* text = dynamic_cast<const BStringField*>(
+				decoded->GetField(index));
+			row->fFields.push_back(
+				text != nullptr ? new NaiveText(text->String()) : nullptr);
 		}
 		delete decoded;
 		rows[i] = row;
@@ -217,12 +223,13 @@ main()
 	}
 	void* symbol = nullptr;
 	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-			&symbol) != B_OK) {
+			&symbol)
+		!= B_OK) {
 		fprintf(stderr, "decoder-bench: no instantiate_packet_handler\n");
 		return 1;
 	}
-	BPacketHandler* handler
-		= reinterpret_cast<instantiate_packet_handler_func>(symbol)();
+	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
+		symbol)();
 
 	gNaiveHandler = handler;
 	std::vector<BPacket*> packets = MakeFrames();
@@ -264,8 +271,8 @@ main()
 		double rowSeconds = SecondsSince(start);
 
 		printf("round %d: Handle alone %.0f frames/s; with row make+delete "
-			"%.0f frames/s\n", round + 1, kFrames / handleSeconds,
-			kFrames / rowSeconds);
+			   "%.0f frames/s\n",
+			round + 1, kFrames / handleSeconds, kFrames / rowSeconds);
 	}
 
 	delete handler;

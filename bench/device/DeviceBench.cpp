@@ -15,26 +15,25 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 class CountingLooper : public BLooper {
 public:
-	CountingLooper()
-		:
+	CountingLooper() :
 		BLooper("counting looper"),
 		fPackets(0),
 		fBytes(0)
 	{
 	}
 
-	virtual void MessageReceived(BMessage* message)
+	void MessageReceived(BMessage* message) override
 	{
 		if (message->what != CAPTURE_PACKET) {
 			BLooper::MessageReceived(message);
@@ -178,7 +177,8 @@ main(int argc, char** argv)
 	printf("throughput:                   %.0f frames/s, %.1f MB/s\n",
 		packets / (elapsed / 1e6), bytes / (elapsed / 1e6) / 1e6);
 	printf("peak RSS:                     %ld KiB at start, %ld KiB before "
-		"the run, %ld KiB at the end\n", peakAtStart, peakBefore, peakAfter);
+		   "the run, %ld KiB at the end\n",
+		peakAtStart, peakBefore, peakAfter);
 
 	delete capture;
 	if (looper->Lock())

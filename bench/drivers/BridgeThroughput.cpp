@@ -62,9 +62,9 @@ MakeFrames()
 	const size_t sizes[] = {10, 26, 60, 100, 150, 300, 600, 1000, 1500};
 	for (size_t size : sizes) {
 		std::vector<uint8> frame = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x10, 0};
-		const uint8 header[] = {0x88, 0x01, 0x2c, 0x00,
-			0x02, 0x11, 0x22, 0x33, 0x44, 0x55, 0x02, 0x66, 0x77, 0x88, 0x99, 0xaa,
-			0x02, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x10, 0x00, 0x00, 0x00};
+		const uint8 header[] = {0x88, 0x01, 0x2c, 0x00, 0x02, 0x11, 0x22, 0x33,
+			0x44, 0x55, 0x02, 0x66, 0x77, 0x88, 0x99, 0xaa, 0x02, 0xbb, 0xcc,
+			0xdd, 0xee, 0xff, 0x10, 0x00, 0x00, 0x00};
 		frame.insert(frame.end(), header, header + sizeof(header));
 		frame.resize(frame.size() + size, 0x5a);
 		frame.insert(frame.end(), {0xde, 0xad, 0xbe, 0xef});
@@ -75,8 +75,7 @@ MakeFrames()
 
 
 struct Writer {
-	Writer(TapInterface& tap, long total, long rate)
-		:
+	Writer(TapInterface& tap, long total, long rate) :
 		fTap(tap),
 		fTotal(total),
 		fRate(rate),
@@ -146,7 +145,8 @@ Report(const char* path, long rate, long written, long failed, long arrived,
 	if (extraDropped >= 0)
 		printf(" (looper refused %ld)", extraDropped);
 	printf("\n%-49s %.0f frames/s over %.3f s; RSS %ld KiB before, %ld KiB "
-		"after\n", "", arrived / seconds, seconds, rssBefore, rssAfter);
+		   "after\n",
+		"", arrived / seconds, seconds, rssBefore, rssAfter);
 }
 
 
@@ -159,8 +159,8 @@ BenchBridge(long total, long rate)
 		return false;
 	}
 	MonitorBridge bridge;
-	void* cookie = nullptr;
-	if (bridge.Open(tap.Name().c_str(), &cookie) != B_OK) {
+	std::unique_ptr<DeviceHandle> handle;
+	if (bridge.Open(tap.Name().c_str(), &handle) != B_OK) {
 		fprintf(stderr, "cannot open the bridge on %s\n", tap.Name().c_str());
 		return false;
 	}
@@ -170,7 +170,7 @@ BenchBridge(long total, long rate)
 	std::thread reader([&] {
 		uint8 buffer[2048];
 		while (true) {
-			ssize_t count = bridge.Read(cookie, buffer, sizeof(buffer));
+			ssize_t count = handle->Read(buffer, sizeof(buffer));
 			if (count < 0)
 				break;
 			if (buffer[0] != 0x88)
@@ -184,13 +184,13 @@ BenchBridge(long total, long rate)
 	Clock::time_point start = Clock::now();
 	std::thread writing([&] { writer.Run(); });
 	writing.join();
-	Clock::duration elapsed
-		= AwaitArrivals(arrived, writer.fWritten.load()) - start;
+	Clock::duration elapsed = AwaitArrivals(arrived, writer.fWritten.load())
+		- start;
 	long rssAfter = MemoryKiB("VmRSS:");
 
-	bridge.Close(cookie);
+	handle->Close();
 	reader.join();
-	bridge.Free(cookie);
+	handle.reset();
 	Report("wm3b2200bg driver", rate, writer.fWritten.load(), writer.fFailed,
 		arrived.load(), elapsed, rssBefore, rssAfter, -1);
 	if (wrong.load() != 0)
@@ -201,14 +201,13 @@ BenchBridge(long total, long rate)
 
 class CountingLooper : public BLooper {
 public:
-	CountingLooper()
-		:
+	CountingLooper() :
 		BLooper("counting looper"),
 		fCount(0)
 	{
 	}
 
-	virtual void MessageReceived(BMessage* message)
+	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == CAPTURE_PACKET)
 			fCount.fetch_add(1, std::memory_order_relaxed);
@@ -250,9 +249,9 @@ BenchDevice(long total, long rate)
 			Clock::duration elapsed
 				= AwaitArrivals(looper->fCount, writer.fWritten.load()) - start;
 			long rssAfter = MemoryKiB("VmRSS:");
-			Report("Device into a counting looper", rate, writer.fWritten.load(),
-				writer.fFailed, looper->fCount.load(), elapsed, rssBefore,
-				rssAfter, looper->CountDroppedMessages());
+			Report("Device into a counting looper", rate,
+				writer.fWritten.load(), writer.fFailed, looper->fCount.load(),
+				elapsed, rssBefore, rssAfter, looper->CountDroppedMessages());
 			done = true;
 		} else
 			fprintf(stderr, "no device %s to open\n", name.c_str());
@@ -279,7 +278,8 @@ main(int argc, char** argv)
 		return 2;
 	}
 	printf("%ld radiotap frames with FCS per run, MAC sizes 36 to 1526 "
-		"bytes\n", total);
+		   "bytes\n",
+		total);
 	bool done = true;
 	for (long rate : rates) {
 		done = BenchBridge(total, rate) && done;

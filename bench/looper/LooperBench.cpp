@@ -21,8 +21,7 @@ const uint32 kFrame = 'pack';
 
 class CountingLooper : public BLooper {
 public:
-	CountingLooper()
-		:
+	CountingLooper() :
 		BLooper("bench")
 	{
 	}
@@ -71,16 +70,15 @@ RunOnce(int64 frames, const std::vector<ssize_t>& sizes, bool paced)
 				snooze(50);
 		}
 		BMessage* message = new BMessage(kFrame);
-		message->AddData("packet", B_RAW_TYPE, buffer,
-			sizes[i % sizes.size()]);
+		message->AddData("packet", B_RAW_TYPE, buffer, sizes[i % sizes.size()]);
 		looper->PostMessage(message);
 	}
 	LooperTesting::WaitForLooper(looper, B_INFINITE_TIMEOUT);
 	bigtime_t elapsed = system_time() - start;
 
 	looper->Lock();
-	Result result = { looper->fHandled * 1e6 / elapsed, looper->fHandled,
-		looper->CountDroppedMessages() };
+	Result result = {looper->fHandled * 1e6 / elapsed, looper->fHandled,
+		looper->CountDroppedMessages()};
 	looper->Quit();
 	return result;
 }
@@ -107,8 +105,8 @@ Report(const char* label, int64 frames, const std::vector<ssize_t>& sizes,
 		}
 	}
 	printf("%-26s median %10.0f msg/s  best %10.0f msg/s  "
-		"(%lld frames/run, %lld dropped in 5 runs)\n", label,
-		median.fPerSecond, runs.back().fPerSecond, (long long)frames,
+		   "(%lld frames/run, %lld dropped in 5 runs)\n",
+		label, median.fPerSecond, runs.back().fPerSecond, (long long)frames,
 		(long long)dropped);
 }
 
@@ -119,15 +117,15 @@ int
 main(int argc, char** argv)
 {
 	int64 frames = argc > 1 ? atoll(argv[1]) : 2000000;
-	Report("100-byte frames", frames, { 100 });
-	Report("1-byte frames", frames, { 1 });
-	Report("2048-byte frames", frames, { 2048 });
+	Report("100-byte frames", frames, {100});
+	Report("1-byte frames", frames, {1});
+	Report("2048-byte frames", frames, {2048});
 
 	std::vector<ssize_t> mixed;
 	srand(1);
 	for (int i = 0; i < 4096; i++)
 		mixed.push_back(1 + rand() % 2048);
 	Report("1..2048-byte frames", frames, mixed);
-	Report("100-byte frames, unpaced", frames, { 100 }, false);
+	Report("100-byte frames, unpaced", frames, {100}, false);
 	return 0;
 }

@@ -51,8 +51,7 @@ IsValidSignature(const char* signature)
 }
 
 
-BApplication::BApplication(const char* signature)
-	:
+BApplication::BApplication(const char* signature) :
 	BLooper("application"),
 	fSignature(NULL),
 	fInitStatus(B_NO_INIT),
@@ -62,8 +61,7 @@ BApplication::BApplication(const char* signature)
 }
 
 
-BApplication::BApplication(const char* signature, status_t* error)
-	:
+BApplication::BApplication(const char* signature, status_t* error) :
 	BLooper("application"),
 	fSignature(NULL),
 	fInitStatus(B_NO_INIT),

@@ -18,16 +18,16 @@ class BApplication : public BLooper {
 public:
 	BApplication(const char* signature);
 	BApplication(const char* signature, status_t* error);
-	virtual ~BApplication();
+	~BApplication() override;
 
 	status_t InitCheck() const;
 	const char* Signature() const;
 
 	// Returns once the application has quit. ReadyToRun() comes first.
-	virtual thread_id Run();
+	thread_id Run() override;
 	// Ends Run(); from another thread it does not wait for it.
-	virtual void Quit();
-	virtual bool QuitRequested();
+	void Quit() override;
+	bool QuitRequested() override;
 
 	virtual void ReadyToRun();
 	virtual void AboutRequested();
@@ -35,8 +35,8 @@ public:
 	virtual void RefsReceived(BMessage* message);
 	virtual void AppActivated(bool active);
 
-	virtual void MessageReceived(BMessage* message);
-	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+	void MessageReceived(BMessage* message) override;
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 
 	bool IsLaunching() const;
 

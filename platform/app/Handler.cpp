@@ -1,10 +1,8 @@
 #include <Handler.h>
 
 #include <AppDefs.h>
-#include <List.h>
 #include <Looper.h>
 #include <Message.h>
-#include <MessageFilter.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +16,10 @@ std::atomic<uint32> sNextToken(1);
 }
 
 
-BHandler::BHandler(const char* name)
-	:
+BHandler::BHandler(const char* name) :
 	fName(name != NULL ? strdup(name) : NULL),
 	fLooper(NULL),
 	fNextHandler(NULL),
-	fFilters(NULL),
 	fToken(sNextToken.fetch_add(1, std::memory_order_relaxed))
 {
 }
@@ -34,7 +30,6 @@ BHandler::~BHandler()
 	BLooper* looper = fLooper.load(std::memory_order_acquire);
 	if (looper != NULL && looper != this)
 		looper->RemoveHandler(this);
-	DeleteFilters();
 	free(fName);
 }
 
@@ -96,48 +91,28 @@ BHandler::NextHandler() const
 void
 BHandler::AddFilter(BMessageFilter* filter)
 {
-	if (filter == NULL || filter->fOwned)
-		return;
-	if (fFilters == NULL)
-		fFilters = new BList;
-	if (!fFilters->AddItem(filter))
-		return;
-	filter->fOwned = true;
-	filter->SetLooper(Looper());
+	fFilters.Add(filter, Looper());
 }
 
 
 bool
 BHandler::RemoveFilter(BMessageFilter* filter)
 {
-	if (fFilters == NULL || !fFilters->RemoveItem(filter))
-		return false;
-	filter->fOwned = false;
-	filter->SetLooper(NULL);
-	return true;
+	return fFilters.Remove(filter);
 }
 
 
 void
 BHandler::SetFilterList(BList* filters)
 {
-	DeleteFilters();
-	fFilters = filters;
-	if (fFilters == NULL)
-		return;
-	for (int32 i = 0; i < fFilters->CountItems(); i++) {
-		BMessageFilter* filter
-			= static_cast<BMessageFilter*>(fFilters->ItemAt(i));
-		filter->fOwned = true;
-		filter->SetLooper(Looper());
-	}
+	fFilters.Set(filters, Looper());
 }
 
 
 BList*
 BHandler::FilterList()
 {
-	return fFilters;
+	return fFilters.List();
 }
 
 
@@ -178,20 +153,5 @@ void
 BHandler::SetLooper(BLooper* looper)
 {
 	fLooper.store(looper, std::memory_order_release);
-	if (fFilters == NULL)
-		return;
-	for (int32 i = 0; i < fFilters->CountItems(); i++)
-		static_cast<BMessageFilter*>(fFilters->ItemAt(i))->SetLooper(looper);
-}
-
-
-void
-BHandler::DeleteFilters()
-{
-	if (fFilters == NULL)
-		return;
-	for (int32 i = 0; i < fFilters->CountItems(); i++)
-		delete static_cast<BMessageFilter*>(fFilters->ItemAt(i));
-	delete fFilters;
-	fFilters = NULL;
+	fFilters.SetLooper(looper);
 }

@@ -1,6 +1,7 @@
 #ifndef _HANDLER_H
 #define _HANDLER_H
 
+#include <MessageFilterList.h>
 #include <OS.h>
 
 #include <atomic>
@@ -49,12 +50,11 @@ private:
 	BHandler& operator=(const BHandler&) = delete;
 
 	void SetLooper(BLooper* looper);
-	void DeleteFilters();
 
 	char* fName;
 	std::atomic<BLooper*> fLooper;
 	BHandler* fNextHandler;
-	BList* fFilters;
+	MessageFilterList fFilters;
 	const uint32 fToken;
 };
 

@@ -3,11 +3,11 @@
 
 #include <Handler.h>
 #include <Message.h>
+#include <MessageFilterList.h>
+#include <MessageQueue.h>
 #include <OS.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 class BList;
@@ -39,7 +39,7 @@ class BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,
 		int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
-	virtual ~BLooper();
+	~BLooper() override;
 
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message);
@@ -50,7 +50,7 @@ public:
 		BHandler* replyTo = NULL);
 
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
-	virtual void MessageReceived(BMessage* message);
+	void MessageReceived(BMessage* message) override;
 	BMessage* CurrentMessage() const;
 	// The caller owns the message it gets; the queue will not delete it.
 	BMessage* DetachCurrentMessage();
@@ -104,12 +104,7 @@ private:
 
 	struct LockState;
 
-	enum {
-		kSpinsBeforeSleep = 200
-	};
-
 	static int32 LoopThread(void* data);
-	static bool IsLive(const BLooper* looper, uint32 token);
 	static bool IsLiveTarget(const BMessenger& target);
 	static BHandler* TargetOf(const BMessenger& target, BLooper** looper);
 	static status_t LockTargetOf(const BMessenger& target, bigtime_t timeout);
@@ -118,45 +113,21 @@ private:
 
 	status_t Enqueue(BMessage* message, BHandler* handler, bool preferred,
 		const BMessenger* replyTo, bool urgent);
-	BMessage* NextMessage();
 	void DispatchQueued(BMessage* message);
 	bool RunFilters(BList* filters, BMessage* message, BHandler** target);
 	bool Owns(const BHandler* handler) const;
-	void Drop(BMessage* message);
-	void Push(BMessage::QueueLink* link);
-	BMessage* Pop();
-	void DeleteQueue();
 	void ReleaseAllLocks();
-	status_t WaitForQueue(bigtime_t timeout);
 
 	LockState* const fLockState;
 	const uint32 fLooperToken;
 	const int32 fPriority;
-	const int32 fCapacity;
 	std::atomic<thread_id> fThread;
-
-	// Posting is lock-free: posters link messages in at fTail, the loop
-	// thread takes them at fHead, fStub keeps the list from running empty.
-	// fQueueLock guards only the urgent list and the loop's sleep.
-	BMessage::QueueLink fStub;
-	std::atomic<BMessage::QueueLink*> fTail;
-	BMessage::QueueLink* fHead;
-	std::atomic<int32> fQueueCount;
-	std::atomic<int32> fPostersInFlight;
-	std::atomic<bool> fLoopWaiting;
-	std::atomic<bool> fQuitting;
-	std::atomic<int64> fDropped;
-
-	std::mutex fQueueLock;
-	std::condition_variable fQueueChanged;
-	BMessage* fUrgentHead;
-	BMessage* fUrgentTail;
-	std::atomic<int32> fUrgentCount;
+	MessageQueue fQueue;
 
 	BMessage* fCurrentMessage;
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferred;
-	BList* fCommonFilters;
+	MessageFilterList fCommonFilters;
 };
 
 #endif

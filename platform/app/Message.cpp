@@ -1,13 +1,13 @@
 #include <Message.h>
 
-#include "MessageAllocator.h"
-
 #include <EntryRef.h>
+#include <SmallAllocator.h>
 #include <String.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -53,31 +53,76 @@ WriteHeader(uint8* header, uint32 size)
 	memcpy(header, &size, sizeof(size));
 }
 
+
+// A message is built on one thread and freed on another, often while the
+// first builds the next one. Its blocks come in whole pairs of cache lines,
+// which processors fetch together, so the two threads never work on one
+// pair at the same time.
+const size_t kLinePair = 128;
+
+
+inline size_t
+InLinePairs(size_t size)
+{
+	return (size + kLinePair - 1) & ~(kLinePair - 1);
 }
 
 
-BMessage::BMessage()
-	:
+inline uint32
+CapacityOf(size_t usable)
+{
+	return uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
+}
+
+
+// The type code of each typed family of Add, Find, Replace and Has.
+template<typename T>
+constexpr type_code
+TypeCodeOf()
+{
+	if constexpr (std::is_pointer_v<T>)
+		return B_POINTER_TYPE;
+	else if constexpr (std::is_same_v<T, bool>)
+		return B_BOOL_TYPE;
+	else if constexpr (std::is_floating_point_v<T>)
+		return sizeof(T) == sizeof(float) ? B_FLOAT_TYPE : B_DOUBLE_TYPE;
+	else {
+		static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
+		switch (sizeof(T)) {
+			case 1:
+				return B_INT8_TYPE;
+			case 2:
+				return B_INT16_TYPE;
+			case 4:
+				return B_INT32_TYPE;
+			default:
+				return B_INT64_TYPE;
+		}
+	}
+}
+
+}
+
+
+BMessage::BMessage() :
 	what(0)
 {
 	InitEmpty();
 }
 
 
-BMessage::BMessage(uint32 command)
-	:
+BMessage::BMessage(uint32 command) :
 	what(command)
 {
 	InitEmpty();
 }
 
 
-BMessage::BMessage(const BMessage& other)
-	:
+BMessage::BMessage(const BMessage& other) :
 	what(other.what)
 {
 	InitEmpty();
-	CopyFrom(other);
+	fInitStatus = CopyFrom(other);
 }
 
 
@@ -96,7 +141,7 @@ BMessage::operator=(const BMessage& other)
 	FreeFields();
 	InitEmpty();
 	what = other.what;
-	CopyFrom(other);
+	fInitStatus = CopyFrom(other);
 	return *this;
 }
 
@@ -104,14 +149,14 @@ BMessage::operator=(const BMessage& other)
 void*
 BMessage::operator new(size_t size) noexcept
 {
-	return MessageAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(InLinePairs(size));
 }
 
 
 void*
 BMessage::operator new(size_t size, const std::nothrow_t&) noexcept
 {
-	return MessageAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(InLinePairs(size));
 }
 
 
@@ -123,16 +168,19 @@ BMessage::operator new(size_t, void* where) noexcept
 
 
 void
-BMessage::operator delete(void* block) noexcept
+BMessage::operator delete(void* block, size_t size) noexcept
 {
-	MessageAllocator::Free(block);
+	BSmallAllocator::Free(block, InLinePairs(size));
 }
 
 
 void
 BMessage::operator delete(void* block, const std::nothrow_t&) noexcept
 {
-	MessageAllocator::Free(block);
+	// Only a constructor that throws would get here, and none does. A
+	// subclass's block is at least this large, so naming this size puts it
+	// in a class it fills, never in one too small for it.
+	BSmallAllocator::Free(block, InLinePairs(sizeof(BMessage)));
 }
 
 
@@ -153,41 +201,39 @@ BMessage::InitEmpty()
 	fTarget = NULL;
 	fTargetToken = 0;
 	fFlags = 0;
+	fInitStatus = B_OK;
 }
 
 
-void
+status_t
 BMessage::CopyFrom(const BMessage& other)
 {
-	// A copy that cannot get memory for a field leaves that field out rather
-	// than sharing the other message's block.
+	// All fields or none: a copy missing one would pass for the original.
+	if (other.fFieldCount > fFieldCapacity) {
+		Field* fields = static_cast<Field*>(
+			malloc(other.fFieldCount * sizeof(Field)));
+		if (fields == NULL)
+			return B_NO_MEMORY;
+		fFields = fields;
+		fFieldCapacity = other.fFieldCount;
+	}
 	for (int32 i = 0; i < other.fFieldCount; i++) {
 		const Field& source = other.fFields[i];
 		size_t usable;
 		uint8* data = static_cast<uint8*>(
-			MessageAllocator::Allocate(source.fSize, &usable));
-		if (data == NULL)
-			continue;
-		if (fFieldCount == fFieldCapacity) {
-			int32 capacity = fFieldCapacity * 2;
-			Field* fields = static_cast<Field*>(malloc(capacity * sizeof(Field)));
-			if (fields == NULL) {
-				MessageAllocator::Free(data);
-				continue;
-			}
-			memcpy(fields, fFields, fFieldCount * sizeof(Field));
-			if (fFields != fInlineFields)
-				free(fFields);
-			fFields = fields;
-			fFieldCapacity = capacity;
+			BSmallAllocator::Allocate(InLinePairs(source.fSize), &usable));
+		if (data == NULL) {
+			FreeFields();
+			return B_NO_MEMORY;
 		}
 		memcpy(data, source.fData, source.fSize);
 		Field& field = fFields[fFieldCount++];
 		field = source;
 		field.fData = data;
-		field.fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
+		field.fCapacity = CapacityOf(usable);
 	}
 	fReplyTo = other.fReplyTo;
+	return B_OK;
 }
 
 
@@ -195,7 +241,7 @@ void
 BMessage::FreeFields()
 {
 	for (int32 i = 0; i < fFieldCount; i++)
-		MessageAllocator::Free(fFields[i].fData);
+		BSmallAllocator::Free(fFields[i].fData, fFields[i].fCapacity);
 	if (fFields != fInlineFields)
 		free(fFields);
 	fFields = fInlineFields;
@@ -250,7 +296,7 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 		return NULL;
 	size_t usable;
 	uint8* data = static_cast<uint8*>(
-		MessageAllocator::Allocate(capacity, &usable));
+		BSmallAllocator::Allocate(InLinePairs(capacity), &usable));
 	if (data == NULL)
 		return NULL;
 	memset(data, 0, offset);
@@ -259,7 +305,7 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 	Field* field = &fFields[fFieldCount++];
 	field->fData = data;
 	field->fSize = offset;
-	field->fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
+	field->fCapacity = CapacityOf(usable);
 	field->fType = type;
 	field->fCount = 0;
 	field->fItemSize = fixedSize ? itemSize : 0;
@@ -269,10 +315,29 @@ BMessage::CreateField(const char* name, size_t nameLength, type_code type,
 }
 
 
+bool
+BMessage::GrowField(Field* field, uint64 needed)
+{
+	uint64 capacity = uint64(field->fCapacity) * 2;
+	if (capacity < needed || capacity > UINT32_MAX)
+		capacity = needed;
+	size_t usable;
+	uint8* data = static_cast<uint8*>(
+		BSmallAllocator::Allocate(InLinePairs(capacity), &usable));
+	if (data == NULL)
+		return false;
+	memcpy(data, field->fData, field->fSize);
+	BSmallAllocator::Free(field->fData, field->fCapacity);
+	field->fData = data;
+	field->fCapacity = CapacityOf(usable);
+	return true;
+}
+
+
 void
 BMessage::DeleteField(Field* field)
 {
-	MessageAllocator::Free(field->fData);
+	BSmallAllocator::Free(field->fData, field->fCapacity);
 	int32 index = field - fFields;
 	memmove(field, field + 1, (fFieldCount - index - 1) * sizeof(Field));
 	fFieldCount--;
@@ -314,22 +379,10 @@ BMessage::ReserveItem(const char* name, type_code type, ssize_t numBytes,
 			DeleteField(field);
 		return B_NO_MEMORY;
 	}
-	if (needed > field->fCapacity) {
-		uint64 capacity = uint64(field->fCapacity) * 2;
-		if (capacity < needed)
-			capacity = needed;
-		if (capacity > UINT32_MAX)
-			capacity = needed;
-		size_t usable;
-		uint8* data = static_cast<uint8*>(MessageAllocator::Reallocate(
-			field->fData, field->fSize, capacity, &usable));
-		if (data == NULL) {
-			if (field->fCount == 0)
-				DeleteField(field);
-			return B_NO_MEMORY;
-		}
-		field->fData = data;
-		field->fCapacity = uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
+	if (needed > field->fCapacity && !GrowField(field, needed)) {
+		if (field->fCount == 0)
+			DeleteField(field);
+		return B_NO_MEMORY;
 	}
 
 	uint8* start = field->fData + field->fSize;
@@ -392,8 +445,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound,
 
 
 status_t
-BMessage::GetInfo(const char* name, type_code* typeFound,
-	bool* fixedSize) const
+BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
 {
 	Field* field = FindField(name);
 	if (field == NULL)
@@ -469,7 +521,15 @@ status_t
 BMessage::MakeEmpty()
 {
 	FreeFields();
+	fInitStatus = B_OK;
 	return B_OK;
+}
+
+
+status_t
+BMessage::InitCheck() const
+{
+	return fInitStatus;
 }
 
 
@@ -490,83 +550,6 @@ BMessage::AddData(const char* name, type_code type, const void* data,
 }
 
 
-template<typename T>
-status_t
-BMessage::AddValue(const char* name, type_code type, T value)
-{
-	return AddData(name, type, &value, sizeof(T), true);
-}
-
-
-template<typename T>
-status_t
-BMessage::FindValue(const char* name, type_code type, int32 index,
-	T* value) const
-{
-	if (value == NULL)
-		return B_BAD_VALUE;
-	Field* field;
-	uint32 offset;
-	uint32 size;
-	status_t status = LocateItem(name, type, index, &field, &offset, &size);
-	if (status != B_OK)
-		return status;
-	if (size != sizeof(T))
-		return B_BAD_DATA;
-	memcpy(value, field->fData + offset, sizeof(T));
-	return B_OK;
-}
-
-
-status_t
-BMessage::AddInt8(const char* name, int8 value)
-{
-	return AddValue(name, B_INT8_TYPE, value);
-}
-
-
-status_t
-BMessage::AddInt16(const char* name, int16 value)
-{
-	return AddValue(name, B_INT16_TYPE, value);
-}
-
-
-status_t
-BMessage::AddInt32(const char* name, int32 value)
-{
-	return AddValue(name, B_INT32_TYPE, value);
-}
-
-
-status_t
-BMessage::AddInt64(const char* name, int64 value)
-{
-	return AddValue(name, B_INT64_TYPE, value);
-}
-
-
-status_t
-BMessage::AddBool(const char* name, bool value)
-{
-	return AddValue(name, B_BOOL_TYPE, value);
-}
-
-
-status_t
-BMessage::AddFloat(const char* name, float value)
-{
-	return AddValue(name, B_FLOAT_TYPE, value);
-}
-
-
-status_t
-BMessage::AddDouble(const char* name, double value)
-{
-	return AddValue(name, B_DOUBLE_TYPE, value);
-}
-
-
 status_t
 BMessage::AddString(const char* name, const char* string)
 {
@@ -581,13 +564,6 @@ BMessage::AddString(const char* name, const BString& string)
 {
 	return AddData(name, B_STRING_TYPE, string.String(), string.Length() + 1,
 		false);
-}
-
-
-status_t
-BMessage::AddPointer(const char* name, const void* pointer)
-{
-	return AddValue(name, B_POINTER_TYPE, pointer);
 }
 
 
@@ -675,111 +651,6 @@ BMessage::FindData(const char* name, type_code type, int32 index,
 
 
 status_t
-BMessage::FindInt8(const char* name, int8* value) const
-{
-	return FindValue(name, B_INT8_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindInt8(const char* name, int32 index, int8* value) const
-{
-	return FindValue(name, B_INT8_TYPE, index, value);
-}
-
-
-status_t
-BMessage::FindInt16(const char* name, int16* value) const
-{
-	return FindValue(name, B_INT16_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindInt16(const char* name, int32 index, int16* value) const
-{
-	return FindValue(name, B_INT16_TYPE, index, value);
-}
-
-
-status_t
-BMessage::FindInt32(const char* name, int32* value) const
-{
-	return FindValue(name, B_INT32_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindInt32(const char* name, int32 index, int32* value) const
-{
-	return FindValue(name, B_INT32_TYPE, index, value);
-}
-
-
-status_t
-BMessage::FindInt64(const char* name, int64* value) const
-{
-	return FindValue(name, B_INT64_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindInt64(const char* name, int32 index, int64* value) const
-{
-	return FindValue(name, B_INT64_TYPE, index, value);
-}
-
-
-status_t
-BMessage::FindBool(const char* name, bool* value) const
-{
-	return FindBool(name, 0, value);
-}
-
-
-status_t
-BMessage::FindBool(const char* name, int32 index, bool* value) const
-{
-	// Read as a byte: any non-zero byte is true, never an invalid bool.
-	uint8 byte;
-	if (value == NULL)
-		return B_BAD_VALUE;
-	status_t status = FindValue(name, B_BOOL_TYPE, index, &byte);
-	if (status == B_OK)
-		*value = byte != 0;
-	return status;
-}
-
-
-status_t
-BMessage::FindFloat(const char* name, float* value) const
-{
-	return FindValue(name, B_FLOAT_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindFloat(const char* name, int32 index, float* value) const
-{
-	return FindValue(name, B_FLOAT_TYPE, index, value);
-}
-
-
-status_t
-BMessage::FindDouble(const char* name, double* value) const
-{
-	return FindValue(name, B_DOUBLE_TYPE, 0, value);
-}
-
-
-status_t
-BMessage::FindDouble(const char* name, int32 index, double* value) const
-{
-	return FindValue(name, B_DOUBLE_TYPE, index, value);
-}
-
-
-status_t
 BMessage::FindString(const char* name, const char** string) const
 {
 	return FindString(name, 0, string);
@@ -821,20 +692,6 @@ BMessage::FindString(const char* name, int32 index, BString* string) const
 	if (status == B_OK)
 		string->SetTo(value);
 	return status;
-}
-
-
-status_t
-BMessage::FindPointer(const char* name, void** pointer) const
-{
-	return FindValue(name, B_POINTER_TYPE, 0, pointer);
-}
-
-
-status_t
-BMessage::FindPointer(const char* name, int32 index, void** pointer) const
-{
-	return FindValue(name, B_POINTER_TYPE, index, pointer);
 }
 
 
@@ -927,124 +784,17 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index,
 		uint64 needed = uint64(field->fSize) + newSpace - oldSpace;
 		if (needed > UINT32_MAX)
 			return B_NO_MEMORY;
-		if (needed > field->fCapacity) {
-			size_t usable;
-			uint8* grown = static_cast<uint8*>(MessageAllocator::Reallocate(
-				field->fData, field->fSize, needed, &usable));
-			if (grown == NULL)
-				return B_NO_MEMORY;
-			field->fData = grown;
-			field->fCapacity
-				= uint32(usable < UINT32_MAX ? usable : UINT32_MAX);
-		}
+		if (needed > field->fCapacity && !GrowField(field, needed))
+			return B_NO_MEMORY;
 	}
 	uint8* item = field->fData + offset;
-	memmove(item + newSpace, item + oldSpace,
-		field->fSize - offset - oldSpace);
+	memmove(item + newSpace, item + oldSpace, field->fSize - offset - oldSpace);
 	field->fSize = field->fSize - oldSpace + newSpace;
 	memset(item, 0, newSpace);
 	if (newSize > 0)
 		memcpy(item, data, newSize);
 	WriteHeader(item - kItemHeaderSize, newSize);
 	return B_OK;
-}
-
-
-status_t
-BMessage::ReplaceInt8(const char* name, int8 value)
-{
-	return ReplaceData(name, B_INT8_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt8(const char* name, int32 index, int8 value)
-{
-	return ReplaceData(name, B_INT8_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt16(const char* name, int16 value)
-{
-	return ReplaceData(name, B_INT16_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt16(const char* name, int32 index, int16 value)
-{
-	return ReplaceData(name, B_INT16_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt32(const char* name, int32 value)
-{
-	return ReplaceData(name, B_INT32_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt32(const char* name, int32 index, int32 value)
-{
-	return ReplaceData(name, B_INT32_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt64(const char* name, int64 value)
-{
-	return ReplaceData(name, B_INT64_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceInt64(const char* name, int32 index, int64 value)
-{
-	return ReplaceData(name, B_INT64_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceBool(const char* name, bool value)
-{
-	return ReplaceData(name, B_BOOL_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceBool(const char* name, int32 index, bool value)
-{
-	return ReplaceData(name, B_BOOL_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceFloat(const char* name, float value)
-{
-	return ReplaceData(name, B_FLOAT_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceFloat(const char* name, int32 index, float value)
-{
-	return ReplaceData(name, B_FLOAT_TYPE, index, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceDouble(const char* name, double value)
-{
-	return ReplaceData(name, B_DOUBLE_TYPE, 0, &value, sizeof(value));
-}
-
-
-status_t
-BMessage::ReplaceDouble(const char* name, int32 index, double value)
-{
-	return ReplaceData(name, B_DOUBLE_TYPE, index, &value, sizeof(value));
 }
 
 
@@ -1078,20 +828,6 @@ BMessage::ReplaceString(const char* name, int32 index, const BString& string)
 }
 
 
-status_t
-BMessage::ReplacePointer(const char* name, const void* pointer)
-{
-	return ReplaceData(name, B_POINTER_TYPE, 0, &pointer, sizeof(pointer));
-}
-
-
-status_t
-BMessage::ReplacePointer(const char* name, int32 index, const void* pointer)
-{
-	return ReplaceData(name, B_POINTER_TYPE, index, &pointer, sizeof(pointer));
-}
-
-
 bool
 BMessage::HasData(const char* name, type_code type, int32 index) const
 {
@@ -1103,65 +839,9 @@ BMessage::HasData(const char* name, type_code type, int32 index) const
 
 
 bool
-BMessage::HasInt8(const char* name, int32 index) const
-{
-	return HasData(name, B_INT8_TYPE, index);
-}
-
-
-bool
-BMessage::HasInt16(const char* name, int32 index) const
-{
-	return HasData(name, B_INT16_TYPE, index);
-}
-
-
-bool
-BMessage::HasInt32(const char* name, int32 index) const
-{
-	return HasData(name, B_INT32_TYPE, index);
-}
-
-
-bool
-BMessage::HasInt64(const char* name, int32 index) const
-{
-	return HasData(name, B_INT64_TYPE, index);
-}
-
-
-bool
-BMessage::HasBool(const char* name, int32 index) const
-{
-	return HasData(name, B_BOOL_TYPE, index);
-}
-
-
-bool
-BMessage::HasFloat(const char* name, int32 index) const
-{
-	return HasData(name, B_FLOAT_TYPE, index);
-}
-
-
-bool
-BMessage::HasDouble(const char* name, int32 index) const
-{
-	return HasData(name, B_DOUBLE_TYPE, index);
-}
-
-
-bool
 BMessage::HasString(const char* name, int32 index) const
 {
 	return HasData(name, B_STRING_TYPE, index);
-}
-
-
-bool
-BMessage::HasPointer(const char* name, int32 index) const
-{
-	return HasData(name, B_POINTER_TYPE, index);
 }
 
 
@@ -1170,6 +850,87 @@ BMessage::HasRef(const char* name, int32 index) const
 {
 	return HasData(name, B_REF_TYPE, index);
 }
+
+
+template<typename T>
+status_t
+BMessage::AddValue(const char* name, T value)
+{
+	return AddData(name, TypeCodeOf<T>(), &value, sizeof(T), true);
+}
+
+
+template<typename T>
+status_t
+BMessage::FindValue(const char* name, int32 index, T* value) const
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	Field* field;
+	uint32 offset;
+	uint32 size;
+	status_t status = LocateItem(name, TypeCodeOf<T>(), index, &field, &offset,
+		&size);
+	if (status != B_OK)
+		return status;
+	if (size != sizeof(T))
+		return B_BAD_DATA;
+	if constexpr (std::is_same_v<T, bool>) {
+		// Read as a byte: any non-zero byte is true, never an invalid bool.
+		*value = field->fData[offset] != 0;
+	} else
+		memcpy(value, field->fData + offset, sizeof(T));
+	return B_OK;
+}
+
+
+template<typename T>
+status_t
+BMessage::ReplaceValue(const char* name, int32 index, T value)
+{
+	return ReplaceData(name, TypeCodeOf<T>(), index, &value, sizeof(T));
+}
+
+
+// Each typed family forwards to the templates above.
+#define TYPED_FIELD_METHODS(Name, Type, FoundType) \
+	status_t BMessage::Add##Name(const char* name, Type value) \
+	{ \
+		return AddValue(name, value); \
+	} \
+	status_t BMessage::Find##Name(const char* name, FoundType* value) const \
+	{ \
+		return FindValue(name, 0, value); \
+	} \
+	status_t BMessage::Find##Name(const char* name, int32 index, \
+		FoundType* value) const \
+	{ \
+		return FindValue(name, index, value); \
+	} \
+	status_t BMessage::Replace##Name(const char* name, Type value) \
+	{ \
+		return ReplaceValue(name, 0, value); \
+	} \
+	status_t BMessage::Replace##Name(const char* name, int32 index, \
+		Type value) \
+	{ \
+		return ReplaceValue(name, index, value); \
+	} \
+	bool BMessage::Has##Name(const char* name, int32 index) const \
+	{ \
+		return HasData(name, TypeCodeOf<Type>(), index); \
+	}
+
+TYPED_FIELD_METHODS(Int8, int8, int8)
+TYPED_FIELD_METHODS(Int16, int16, int16)
+TYPED_FIELD_METHODS(Int32, int32, int32)
+TYPED_FIELD_METHODS(Int64, int64, int64)
+TYPED_FIELD_METHODS(Bool, bool, bool)
+TYPED_FIELD_METHODS(Float, float, float)
+TYPED_FIELD_METHODS(Double, double, double)
+TYPED_FIELD_METHODS(Pointer, const void*, void*)
+
+#undef TYPED_FIELD_METHODS
 
 
 bool

@@ -39,7 +39,7 @@ public:
 	static void* operator new(size_t size) noexcept;
 	static void* operator new(size_t size, const std::nothrow_t&) noexcept;
 	static void* operator new(size_t size, void* where) noexcept;
-	static void operator delete(void* block) noexcept;
+	static void operator delete(void* block, size_t size) noexcept;
 	static void operator delete(void* block, const std::nothrow_t&) noexcept;
 	static void operator delete(void* block, void* where) noexcept;
 
@@ -55,6 +55,9 @@ public:
 	int32 CountNames(type_code type) const;
 	bool IsEmpty() const;
 	status_t MakeEmpty();
+	// B_NO_MEMORY after a copy or an assignment that could not get memory
+	// for every field: the message is then empty. MakeEmpty() clears it.
+	status_t InitCheck() const;
 
 	status_t AddData(const char* name, type_code type, const void* data,
 		ssize_t numBytes, bool isFixedSize = true, int32 count = 1);
@@ -139,8 +142,7 @@ public:
 	status_t ReplaceString(const char* name, int32 index,
 		const BString& string);
 	status_t ReplacePointer(const char* name, const void* pointer);
-	status_t ReplacePointer(const char* name, int32 index,
-		const void* pointer);
+	status_t ReplacePointer(const char* name, int32 index, const void* pointer);
 	status_t ReplacePoint(const char* name, BPoint point);
 	status_t ReplacePoint(const char* name, int32 index, BPoint point);
 	status_t ReplaceRect(const char* name, BRect rect);
@@ -174,6 +176,7 @@ public:
 private:
 	friend class BLooper;
 	friend class BMessenger;
+	friend class MessageQueue;
 
 	struct Field {
 		uint8* fData;
@@ -197,23 +200,26 @@ private:
 	};
 
 	void InitEmpty();
-	void CopyFrom(const BMessage& other);
+	status_t CopyFrom(const BMessage& other);
 	void FreeFields();
 
 	Field* FindField(const char* name) const;
 	Field* CreateField(const char* name, size_t nameLength, type_code type,
 		bool fixedSize, uint32 itemSize, uint32 countHint, uint32 firstSize);
+	bool GrowField(Field* field, uint64 needed);
 	void DeleteField(Field* field);
 	status_t ReserveItem(const char* name, type_code type, ssize_t numBytes,
 		bool isFixedSize, int32 count, void** item);
 	status_t LocateItem(const char* name, type_code type, int32 index,
 		Field** field, uint32* offset, uint32* size) const;
 
+	// The typed families, over a trait that gives each type its code.
 	template<typename T>
-	status_t AddValue(const char* name, type_code type, T value);
+	status_t AddValue(const char* name, T value);
 	template<typename T>
-	status_t FindValue(const char* name, type_code type, int32 index,
-		T* value) const;
+	status_t FindValue(const char* name, int32 index, T* value) const;
+	template<typename T>
+	status_t ReplaceValue(const char* name, int32 index, T value);
 
 	Field fInlineFields[kInlineFields];
 	Field* fFields;
@@ -230,6 +236,7 @@ private:
 	BHandler* fTarget;
 	uint32 fTargetToken;
 	uint32 fFlags;
+	status_t fInitStatus;
 	BMessenger fReplyTo;
 };
 

@@ -3,8 +3,7 @@
 #include <Message.h>
 
 
-BMessageFilter::BMessageFilter(uint32 what, filter_hook hook)
-	:
+BMessageFilter::BMessageFilter(uint32 what, filter_hook hook) :
 	fWhat(what),
 	fFiltersAnyCommand(false),
 	fOwned(false),
@@ -16,9 +15,8 @@ BMessageFilter::BMessageFilter(uint32 what, filter_hook hook)
 }
 
 
-BMessageFilter::BMessageFilter(message_delivery delivery,
-	message_source source, filter_hook hook)
-	:
+BMessageFilter::BMessageFilter(message_delivery delivery, message_source source,
+	filter_hook hook) :
 	fWhat(0),
 	fFiltersAnyCommand(true),
 	fOwned(false),
@@ -30,9 +28,8 @@ BMessageFilter::BMessageFilter(message_delivery delivery,
 }
 
 
-BMessageFilter::BMessageFilter(message_delivery delivery,
-	message_source source, uint32 what, filter_hook hook)
-	:
+BMessageFilter::BMessageFilter(message_delivery delivery, message_source source,
+	uint32 what, filter_hook hook) :
 	fWhat(what),
 	fFiltersAnyCommand(false),
 	fOwned(false),
@@ -44,8 +41,7 @@ BMessageFilter::BMessageFilter(message_delivery delivery,
 }
 
 
-BMessageFilter::BMessageFilter(const BMessageFilter& filter)
-	:
+BMessageFilter::BMessageFilter(const BMessageFilter& filter) :
 	fWhat(filter.fWhat),
 	fFiltersAnyCommand(filter.fFiltersAnyCommand),
 	fOwned(false),
@@ -57,8 +53,7 @@ BMessageFilter::BMessageFilter(const BMessageFilter& filter)
 }
 
 
-BMessageFilter::BMessageFilter(const BMessageFilter* filter)
-	:
+BMessageFilter::BMessageFilter(const BMessageFilter* filter) :
 	BMessageFilter(*filter)
 {
 }

@@ -25,8 +25,8 @@ enum message_source {
 	B_LOCAL_SOURCE
 };
 
-typedef filter_result (*filter_hook)(BMessage* message, BHandler** target,
-	BMessageFilter* filter);
+typedef filter_result (
+	*filter_hook)(BMessage* message, BHandler** target, BMessageFilter* filter);
 
 // Looks at a message before it is dispatched; it may skip the message or
 // change its target. A filter applies only to messages matching its command
@@ -57,8 +57,8 @@ public:
 	filter_hook FilterFunction() const;
 
 private:
-	friend class BHandler;
 	friend class BLooper;
+	friend class MessageFilterList;
 
 	bool Applies(const BMessage* message) const;
 	void SetLooper(BLooper* looper);

@@ -7,8 +7,7 @@
 #include <new>
 
 
-BMessenger::BMessenger()
-	:
+BMessenger::BMessenger() :
 	fLooper(NULL),
 	fLooperToken(0),
 	fHandler(NULL),
@@ -18,8 +17,7 @@ BMessenger::BMessenger()
 
 
 BMessenger::BMessenger(const BHandler* handler, const BLooper* looper,
-	status_t* result)
-	:
+	status_t* result) :
 	BMessenger()
 {
 	status_t status = B_OK;
@@ -134,8 +132,13 @@ BMessenger::SendMessage(BMessage* message, const BMessenger& replyTo) const
 		return B_BAD_VALUE;
 	if (fLooper == NULL)
 		return B_NO_INIT;
-	BMessage* copy = new(std::nothrow) BMessage(*message);
+	BMessage* copy = new (std::nothrow) BMessage(*message);
 	if (copy == NULL)
 		return B_NO_MEMORY;
+	if (copy->InitCheck() != B_OK) {
+		status_t status = copy->InitCheck();
+		delete copy;
+		return status;
+	}
 	return BLooper::SendTo(*this, copy, replyTo);
 }

@@ -33,7 +33,8 @@ public:
 	bool LockTarget() const;
 	status_t LockTargetWithTimeout(bigtime_t timeout) const;
 
-	// Sends a copy: the caller keeps the message.
+	// Sends a copy: the caller keeps the message. B_NO_MEMORY when no
+	// complete copy could be made; nothing is sent then.
 	status_t SendMessage(uint32 command, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL) const;
 	status_t SendMessage(BMessage* message, const BMessenger& replyTo) const;

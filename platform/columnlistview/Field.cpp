@@ -1,6 +1,6 @@
 #include "Field.h"
 
-#include "FieldAllocator.h"
+#include <SmallAllocator.h>
 
 BField::BField()
 {
@@ -15,12 +15,12 @@ BField::~BField()
 void*
 BField::operator new(size_t size) noexcept
 {
-	return BFieldAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(size);
 }
 
 
 void
 BField::operator delete(void* field, size_t size)
 {
-	BFieldAllocator::Free(field, size);
+	BSmallAllocator::Free(field, size);
 }

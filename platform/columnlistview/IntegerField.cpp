@@ -1,7 +1,6 @@
 #include "IntegerField.h"
 
-BIntegerField::BIntegerField(int32 number)
-	:
+BIntegerField::BIntegerField(int32 number) :
 	fValue(number)
 {
 }

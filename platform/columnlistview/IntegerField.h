@@ -6,7 +6,7 @@
 class BIntegerField : public BField {
 public:
 	BIntegerField(int32 number);
-	virtual ~BIntegerField();
+	~BIntegerField() override;
 
 	void SetValue(int32 number);
 	int32 Value() const;

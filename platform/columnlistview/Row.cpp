@@ -1,7 +1,8 @@
 #include "Row.h"
 
 #include "Field.h"
-#include "FieldAllocator.h"
+
+#include <SmallAllocator.h>
 
 #include <cstring>
 
@@ -21,8 +22,7 @@ SpillSize(int32 count)
 }
 
 
-BRow::BRow(float height)
-	:
+BRow::BRow(float height) :
 	fMoreFields(nullptr),
 	fCount(0),
 	fHeight(height)
@@ -37,7 +37,7 @@ BRow::~BRow()
 	for (int32 i = 0; i < fCount; i++)
 		delete *Slot(i);
 	if (fMoreFields != nullptr)
-		BFieldAllocator::Free(fMoreFields, SpillSize(fCount));
+		BSmallAllocator::Free(fMoreFields, SpillSize(fCount));
 }
 
 
@@ -88,14 +88,14 @@ BRow::CountFields() const
 void*
 BRow::operator new(size_t size) noexcept
 {
-	return BFieldAllocator::Allocate(size);
+	return BSmallAllocator::Allocate(size);
 }
 
 
 void
 BRow::operator delete(void* row, size_t size)
 {
-	BFieldAllocator::Free(row, size);
+	BSmallAllocator::Free(row, size);
 }
 
 
@@ -113,13 +113,13 @@ BRow::Grow(int32 count)
 {
 	if (count > kInlineFields) {
 		size_t size = SpillSize(count);
-		BField** more = static_cast<BField**>(BFieldAllocator::Allocate(size));
+		BField** more = static_cast<BField**>(BSmallAllocator::Allocate(size));
 		if (more == nullptr)
 			return false;
 		memset(more, 0, size);
 		if (fMoreFields != nullptr) {
 			memcpy(more, fMoreFields, SpillSize(fCount));
-			BFieldAllocator::Free(fMoreFields, SpillSize(fCount));
+			BSmallAllocator::Free(fMoreFields, SpillSize(fCount));
 		}
 		fMoreFields = more;
 	}

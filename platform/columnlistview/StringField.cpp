@@ -1,6 +1,6 @@
 #include "StringField.h"
 
-#include "FieldAllocator.h"
+#include <SmallAllocator.h>
 
 #include <cstring>
 
@@ -46,7 +46,7 @@ BStringField::SetString(const char* string)
 
 	if (length > UINT32_MAX - 1)
 		return B_NO_MEMORY;
-	char* block = static_cast<char*>(BFieldAllocator::Allocate(length + 1));
+	char* block = static_cast<char*>(BSmallAllocator::Allocate(length + 1));
 	if (block == nullptr)
 		return B_NO_MEMORY;
 	memcpy(block, string, length + 1);
@@ -97,7 +97,7 @@ BStringField::ReleaseText()
 {
 	if (IsInline())
 		return;
-	BFieldAllocator::Free(HeapText(), HeapLength() + 1);
+	BSmallAllocator::Free(HeapText(), HeapLength() + 1);
 	fText[0] = '\0';
 	fText[kInlineLength] = '\0';
 }

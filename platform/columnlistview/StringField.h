@@ -13,7 +13,7 @@ public:
 	// NULL is taken as the empty text. When no memory is left for a long
 	// text the field holds the empty text.
 	BStringField(const char* string);
-	virtual ~BStringField();
+	~BStringField() override;
 
 	// Keeps the previous text and returns B_NO_MEMORY when the copy cannot
 	// be made.

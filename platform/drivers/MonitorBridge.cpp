@@ -2,6 +2,9 @@
 
 #include "RadiotapHeader.h"
 
+#include <ErrnoTable.h>
+#include <WirelessDrivers.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -25,7 +28,6 @@
 
 namespace {
 
-const uint32 kCaptureReadyRequest = 10006;
 const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 // Larger than any frame an interface hands over, so none is cut.
@@ -37,12 +39,17 @@ const unsigned int kBatchSize = 16;
 // kernel takes up front.
 const int kReceiveBufferSize = 32 * 1024 * 1024;
 
-struct Port {
-	Port()
-		:
+// One open interface: its socket, the eventfd Close wakes a waiting read
+// with, and the batch of frames taken from the socket. The descriptors stay
+// open until the port is deleted, so a reader still in poll() or recvmmsg()
+// never sees a number reused by another file.
+class Port : public DeviceHandle {
+public:
+	Port(const char* interface, int linkType) :
+		fInterface(interface),
 		fSocket(-1),
 		fWake(-1),
-		fLinkType(0),
+		fLinkType(linkType),
 		fClosed(false),
 		fBuffer(nullptr),
 		fCount(0),
@@ -50,7 +57,7 @@ struct Port {
 	{
 	}
 
-	~Port()
+	~Port() override
 	{
 		if (fSocket >= 0)
 			close(fSocket);
@@ -59,45 +66,32 @@ struct Port {
 		free(fBuffer);
 	}
 
-	std::string			fInterface;
-	int					fSocket;
-	int					fWake;
-	int					fLinkType;
-	std::atomic<bool>	fClosed;
+	status_t Init(unsigned int index);
+
+	ssize_t Read(void* buffer, size_t size) override;
+	status_t Control(uint32 op, void* data) override;
+	status_t Close() override;
+
+private:
+	// Waits for frames and takes a batch of them from the socket.
+	status_t Receive();
+	// One frame of the batch as the caller gets it; 0 when it is skipped.
+	ssize_t Deliver(unsigned int index, void* buffer, size_t size);
+
+	const std::string fInterface;
+	int fSocket;
+	int fWake;
+	const int fLinkType;
+	std::atomic<bool> fClosed;
 	// Serialises readers sharing the batch.
-	std::mutex			fLock;
-	uint8*				fBuffer;
-	struct mmsghdr		fMessages[kBatchSize];
-	struct iovec		fVectors[kBatchSize];
-	struct sockaddr_ll	fSources[kBatchSize];
-	unsigned int		fCount;
-	unsigned int		fNext;
+	std::mutex fLock;
+	uint8* fBuffer;
+	struct mmsghdr fMessages[kBatchSize];
+	struct iovec fVectors[kBatchSize];
+	struct sockaddr_ll fSources[kBatchSize];
+	unsigned int fCount;
+	unsigned int fNext;
 };
-
-
-status_t
-StatusFromErrno(int error)
-{
-	switch (error) {
-		case EPERM:
-		case EACCES:
-			return B_PERMISSION_DENIED;
-		case ENODEV:
-		case ENXIO:
-		case ENOENT:
-			return B_ENTRY_NOT_FOUND;
-		case ENOMEM:
-		case ENOBUFS:
-			return B_NO_MEMORY;
-		case EMFILE:
-		case ENFILE:
-			return B_NO_MORE_FDS;
-		case ENETDOWN:
-			return B_DEV_NOT_READY;
-		default:
-			return B_IO_ERROR;
-	}
-}
 
 
 bool
@@ -111,11 +105,174 @@ ValidInterfaceName(const char* name)
 	return strchr(name, '/') == nullptr;
 }
 
+
+status_t
+Port::Init(unsigned int index)
+{
+	fBuffer = static_cast<uint8*>(malloc(kCaptureSize * kBatchSize));
+	if (fBuffer == nullptr)
+		return B_NO_MEMORY;
+
+	// Protocol 0 receives nothing until bound, so no frame of another
+	// interface slips in between socket() and bind().
+	fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
+	if (fSocket < 0)
+		return ErrnoTable::StatusForErrno(errno);
+	int bufferSize = kReceiveBufferSize;
+	if (setsockopt(fSocket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize,
+			sizeof(bufferSize))
+		!= 0) {
+		setsockopt(fSocket, SOL_SOCKET, SO_RCVBUF, &bufferSize,
+			sizeof(bufferSize));
+	}
+
+	struct sockaddr_ll address;
+	memset(&address, 0, sizeof(address));
+	address.sll_family = AF_PACKET;
+	address.sll_protocol = htons(ETH_P_ALL);
+	address.sll_ifindex = static_cast<int>(index);
+	if (bind(fSocket, reinterpret_cast<struct sockaddr*>(&address),
+			sizeof(address))
+		!= 0)
+		return ErrnoTable::StatusForErrno(errno);
+
+	fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	if (fWake < 0)
+		return ErrnoTable::StatusForErrno(errno);
+	return B_OK;
 }
 
 
-MonitorBridge::MonitorBridge(const char* netRoot)
-	:
+ssize_t
+Port::Read(void* buffer, size_t size)
+{
+	if (fClosed.load(std::memory_order_acquire))
+		return B_FILE_ERROR;
+	std::lock_guard<std::mutex> lock(fLock);
+
+	while (true) {
+		if (fClosed.load(std::memory_order_acquire))
+			return B_FILE_ERROR;
+
+		if (fNext < fCount) {
+			ssize_t count = Deliver(fNext++, buffer, size);
+			if (count > 0)
+				return count;
+			continue;
+		}
+
+		status_t status = Receive();
+		if (status != B_OK)
+			return status;
+	}
+}
+
+
+status_t
+Port::Control(uint32 op, void* data)
+{
+	if (op != B_CAPTURE_READY_REQUEST)
+		return B_DEV_INVALID_IOCTL;
+	if (data == nullptr)
+		return B_BAD_ADDRESS;
+
+	int32 ready = 0;
+	if (!fClosed.load(std::memory_order_acquire)) {
+		struct ifreq request;
+		memset(&request, 0, sizeof(request));
+		strncpy(request.ifr_name, fInterface.c_str(), IFNAMSIZ - 1);
+		if (ioctl(fSocket, SIOCGIFFLAGS, &request) == 0
+			&& (request.ifr_flags & IFF_UP) != 0)
+			ready = 1;
+	}
+	*static_cast<int32*>(data) = ready;
+	return B_OK;
+}
+
+
+status_t
+Port::Close()
+{
+	fClosed.store(true, std::memory_order_release);
+	uint64_t one = 1;
+	if (write(fWake, &one, sizeof(one)) < 0)
+		return B_IO_ERROR;
+	return B_OK;
+}
+
+
+status_t
+Port::Receive()
+{
+	fCount = 0;
+	fNext = 0;
+	while (true) {
+		for (unsigned int i = 0; i < kBatchSize; i++) {
+			fVectors[i].iov_base = fBuffer + i * kCaptureSize;
+			fVectors[i].iov_len = kCaptureSize;
+			memset(&fMessages[i], 0, sizeof(fMessages[i]));
+			fMessages[i].msg_hdr.msg_name = &fSources[i];
+			fMessages[i].msg_hdr.msg_namelen = sizeof(fSources[i]);
+			fMessages[i].msg_hdr.msg_iov = &fVectors[i];
+			fMessages[i].msg_hdr.msg_iovlen = 1;
+		}
+		// MSG_TRUNC makes each length the frame's own, even when longer
+		// than its buffer.
+		int received = recvmmsg(fSocket, fMessages, kBatchSize,
+			MSG_DONTWAIT | MSG_TRUNC, nullptr);
+		if (received > 0) {
+			fCount = static_cast<unsigned int>(received);
+			return B_OK;
+		}
+		if (received < 0 && errno == EINTR)
+			continue;
+		if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+			return ErrnoTable::StatusForErrno(errno);
+
+		// Nothing queued: wait for a frame or for Close().
+		struct pollfd waits[2];
+		waits[0].fd = fSocket;
+		waits[0].events = POLLIN;
+		waits[1].fd = fWake;
+		waits[1].events = POLLIN;
+		if (poll(waits, 2, -1) < 0 && errno != EINTR)
+			return ErrnoTable::StatusForErrno(errno);
+		if ((waits[1].revents & POLLIN) != 0
+			|| fClosed.load(std::memory_order_acquire))
+			return B_FILE_ERROR;
+	}
+}
+
+
+ssize_t
+Port::Deliver(unsigned int index, void* buffer, size_t size)
+{
+	if (fSources[index].sll_pkttype == PACKET_OUTGOING)
+		return 0;
+	// A frame longer than its buffer has lost its end, and with it a
+	// flagged FCS: drop it rather than deliver a wrong one.
+	size_t length = fMessages[index].msg_len;
+	if (length > kCaptureSize)
+		return 0;
+
+	const uint8* frame = fBuffer + index * kCaptureSize;
+	if (fLinkType == kLinkRadiotap) {
+		RadiotapHeader header;
+		if (!header.Parse(frame, length))
+			return 0;
+		length = header.FrameLength(length);
+		frame += header.Length();
+	}
+
+	size_t count = length < size ? length : size;
+	memcpy(buffer, frame, count);
+	return static_cast<ssize_t>(count);
+}
+
+}
+
+
+MonitorBridge::MonitorBridge(const char* netRoot) :
 	fNetRoot(netRoot)
 {
 }
@@ -129,7 +286,7 @@ MonitorBridge::~MonitorBridge()
 const char*
 MonitorBridge::Name() const
 {
-	return "wm3b2200bg";
+	return B_MONITOR_BRIDGE_DRIVER_NAME;
 }
 
 
@@ -154,9 +311,9 @@ MonitorBridge::PublishDevices()
 
 
 status_t
-MonitorBridge::Open(const char* device, void** cookie)
+MonitorBridge::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 {
-	if (device == nullptr || cookie == nullptr)
+	if (device == nullptr || handle == nullptr)
 		return B_BAD_VALUE;
 	if (!ValidInterfaceName(device))
 		return B_ENTRY_NOT_FOUND;
@@ -167,195 +324,14 @@ MonitorBridge::Open(const char* device, void** cookie)
 	if (index == 0)
 		return B_ENTRY_NOT_FOUND;
 
-	Port* port = new(std::nothrow) Port;
-	if (port == nullptr)
+	std::unique_ptr<Port> port(new (std::nothrow) Port(device, type));
+	if (!port)
 		return B_NO_MEMORY;
-	port->fInterface = device;
-	port->fLinkType = type;
-	port->fBuffer = static_cast<uint8*>(malloc(kCaptureSize * kBatchSize));
-	if (port->fBuffer == nullptr) {
-		delete port;
-		return B_NO_MEMORY;
-	}
-
-	// Protocol 0 receives nothing until bound, so no frame of another
-	// interface slips in between socket() and bind().
-	port->fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
-	if (port->fSocket < 0) {
-		status_t status = StatusFromErrno(errno);
-		delete port;
+	status_t status = port->Init(index);
+	if (status != B_OK)
 		return status;
-	}
-	int bufferSize = kReceiveBufferSize;
-	if (setsockopt(port->fSocket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize,
-			sizeof(bufferSize)) != 0) {
-		setsockopt(port->fSocket, SOL_SOCKET, SO_RCVBUF, &bufferSize,
-			sizeof(bufferSize));
-	}
-
-	struct sockaddr_ll address;
-	memset(&address, 0, sizeof(address));
-	address.sll_family = AF_PACKET;
-	address.sll_protocol = htons(ETH_P_ALL);
-	address.sll_ifindex = static_cast<int>(index);
-	if (bind(port->fSocket, reinterpret_cast<struct sockaddr*>(&address),
-			sizeof(address)) != 0) {
-		status_t status = StatusFromErrno(errno);
-		delete port;
-		return status;
-	}
-
-	port->fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-	if (port->fWake < 0) {
-		status_t status = StatusFromErrno(errno);
-		delete port;
-		return status;
-	}
-
-	*cookie = port;
+	*handle = std::move(port);
 	return B_OK;
-}
-
-
-ssize_t
-MonitorBridge::Read(void* cookie, void* buffer, size_t size)
-{
-	Port* port = static_cast<Port*>(cookie);
-	if (port->fClosed.load(std::memory_order_acquire))
-		return B_FILE_ERROR;
-	std::lock_guard<std::mutex> lock(port->fLock);
-
-	while (true) {
-		if (port->fClosed.load(std::memory_order_acquire))
-			return B_FILE_ERROR;
-
-		if (port->fNext < port->fCount) {
-			ssize_t count = Deliver(port, port->fNext++, buffer, size);
-			if (count > 0)
-				return count;
-			continue;
-		}
-
-		status_t status = Receive(port);
-		if (status != B_OK)
-			return status;
-	}
-}
-
-
-status_t
-MonitorBridge::Receive(void* cookie)
-{
-	Port* port = static_cast<Port*>(cookie);
-	port->fCount = 0;
-	port->fNext = 0;
-	while (true) {
-		for (unsigned int i = 0; i < kBatchSize; i++) {
-			port->fVectors[i].iov_base = port->fBuffer + i * kCaptureSize;
-			port->fVectors[i].iov_len = kCaptureSize;
-			memset(&port->fMessages[i], 0, sizeof(port->fMessages[i]));
-			port->fMessages[i].msg_hdr.msg_name = &port->fSources[i];
-			port->fMessages[i].msg_hdr.msg_namelen = sizeof(port->fSources[i]);
-			port->fMessages[i].msg_hdr.msg_iov = &port->fVectors[i];
-			port->fMessages[i].msg_hdr.msg_iovlen = 1;
-		}
-		// MSG_TRUNC makes each length the frame's own, even when longer
-		// than its buffer.
-		int received = recvmmsg(port->fSocket, port->fMessages, kBatchSize,
-			MSG_DONTWAIT | MSG_TRUNC, nullptr);
-		if (received > 0) {
-			port->fCount = static_cast<unsigned int>(received);
-			return B_OK;
-		}
-		if (received < 0 && errno == EINTR)
-			continue;
-		if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-			return StatusFromErrno(errno);
-
-		// Nothing queued: wait for a frame or for Close().
-		struct pollfd waits[2];
-		waits[0].fd = port->fSocket;
-		waits[0].events = POLLIN;
-		waits[1].fd = port->fWake;
-		waits[1].events = POLLIN;
-		if (poll(waits, 2, -1) < 0 && errno != EINTR)
-			return StatusFromErrno(errno);
-		if ((waits[1].revents & POLLIN) != 0
-			|| port->fClosed.load(std::memory_order_acquire))
-			return B_FILE_ERROR;
-	}
-}
-
-
-ssize_t
-MonitorBridge::Deliver(void* cookie, unsigned int index, void* buffer,
-	size_t size)
-{
-	Port* port = static_cast<Port*>(cookie);
-	if (port->fSources[index].sll_pkttype == PACKET_OUTGOING)
-		return 0;
-	// A frame longer than its buffer has lost its end, and with it a
-	// flagged FCS: drop it rather than deliver a wrong one.
-	size_t length = port->fMessages[index].msg_len;
-	if (length > kCaptureSize)
-		return 0;
-
-	const uint8* frame = port->fBuffer + index * kCaptureSize;
-	if (port->fLinkType == kLinkRadiotap) {
-		RadiotapHeader header;
-		if (!header.Parse(frame, length))
-			return 0;
-		length = header.FrameLength(length);
-		frame += header.Length();
-	}
-
-	size_t count = length < size ? length : size;
-	memcpy(buffer, frame, count);
-	return static_cast<ssize_t>(count);
-}
-
-
-status_t
-MonitorBridge::Control(void* cookie, uint32 op, void* data)
-{
-	if (op != kCaptureReadyRequest)
-		return B_DEV_INVALID_IOCTL;
-	if (data == nullptr)
-		return B_BAD_ADDRESS;
-
-	Port* port = static_cast<Port*>(cookie);
-	int32 ready = 0;
-	if (!port->fClosed.load(std::memory_order_acquire)) {
-		struct ifreq request;
-		memset(&request, 0, sizeof(request));
-		strncpy(request.ifr_name, port->fInterface.c_str(), IFNAMSIZ - 1);
-		if (ioctl(port->fSocket, SIOCGIFFLAGS, &request) == 0
-			&& (request.ifr_flags & IFF_UP) != 0)
-			ready = 1;
-	}
-	*static_cast<int32*>(data) = ready;
-	return B_OK;
-}
-
-
-status_t
-MonitorBridge::Close(void* cookie)
-{
-	// The descriptors stay open until Free, so a reader still in poll() or
-	// recvfrom() never sees a number reused by another file.
-	Port* port = static_cast<Port*>(cookie);
-	port->fClosed.store(true, std::memory_order_release);
-	uint64_t one = 1;
-	if (write(port->fWake, &one, sizeof(one)) < 0)
-		return B_IO_ERROR;
-	return B_OK;
-}
-
-
-void
-MonitorBridge::Free(void* cookie)
-{
-	delete static_cast<Port*>(cookie);
 }
 
 

@@ -16,26 +16,17 @@ public:
 	// netRoot is where the interfaces are listed, each a folder with a
 	// "type" file; tests point it elsewhere.
 	explicit MonitorBridge(const char* netRoot = "/sys/class/net");
-	virtual ~MonitorBridge();
+	~MonitorBridge() override;
 
-	virtual const char* Name() const;
-	virtual std::vector<std::string> PublishDevices();
-
-	// Fails with B_PERMISSION_DENIED without CAP_NET_RAW.
-	virtual status_t Open(const char* device, void** cookie);
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size);
-	// Request 10006 answers 1 only while the interface is up.
-	virtual status_t Control(void* cookie, uint32 op, void* data);
-	virtual status_t Close(void* cookie);
-	virtual void Free(void* cookie);
+	const char* Name() const override;
+	std::vector<std::string> PublishDevices() override;
+	// Fails with B_PERMISSION_DENIED without CAP_NET_RAW. The device's
+	// request 10006 answers 1 only while the interface is up.
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override;
 
 private:
 	int LinkType(const char* interface) const;
-	// Waits for frames and takes a batch of them from the socket.
-	status_t Receive(void* cookie);
-	// One frame of the batch as the caller gets it; 0 when it is skipped.
-	ssize_t Deliver(void* cookie, unsigned int index, void* buffer,
-		size_t size);
 
 	std::string fNetRoot;
 };

@@ -8,8 +8,17 @@ namespace {
 const uint8 kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 const char* const kNetworkNames[] = {
-	"Harbourside", "Lantern", "Orchard-Guest", "Meridian", "Cobalt-5G",
-	"Birchwood", "Atrium", "Foxglove", "Kiln-Lab", "Tidewater", "Juniper",
+	"Harbourside",
+	"Lantern",
+	"Orchard-Guest",
+	"Meridian",
+	"Cobalt-5G",
+	"Birchwood",
+	"Atrium",
+	"Foxglove",
+	"Kiln-Lab",
+	"Tidewater",
+	"Juniper",
 	"Quarry-Office",
 };
 
@@ -107,8 +116,7 @@ RadioScene::LaterFrame::operator()(const Pending& a, const Pending& b) const
 }
 
 
-RadioScene::RadioScene(uint32 seed)
-	:
+RadioScene::RadioScene(uint32 seed) :
 	fState(0x9e3779b97f4a7c15ULL * (seed + 1)),
 	fOrder(0),
 	fOddCount(0),
@@ -166,7 +174,8 @@ RadioScene::Peek()
 
 	// Every event emits frames no earlier than its own time, so the first
 	// pending frame is final once no event is due before it.
-	while (fFrames.empty() || fEvents.top().fTime <= fFrames.top().fFrame.fTime) {
+	while (
+		fFrames.empty() || fEvents.top().fTime <= fFrames.top().fFrame.fTime) {
 		Event event = fEvents.top();
 		fEvents.pop();
 		Run(event);
@@ -289,7 +298,8 @@ RadioScene::Beacon(bigtime_t time, uint32 index)
 	AccessPoint& ap = fAccessPoints[index];
 	Address broadcast;
 	memcpy(broadcast.data(), kBroadcast, 6);
-	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid, &ap.fBssid);
+	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid,
+		&ap.fBssid);
 	AddNetworkElements(frame, ap, time, true);
 	Emit(time, std::move(frame));
 	ap.fBeacons++;
@@ -315,8 +325,9 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 			std::vector<uint8> probe = Header(FC_PROBE_REQUEST, 0, broadcast,
 				station.fAddress, &broadcast);
 			if (directed)
-				AddElement(probe, 0, reinterpret_cast<const uint8*>(
-					ap.fSsid.data()), ap.fSsid.size());
+				AddElement(probe, 0,
+					reinterpret_cast<const uint8*>(ap.fSsid.data()),
+					ap.fSsid.size());
 			else
 				AddElement(probe, 0, nullptr, 0);
 			AddRates(probe, 1, true);
@@ -330,8 +341,7 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 				std::vector<uint8> response = Header(FC_PROBE_RESPONSE, 0,
 					station.fAddress, answering.fBssid, &answering.fBssid);
 				AddNetworkElements(response, answering, next, false);
-				next = SendAcked(next, std::move(response))
-					+ Between(50, 400);
+				next = SendAcked(next, std::move(response)) + Between(50, 400);
 			}
 			station.fState = kAuthenticating;
 			next += Between(2000, 9000);
@@ -363,8 +373,9 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 				station.fAddress, &ap.fBssid);
 			AddLe16(request, ap.fChannel > 14 ? 0x0001 : 0x0421);
 			AddLe16(request, 10);
-			AddElement(request, 0, reinterpret_cast<const uint8*>(
-				ap.fSsid.data()), ap.fSsid.size());
+			AddElement(request, 0,
+				reinterpret_cast<const uint8*>(ap.fSsid.data()),
+				ap.fSsid.size());
 			AddRates(request, ap.fChannel, true);
 			next = SendAcked(time, std::move(request)) + 300;
 
@@ -387,9 +398,9 @@ RadioScene::StationStep(bigtime_t time, uint32 index)
 			if (station.fRemaining == 0) {
 				// Leave, by deauthentication or disassociation.
 				bool deauth = Between(0, 1) == 0;
-				std::vector<uint8> frame = Header(
-					deauth ? FC_DEAUTH : FC_DISASSOC, 0, ap.fBssid,
-					station.fAddress, &ap.fBssid);
+				std::vector<uint8> frame = Header(deauth ? FC_DEAUTH
+														 : FC_DISASSOC,
+					0, ap.fBssid, station.fAddress, &ap.fBssid);
 				AddLe16(frame, deauth ? 3 : 8);
 				next = SendAcked(time, std::move(frame));
 				station.fState = kAway;
@@ -426,7 +437,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 		// Up to the gateway, large ones protected by RTS/CTS, now and then
 		// sent twice as a retry.
 		size_t payload = Between(0, 3) == 0 ? Between(900, 1464)
-			: Between(18, 400);
+											: Between(18, 400);
 		std::vector<uint8> frame = Header(dataControl, TO_DS, ap.fBssid,
 			station.fAddress, &ap.fGateway);
 		if (station.fQos) {
@@ -448,7 +459,8 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 			std::vector<uint8> cts;
 			cts.push_back(FC_CTS);
 			cts.push_back(0);
-			AddLe16(cts, static_cast<uint16>(reserve - kSifs - kControlAirtime));
+			AddLe16(cts,
+				static_cast<uint16>(reserve - kSifs - kControlAirtime));
 			AddBytes(cts, station.fAddress.data(), 6);
 			Emit(at, std::move(cts));
 			at += kControlAirtime + kSifs;
@@ -465,7 +477,7 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 	if (pick < 70) {
 		// Down from the gateway.
 		size_t payload = Between(0, 1) == 0 ? Between(1000, 1464)
-			: Between(20, 600);
+											: Between(20, 600);
 		std::vector<uint8> frame = Header(dataControl, FROM_DS,
 			station.fAddress, ap.fBssid, &ap.fGateway);
 		if (station.fQos) {
@@ -503,8 +515,8 @@ RadioScene::StationTraffic(bigtime_t time, Station& station)
 	if (pick < 86) {
 		// Going to sleep or waking up, told by a null function frame.
 		station.fDozing = !station.fDozing;
-		uint8 control = station.fQos && Between(0, 1) == 0
-			? FC_QOS_NULL : FC_NULL;
+		uint8 control = station.fQos && Between(0, 1) == 0 ? FC_QOS_NULL
+														   : FC_NULL;
 		std::vector<uint8> frame = Header(control,
 			TO_DS | (station.fDozing ? POWER_MANAGEMENT : 0), ap.fBssid,
 			station.fAddress, &ap.fBssid);
@@ -564,11 +576,11 @@ RadioScene::WdsStep(bigtime_t time)
 	uint32 from = Between(0, 1);
 	AccessPoint& sender = fAccessPoints[from];
 	AccessPoint& receiver = fAccessPoints[1 - from];
-	std::vector<uint8> frame = Header(FC_DATA, TO_DS | FROM_DS,
-		receiver.fBssid, sender.fBssid, &fWdsHosts[1 - from]);
+	std::vector<uint8> frame = Header(FC_DATA, TO_DS | FROM_DS, receiver.fBssid,
+		sender.fBssid, &fWdsHosts[1 - from]);
 	AddBytes(frame, fWdsHosts[from].data(), 6);
-	AddUdp(frame, 200, static_cast<uint8>(2 + from), static_cast<uint8>(3 - from),
-		41002, 41002, Between(30, 1200));
+	AddUdp(frame, 200, static_cast<uint8>(2 + from),
+		static_cast<uint8>(3 - from), 41002, 41002, Between(30, 1200));
 	SendAcked(time, std::move(frame));
 	Schedule(time + Between(20000, 70000), kWds, 0);
 }
@@ -668,8 +680,8 @@ RadioScene::Header(uint8 frameControl, uint8 flags, const Address& a1,
 
 
 void
-RadioScene::AddNetworkElements(std::vector<uint8>& frame,
-	const AccessPoint& ap, bigtime_t time, bool tim)
+RadioScene::AddNetworkElements(std::vector<uint8>& frame, const AccessPoint& ap,
+	bigtime_t time, bool tim)
 {
 	// The time stamp is the access point's TSF at the frame's own time.
 	uint64 stamp = static_cast<uint64>(ap.fTsfOffset + time);
@@ -682,7 +694,8 @@ RadioScene::AddNetworkElements(std::vector<uint8>& frame,
 	AddRates(frame, ap.fChannel, false);
 	AddElement(frame, 3, &ap.fChannel, 1);
 	if (tim) {
-		const uint8 timBytes[4] = {static_cast<uint8>(ap.fBeacons % 3), 3, 0, 0};
+		const uint8 timBytes[4] = {static_cast<uint8>(ap.fBeacons % 3), 3, 0,
+			0};
 		AddElement(frame, 5, timBytes, 4);
 	}
 	if (ap.fChannel <= 14) {

@@ -17,8 +17,8 @@
 class RadioScene {
 public:
 	struct Frame {
-		bigtime_t			fTime;	// microseconds since the scene began
-		std::vector<uint8>	fData;
+		bigtime_t fTime; // microseconds since the scene began
+		std::vector<uint8> fData;
 	};
 
 	static constexpr bigtime_t kBeaconInterval = 102400;
@@ -49,36 +49,36 @@ private:
 	};
 
 	struct AccessPoint {
-		Address		fBssid;
-		Address		fGateway;
-		std::string	fSsid;
-		uint8		fChannel;
-		uint8		fSubnet;
-		bigtime_t	fTsfOffset;
-		uint32		fBeacons;
+		Address fBssid;
+		Address fGateway;
+		std::string fSsid;
+		uint8 fChannel;
+		uint8 fSubnet;
+		bigtime_t fTsfOffset;
+		uint32 fBeacons;
 	};
 
 	struct Station {
-		Address		fAddress;
-		uint32		fAccessPoint;
+		Address fAddress;
+		uint32 fAccessPoint;
 		StationState fState;
-		uint16		fAid;
-		uint8		fHost;
-		bool		fQos;
-		bool		fDozing;
-		uint32		fRemaining;
+		uint16 fAid;
+		uint8 fHost;
+		bool fQos;
+		bool fDozing;
+		uint32 fRemaining;
 	};
 
 	struct Event {
-		bigtime_t	fTime;
-		uint64		fOrder;
-		EventKind	fKind;
-		uint32		fIndex;
+		bigtime_t fTime;
+		uint64 fOrder;
+		EventKind fKind;
+		uint32 fIndex;
 	};
 
 	struct Pending {
-		Frame		fFrame;
-		uint64		fOrder;
+		Frame fFrame;
+		uint64 fOrder;
 	};
 
 	struct LaterEvent {
@@ -89,56 +89,52 @@ private:
 		bool operator()(const Pending& a, const Pending& b) const;
 	};
 
-	uint64				Random();
-	uint32				Between(uint32 low, uint32 high);
-	Address				MakeAddress(uint8 kind, uint32 index);
+	uint64 Random();
+	uint32 Between(uint32 low, uint32 high);
+	Address MakeAddress(uint8 kind, uint32 index);
 
-	void				Schedule(bigtime_t time, EventKind kind, uint32 index);
-	void				Run(const Event& event);
-	void				Emit(bigtime_t time, std::vector<uint8>&& data);
-	void				StampSequence(std::vector<uint8>& frame);
+	void Schedule(bigtime_t time, EventKind kind, uint32 index);
+	void Run(const Event& event);
+	void Emit(bigtime_t time, std::vector<uint8>&& data);
+	void StampSequence(std::vector<uint8>& frame);
 
-	void				Beacon(bigtime_t time, uint32 index);
-	void				StationStep(bigtime_t time, uint32 index);
-	bigtime_t			StationTraffic(bigtime_t time, Station& station);
-	void				WdsStep(bigtime_t time);
-	void				AdHocStep(bigtime_t time);
-	void				OddStep(bigtime_t time);
+	void Beacon(bigtime_t time, uint32 index);
+	void StationStep(bigtime_t time, uint32 index);
+	bigtime_t StationTraffic(bigtime_t time, Station& station);
+	void WdsStep(bigtime_t time);
+	void AdHocStep(bigtime_t time);
+	void OddStep(bigtime_t time);
 
 	// Each returns the time at which the medium is free again.
-	bigtime_t			SendAcked(bigtime_t time, std::vector<uint8>&& frame);
-	bigtime_t			SendAck(bigtime_t time, const Address& receiver);
+	bigtime_t SendAcked(bigtime_t time, std::vector<uint8>&& frame);
+	bigtime_t SendAck(bigtime_t time, const Address& receiver);
 
-	std::vector<uint8>	Header(uint8 frameControl, uint8 flags,
-							const Address& a1, const Address& a2,
-							const Address* a3);
-	void				AddNetworkElements(std::vector<uint8>& frame,
-							const AccessPoint& ap, bigtime_t time, bool tim);
-	void				AddRates(std::vector<uint8>& frame, uint8 channel,
-							bool extended);
-	void				AddExtendedRates(std::vector<uint8>& frame);
-	void				AddUdp(std::vector<uint8>& frame, uint8 subnet,
-							uint8 sourceHost, uint8 destinationHost,
-							uint16 sourcePort, uint16 destinationPort,
-							size_t payload);
-	void				AddArp(std::vector<uint8>& frame, uint16 operation,
-							const Address& sender, uint8 subnet,
-							uint8 senderHost, const Address& target,
-							uint8 targetHost);
+	std::vector<uint8> Header(uint8 frameControl, uint8 flags,
+		const Address& a1, const Address& a2, const Address* a3);
+	void AddNetworkElements(std::vector<uint8>& frame, const AccessPoint& ap,
+		bigtime_t time, bool tim);
+	void AddRates(std::vector<uint8>& frame, uint8 channel, bool extended);
+	void AddExtendedRates(std::vector<uint8>& frame);
+	void AddUdp(std::vector<uint8>& frame, uint8 subnet, uint8 sourceHost,
+		uint8 destinationHost, uint16 sourcePort, uint16 destinationPort,
+		size_t payload);
+	void AddArp(std::vector<uint8>& frame, uint16 operation,
+		const Address& sender, uint8 subnet, uint8 senderHost,
+		const Address& target, uint8 targetHost);
 
-	uint64				fState;
-	uint64				fOrder;
+	uint64 fState;
+	uint64 fOrder;
 	std::vector<AccessPoint> fAccessPoints;
 	std::vector<Station> fStations;
-	Address				fWdsHosts[2];
-	Address				fAdHoc[2];
-	Address				fAdHocBssid;
-	uint32				fOddCount;
+	Address fWdsHosts[2];
+	Address fAdHoc[2];
+	Address fAdHocBssid;
+	uint32 fOddCount;
 	std::priority_queue<Event, std::vector<Event>, LaterEvent> fEvents;
 	std::priority_queue<Pending, std::vector<Pending>, LaterFrame> fFrames;
 	std::map<Address, uint16> fSequences;
-	Frame				fNext;
-	bool				fHasNext;
+	Frame fNext;
+	bool fHasNext;
 };
 
 #endif

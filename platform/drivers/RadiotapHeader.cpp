@@ -20,8 +20,7 @@ Le32(const uint8* bytes)
 }
 
 
-RadiotapHeader::RadiotapHeader()
-	:
+RadiotapHeader::RadiotapHeader() :
 	fLength(0),
 	fHasFCS(false)
 {

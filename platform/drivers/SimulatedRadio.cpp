@@ -2,6 +2,8 @@
 
 #include "RadioScene.h"
 
+#include <WirelessDrivers.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -10,35 +12,92 @@
 
 namespace {
 
-const uint32 kCaptureReadyRequest = 10006;
 const uint32 kSeeds[] = {0x2501, 0x2502};
 const int kEntryCount = 2;
 
 typedef std::chrono::steady_clock Clock;
 
+
 // One open reader. Reads may come from several threads; the lock orders
 // them and guards the scene.
-struct Reader {
-	Reader(uint32 seed)
-		:
+class Reader : public DeviceHandle {
+public:
+	Reader(uint32 seed, double speed) :
 		fScene(seed),
 		fStart(Clock::now()),
+		fSpeed(speed),
 		fClosed(false)
 	{
 	}
 
-	std::mutex				fLock;
-	std::condition_variable	fCondition;
-	RadioScene				fScene;
-	Clock::time_point		fStart;
-	bool					fClosed;
+	ssize_t Read(void* buffer, size_t size) override;
+	status_t Control(uint32 op, void* data) override;
+	status_t Close() override;
+
+private:
+	std::mutex fLock;
+	std::condition_variable fCondition;
+	RadioScene fScene;
+	const Clock::time_point fStart;
+	const double fSpeed;
+	bool fClosed;
 };
+
+
+ssize_t
+Reader::Read(void* buffer, size_t size)
+{
+	std::unique_lock<std::mutex> lock(fLock);
+	while (true) {
+		if (fClosed)
+			return B_FILE_ERROR;
+		if (size == 0)
+			return 0;
+
+		const RadioScene::Frame& frame = fScene.Peek();
+		Clock::time_point due = fStart
+			+ std::chrono::duration_cast<Clock::duration>(
+				std::chrono::duration<double, std::micro>(
+					frame.fTime / fSpeed));
+		if (Clock::now() < due) {
+			// Close() notifies under the lock, so no wake-up is missed.
+			fCondition.wait_until(lock, due);
+			continue;
+		}
+
+		size_t count = frame.fData.size() < size ? frame.fData.size() : size;
+		memcpy(buffer, frame.fData.data(), count);
+		fScene.Pop();
+		return static_cast<ssize_t>(count);
+	}
+}
+
+
+status_t
+Reader::Control(uint32 op, void* data)
+{
+	if (op != B_CAPTURE_READY_REQUEST)
+		return B_DEV_INVALID_IOCTL;
+	if (data == nullptr)
+		return B_BAD_ADDRESS;
+	*static_cast<int32*>(data) = 1;
+	return B_OK;
+}
+
+
+status_t
+Reader::Close()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fClosed = true;
+	fCondition.notify_all();
+	return B_OK;
+}
 
 }
 
 
-SimulatedRadio::SimulatedRadio(double speed)
-	:
+SimulatedRadio::SimulatedRadio(double speed) :
 	fSpeed(speed > 0 ? speed : 1.0)
 {
 }
@@ -52,7 +111,7 @@ SimulatedRadio::~SimulatedRadio()
 const char*
 SimulatedRadio::Name() const
 {
-	return "rt25xx";
+	return B_SIMULATED_RADIO_DRIVER_NAME;
 }
 
 
@@ -76,9 +135,9 @@ SimulatedRadio::SeedOf(int entry)
 
 
 status_t
-SimulatedRadio::Open(const char* device, void** cookie)
+SimulatedRadio::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 {
-	if (device == nullptr || cookie == nullptr)
+	if (device == nullptr || handle == nullptr)
 		return B_BAD_VALUE;
 	int entry = -1;
 	for (int i = 0; i < kEntryCount; i++) {
@@ -88,69 +147,6 @@ SimulatedRadio::Open(const char* device, void** cookie)
 	if (entry < 0)
 		return B_ENTRY_NOT_FOUND;
 
-	Reader* reader = new(std::nothrow) Reader(kSeeds[entry]);
-	if (reader == nullptr)
-		return B_NO_MEMORY;
-	*cookie = reader;
-	return B_OK;
-}
-
-
-ssize_t
-SimulatedRadio::Read(void* cookie, void* buffer, size_t size)
-{
-	Reader* reader = static_cast<Reader*>(cookie);
-	std::unique_lock<std::mutex> lock(reader->fLock);
-	while (true) {
-		if (reader->fClosed)
-			return B_FILE_ERROR;
-		if (size == 0)
-			return 0;
-
-		const RadioScene::Frame& frame = reader->fScene.Peek();
-		Clock::time_point due = reader->fStart
-			+ std::chrono::duration_cast<Clock::duration>(
-				std::chrono::duration<double, std::micro>(frame.fTime / fSpeed));
-		if (Clock::now() < due) {
-			// Close() notifies under the lock, so no wake-up is missed.
-			reader->fCondition.wait_until(lock, due);
-			continue;
-		}
-
-		size_t count = frame.fData.size() < size ? frame.fData.size() : size;
-		memcpy(buffer, frame.fData.data(), count);
-		reader->fScene.Pop();
-		return static_cast<ssize_t>(count);
-	}
-}
-
-
-status_t
-SimulatedRadio::Control(void* cookie, uint32 op, void* data)
-{
-	(void)cookie;
-	if (op != kCaptureReadyRequest)
-		return B_DEV_INVALID_IOCTL;
-	if (data == nullptr)
-		return B_BAD_ADDRESS;
-	*static_cast<int32*>(data) = 1;
-	return B_OK;
-}
-
-
-status_t
-SimulatedRadio::Close(void* cookie)
-{
-	Reader* reader = static_cast<Reader*>(cookie);
-	std::lock_guard<std::mutex> lock(reader->fLock);
-	reader->fClosed = true;
-	reader->fCondition.notify_all();
-	return B_OK;
-}
-
-
-void
-SimulatedRadio::Free(void* cookie)
-{
-	delete static_cast<Reader*>(cookie);
+	handle->reset(new (std::nothrow) Reader(kSeeds[entry], fSpeed));
+	return *handle ? B_OK : B_NO_MEMORY;
 }

@@ -12,16 +12,12 @@
 class SimulatedRadio : public DeviceDriver {
 public:
 	explicit SimulatedRadio(double speed = 1.0);
-	virtual ~SimulatedRadio();
+	~SimulatedRadio() override;
 
-	virtual const char* Name() const;
-	virtual std::vector<std::string> PublishDevices();
-
-	virtual status_t Open(const char* device, void** cookie);
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size);
-	virtual status_t Control(void* cookie, uint32 op, void* data);
-	virtual status_t Close(void* cookie);
-	virtual void Free(void* cookie);
+	const char* Name() const override;
+	std::vector<std::string> PublishDevices() override;
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override;
 
 	// The seed of the scene behind an entry, for tests of the scene itself.
 	static uint32 SeedOf(int entry);

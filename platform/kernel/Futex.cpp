@@ -26,8 +26,8 @@ futex_wait(std::atomic<int32>* word, int32 expected, bigtime_t deadline)
 
 	int savedErrno = errno;
 	long result = syscall(SYS_futex, reinterpret_cast<int32*>(word),
-		FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, untilPointer,
-		nullptr, FUTEX_BITSET_MATCH_ANY);
+		FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, expected, untilPointer, nullptr,
+		FUTEX_BITSET_MATCH_ANY);
 	int error = errno;
 	errno = savedErrno;
 

@@ -12,7 +12,8 @@
 // system_time() deadline passes (a negative deadline waits forever).
 // B_OK when woken or when the word no longer matched, B_TIMED_OUT,
 // B_INTERRUPTED when a signal arrived; callers re-check their word.
-status_t futex_wait(std::atomic<int32>* word, int32 expected, bigtime_t deadline = -1);
+status_t futex_wait(std::atomic<int32>* word, int32 expected,
+	bigtime_t deadline = -1);
 void futex_wake(std::atomic<int32>* word, int32 count);
 
 #endif

@@ -18,7 +18,8 @@ unload_add_on(image_id image)
 
 
 status_t
-get_image_symbol(image_id image, const char* name, int32 symbolType, void** _location)
+get_image_symbol(image_id image, const char* name, int32 symbolType,
+	void** _location)
 {
 	return ImageTable::Default().FindSymbol(image, name, symbolType, _location);
 }

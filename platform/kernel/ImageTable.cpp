@@ -16,8 +16,7 @@ ImageTable::Default()
 }
 
 
-ImageTable::ImageTable()
-	:
+ImageTable::ImageTable() :
 	fNextId(1)
 {
 }
@@ -81,7 +80,8 @@ ImageTable::Unload(image_id id)
 
 
 status_t
-ImageTable::FindSymbol(image_id id, const char* name, int32 symbolType, void** location)
+ImageTable::FindSymbol(image_id id, const char* name, int32 symbolType,
+	void** location)
 {
 	if (name == nullptr || location == nullptr)
 		return B_BAD_VALUE;
@@ -110,11 +110,14 @@ ImageTable::FindSymbol(image_id id, const char* name, int32 symbolType, void** l
 		return B_MISSING_SYMBOL;
 	const ElfW(Sym)* symbol = static_cast<const ElfW(Sym)*>(entry);
 	link_map* owner = nullptr;
-	if (dladdr1(address, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0
+	if (dladdr1(address, &info, reinterpret_cast<void**>(&owner),
+			RTLD_DL_LINKMAP)
+			== 0
 		|| owner != image)
 		return B_MISSING_SYMBOL;
 
-	if (symbolType != B_SYMBOL_TYPE_ANY && symbol != nullptr && info.dli_saddr == address) {
+	if (symbolType != B_SYMBOL_TYPE_ANY && symbol != nullptr
+		&& info.dli_saddr == address) {
 		int type = ELF64_ST_TYPE(symbol->st_info);
 		bool text = type == STT_FUNC || type == STT_GNU_IFUNC;
 		bool data = type == STT_OBJECT || type == STT_COMMON;

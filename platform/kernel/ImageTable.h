@@ -15,7 +15,8 @@ public:
 
 	image_id Load(const char* path);
 	status_t Unload(image_id id);
-	status_t FindSymbol(image_id id, const char* name, int32 symbolType, void** location);
+	status_t FindSymbol(image_id id, const char* name, int32 symbolType,
+		void** location);
 
 private:
 	ImageTable();

@@ -26,7 +26,8 @@ enum {
 // forgotten once it has ended and been waited for; one that ends unwaited
 // keeps its exit value for a later wait, up to the 4096 most recent such.
 // suspend_thread on a running thread returns once it has stopped.
-thread_id spawn_thread(thread_func function, const char* name, int32 priority, void* data);
+thread_id spawn_thread(thread_func function, const char* name, int32 priority,
+	void* data);
 status_t resume_thread(thread_id thread);
 status_t suspend_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* exitValue);

@@ -12,12 +12,14 @@ namespace {
 
 // Each thread's own record. Initial-exec: read from the signal handler,
 // which must not allocate, and from every BLocker::Lock.
-thread_local ThreadTable::Record* sCurrent __attribute__((tls_model("initial-exec")));
+thread_local ThreadTable::Record* sCurrent
+	__attribute__((tls_model("initial-exec")));
 thread_local thread_id sCurrentId __attribute__((tls_model("initial-exec")));
 
 // A thread holding the table's mutex defers a stop until it lets go.
 thread_local int32 sCriticalDepth __attribute__((tls_model("initial-exec")));
-thread_local volatile sig_atomic_t sStopPending __attribute__((tls_model("initial-exec")));
+thread_local volatile sig_atomic_t sStopPending
+	__attribute__((tls_model("initial-exec")));
 
 int sSuspendSignal;
 int sResumeSignal;
@@ -31,18 +33,18 @@ CopyName(char* destination, size_t capacity, const char* name)
 	size_t length = strnlen(name, capacity);
 	if (length >= capacity) {
 		length = capacity - 1;
-		while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
+		while (length > 0
+			&& (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
 			length--;
 	}
 	memcpy(destination, name, length);
 	destination[length] = '\0';
 }
 
-}	// namespace
+} // namespace
 
 
-ThreadTable::Guard::Guard(ThreadTable& table)
-	:
+ThreadTable::Guard::Guard(ThreadTable& table) :
 	fTable(table),
 	fLocked(false)
 {
@@ -89,8 +91,7 @@ ThreadTable::Default()
 }
 
 
-ThreadTable::ThreadTable()
-	:
+ThreadTable::ThreadTable() :
 	fNextId(1)
 {
 	sSuspendSignal = SIGRTMIN + 6;
@@ -101,7 +102,8 @@ ThreadTable::ThreadTable()
 
 
 thread_id
-ThreadTable::Spawn(thread_func function, const char* name, int32 priority, void* data)
+ThreadTable::Spawn(thread_func function, const char* name, int32 priority,
+	void* data)
 {
 	if (function == nullptr || priority < B_LOWEST_ACTIVE_PRIORITY
 		|| priority > B_REAL_TIME_PRIORITY)
@@ -190,8 +192,8 @@ ThreadTable::Suspend(thread_id id)
 		return B_OK;
 
 	int32 expected = SUSPENSION_NONE;
-	if (!record->fSuspension.compare_exchange_strong(expected, SUSPENSION_REQUESTED,
-			std::memory_order_acq_rel))
+	if (!record->fSuspension.compare_exchange_strong(expected,
+			SUSPENSION_REQUESTED, std::memory_order_acq_rel))
 		return B_OK;
 
 	// Sent under the lock: a running thread's pthread exists until it has
@@ -204,7 +206,8 @@ ThreadTable::Suspend(thread_id id)
 	if (self)
 		return B_OK;
 
-	while (record->fSuspension.load(std::memory_order_acquire) == SUSPENSION_REQUESTED)
+	while (record->fSuspension.load(std::memory_order_acquire)
+		== SUSPENSION_REQUESTED)
 		futex_wait(&record->fSuspension, SUSPENSION_REQUESTED);
 	return B_OK;
 }
@@ -352,7 +355,8 @@ ThreadTable::Exit(const RecordRef& record, status_t exitValue)
 
 	if (record->fWaiters == 0) {
 		record->fUnwaited = true;
-		record->fUnwaitedPosition = fUnwaited.insert(fUnwaited.end(), record->fId);
+		record->fUnwaitedPosition = fUnwaited.insert(fUnwaited.end(),
+			record->fId);
 		if (fUnwaited.size() > kMaxUnwaited) {
 			RecordRef oldest = Lookup(fUnwaited.front());
 			if (oldest)
@@ -425,15 +429,16 @@ void
 ThreadTable::StopHere(Record& record)
 {
 	int32 expected = SUSPENSION_REQUESTED;
-	if (!record.fSuspension.compare_exchange_strong(expected, SUSPENSION_STOPPED,
-			std::memory_order_acq_rel))
+	if (!record.fSuspension.compare_exchange_strong(expected,
+			SUSPENSION_STOPPED, std::memory_order_acq_rel))
 		return;
 	futex_wake(&record.fSuspension, INT_MAX);
 
 	sigset_t mask;
 	pthread_sigmask(SIG_BLOCK, nullptr, &mask);
 	sigdelset(&mask, sResumeSignal);
-	while (record.fSuspension.load(std::memory_order_acquire) == SUSPENSION_STOPPED)
+	while (record.fSuspension.load(std::memory_order_acquire)
+		== SUSPENSION_STOPPED)
 		sigsuspend(&mask);
 }
 
@@ -458,7 +463,8 @@ ThreadTable::ThreadEntry(void* data)
 		pthread_setname_np(pthread_self(), record->fSystemName);
 
 	int32 gate;
-	while ((gate = record->fGate.load(std::memory_order_acquire)) == GATE_CLOSED)
+	while (
+		(gate = record->fGate.load(std::memory_order_acquire)) == GATE_CLOSED)
 		futex_wait(&record->fGate, GATE_CLOSED);
 	if (gate == GATE_CANCELED) {
 		sCurrent = nullptr;

@@ -33,7 +33,8 @@ class ThreadTable {
 public:
 	static ThreadTable& Default();
 
-	thread_id Spawn(thread_func function, const char* name, int32 priority, void* data);
+	thread_id Spawn(thread_func function, const char* name, int32 priority,
+		void* data);
 	status_t Resume(thread_id id);
 	status_t Suspend(thread_id id);
 	status_t Wait(thread_id id, status_t* exitValue);

@@ -23,7 +23,8 @@ snooze(bigtime_t microseconds)
 	// restarts do not stretch the sleep. nanosleep() rather than
 	// clock_nanosleep(): sanitizers deliver deferred signals inside it.
 	bigtime_t deadline = system_time() + microseconds;
-	for (bigtime_t left = microseconds; left > 0; left = deadline - system_time()) {
+	for (bigtime_t left = microseconds; left > 0;
+		 left = deadline - system_time()) {
 		timespec interval;
 		interval.tv_sec = left / 1000000;
 		interval.tv_nsec = (left % 1000000) * 1000;

@@ -16,6 +16,7 @@ enum {
 // slash is taken as a path.
 image_id load_add_on(const char* path);
 status_t unload_add_on(image_id image);
-status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** _location);
+status_t get_image_symbol(image_id image, const char* name, int32 symbolType,
+	void** _location);
 
 #endif

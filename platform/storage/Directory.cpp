@@ -2,6 +2,7 @@
 
 #include <DeviceManager.h>
 #include <Entry.h>
+#include <ErrnoTable.h>
 #include <Path.h>
 #include <StoragePaths.h>
 
@@ -40,8 +41,7 @@ OpenSameDirectory(DIR* other)
 }
 
 
-BDirectory::BDirectory()
-	:
+BDirectory::BDirectory() :
 	fStatus(B_NO_INIT),
 	fDevice(0),
 	fNode(0),
@@ -52,32 +52,28 @@ BDirectory::BDirectory()
 }
 
 
-BDirectory::BDirectory(const char* path)
-	:
+BDirectory::BDirectory(const char* path) :
 	BDirectory()
 {
 	SetTo(path);
 }
 
 
-BDirectory::BDirectory(const entry_ref* ref)
-	:
+BDirectory::BDirectory(const entry_ref* ref) :
 	BDirectory()
 {
 	SetTo(ref);
 }
 
 
-BDirectory::BDirectory(const BEntry* entry)
-	:
+BDirectory::BDirectory(const BEntry* entry) :
 	BDirectory()
 {
 	SetTo(entry);
 }
 
 
-BDirectory::BDirectory(const BDirectory& other)
-	:
+BDirectory::BDirectory(const BDirectory& other) :
 	BDirectory()
 {
 	CopyFrom(other);
@@ -163,12 +159,12 @@ BDirectory::SetTo(const BEntry* entry)
 			int descriptor = open(path.c_str(),
 				O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 			if (descriptor < 0) {
-				status = StoragePaths::StatusForErrno(errno);
+				status = ErrnoTable::StatusForErrno(errno);
 				break;
 			}
 			fDirectory = fdopendir(descriptor);
 			if (fDirectory == nullptr) {
-				status = StoragePaths::StatusForErrno(errno);
+				status = ErrnoTable::StatusForErrno(errno);
 				close(descriptor);
 			}
 			break;
@@ -213,7 +209,7 @@ BDirectory::Rewind()
 		fNext = 0;
 		// The tree may have changed since; a directory gone lists nothing.
 		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &fNames)
-				!= B_OK)
+			!= B_OK)
 			fNames.clear();
 		return B_OK;
 	}
@@ -266,15 +262,14 @@ BDirectory::CountEntries() const
 
 	if (fPublished) {
 		std::vector<std::string> names;
-		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &names)
-				!= B_OK)
+		if (DeviceManager::Default()->GetEntries(fPath.c_str(), &names) != B_OK)
 			return 0;
 		return static_cast<int32>(names.size());
 	}
 
 	DIR* directory = OpenSameDirectory(fDirectory);
 	if (directory == nullptr)
-		return StoragePaths::StatusForErrno(errno);
+		return ErrnoTable::StatusForErrno(errno);
 	int32 count = 0;
 	while (struct dirent* entry = readdir(directory)) {
 		if (!IsDotName(entry->d_name))
@@ -313,8 +308,8 @@ BDirectory::NextName(std::string* name)
 		errno = 0;
 		struct dirent* entry = readdir(fDirectory);
 		if (entry == nullptr)
-			return errno != 0 ? StoragePaths::StatusForErrno(errno)
-				: B_ENTRY_NOT_FOUND;
+			return errno != 0 ? ErrnoTable::StatusForErrno(errno)
+							  : B_ENTRY_NOT_FOUND;
 		if (!IsDotName(entry->d_name)) {
 			*name = entry->d_name;
 			return B_OK;
@@ -335,7 +330,7 @@ BDirectory::CopyFrom(const BDirectory& other)
 	if (!other.fPublished) {
 		fDirectory = OpenSameDirectory(other.fDirectory);
 		if (fDirectory == nullptr) {
-			fStatus = StoragePaths::StatusForErrno(errno);
+			fStatus = ErrnoTable::StatusForErrno(errno);
 			return fStatus;
 		}
 		seekdir(fDirectory, telldir(other.fDirectory));

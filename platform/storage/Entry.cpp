@@ -1,6 +1,7 @@
 #include <Entry.h>
 
 #include <Directory.h>
+#include <ErrnoTable.h>
 #include <Path.h>
 #include <StoragePaths.h>
 
@@ -18,31 +19,27 @@ const int kMaxLinks = 40;
 }
 
 
-BEntry::BEntry()
-	:
+BEntry::BEntry() :
 	fStatus(B_NO_INIT)
 {
 }
 
 
-BEntry::BEntry(const char* path, bool traverse)
-	:
+BEntry::BEntry(const char* path, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(path, traverse);
 }
 
 
-BEntry::BEntry(const entry_ref* ref, bool traverse)
-	:
+BEntry::BEntry(const entry_ref* ref, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref, traverse);
 }
 
 
-BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse)
-	:
+BEntry::BEntry(const BDirectory* directory, const char* path, bool traverse) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(directory, path, traverse);
@@ -117,12 +114,12 @@ BEntry::SetTo(const char* path, bool traverse)
 		ssize_t length = readlink(FullPath().c_str(), target,
 			sizeof(target) - 1);
 		if (length < 0) {
-			status = StoragePaths::StatusForErrno(errno);
+			status = ErrnoTable::StatusForErrno(errno);
 			break;
 		}
 		target[length] = '\0';
-		std::string next = target[0] == '/'
-			? std::string(target) : fDirectory + "/" + target;
+		std::string next = target[0] == '/' ? std::string(target)
+											: fDirectory + "/" + target;
 		status = StoragePaths::CleanPath(next.c_str(), &current);
 	}
 

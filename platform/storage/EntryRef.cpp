@@ -80,8 +80,7 @@ SameString(const char* a, const char* b)
 }
 
 
-entry_ref::entry_ref()
-	:
+entry_ref::entry_ref() :
 	device(static_cast<dev_t>(-1)),
 	directory(static_cast<ino_t>(-1)),
 	name(nullptr),
@@ -90,8 +89,7 @@ entry_ref::entry_ref()
 }
 
 
-entry_ref::entry_ref(dev_t device, ino_t directory, const char* name)
-	:
+entry_ref::entry_ref(dev_t device, ino_t directory, const char* name) :
 	device(device),
 	directory(directory),
 	name(CopyString(name)),
@@ -100,8 +98,7 @@ entry_ref::entry_ref(dev_t device, ino_t directory, const char* name)
 }
 
 
-entry_ref::entry_ref(const entry_ref& other)
-	:
+entry_ref::entry_ref(const entry_ref& other) :
 	device(other.device),
 	directory(other.directory),
 	name(CopyString(other.name)),

@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-BPath::BPath(const char* path, const char* leaf, bool normalize)
-	:
+BPath::BPath(const char* path, const char* leaf, bool normalize) :
 	fStatus(B_NO_INIT)
 {
 	if (path != nullptr)
@@ -14,16 +13,14 @@ BPath::BPath(const char* path, const char* leaf, bool normalize)
 }
 
 
-BPath::BPath(const entry_ref* ref)
-	:
+BPath::BPath(const entry_ref* ref) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(ref);
 }
 
 
-BPath::BPath(const BEntry* entry)
-	:
+BPath::BPath(const BEntry* entry) :
 	fStatus(B_NO_INIT)
 {
 	SetTo(entry);

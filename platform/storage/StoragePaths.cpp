@@ -1,6 +1,7 @@
 #include <StoragePaths.h>
 
 #include <DeviceManager.h>
+#include <ErrnoTable.h>
 
 #include <cerrno>
 #include <climits>
@@ -13,42 +14,6 @@
 namespace StoragePaths {
 
 status_t
-StatusForErrno(int error)
-{
-	switch (error) {
-		case 0:
-			return B_OK;
-		case ENOENT:
-			return B_ENTRY_NOT_FOUND;
-		case ENOTDIR:
-			return B_NOT_A_DIRECTORY;
-		case EACCES:
-		case EPERM:
-			return B_PERMISSION_DENIED;
-		case ENAMETOOLONG:
-			return B_NAME_TOO_LONG;
-		case ELOOP:
-			return B_LINK_LIMIT;
-		case ENOMEM:
-			return B_NO_MEMORY;
-		case EMFILE:
-		case ENFILE:
-			return B_NO_MORE_FDS;
-		case EISDIR:
-			return B_IS_A_DIRECTORY;
-		case EEXIST:
-			return B_FILE_EXISTS;
-		case EINVAL:
-			return B_BAD_VALUE;
-		case EIO:
-			return B_IO_ERROR;
-		default:
-			return B_ERROR;
-	}
-}
-
-
-status_t
 CleanPath(const char* path, std::string* clean)
 {
 	if (path == nullptr || path[0] == '\0')
@@ -58,7 +23,7 @@ CleanPath(const char* path, std::string* clean)
 	if (path[0] != '/') {
 		char buffer[PATH_MAX];
 		if (getcwd(buffer, sizeof(buffer)) == nullptr)
-			return StatusForErrno(errno);
+			return ErrnoTable::StatusForErrno(errno);
 		absolute = buffer;
 		absolute += '/';
 	}
@@ -152,13 +117,13 @@ ResolveDirectory(const std::string& path, std::string* resolved)
 
 	char* real = realpath(path.c_str(), nullptr);
 	if (real == nullptr)
-		return StatusForErrno(errno);
+		return ErrnoTable::StatusForErrno(errno);
 	*resolved = real;
 	free(real);
 
 	struct stat info;
 	if (stat(resolved->c_str(), &info) != 0)
-		return StatusForErrno(errno);
+		return ErrnoTable::StatusForErrno(errno);
 	if (!S_ISDIR(info.st_mode))
 		return B_NOT_A_DIRECTORY;
 	return B_OK;
@@ -210,7 +175,7 @@ DirectoryNode(const std::string& path, dev_t* device, ino_t* node)
 
 	struct stat info;
 	if (stat(path.c_str(), &info) != 0)
-		return StatusForErrno(errno);
+		return ErrnoTable::StatusForErrno(errno);
 	*device = info.st_dev;
 	*node = info.st_ino;
 	return B_OK;

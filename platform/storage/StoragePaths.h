@@ -10,15 +10,13 @@
 namespace StoragePaths {
 
 enum Kind {
-	KIND_REAL,				// anywhere else: the file system answers
-	KIND_HIDDEN,			// under /dev/net while no /dev/net is published
+	KIND_REAL,   // anywhere else: the file system answers
+	KIND_HIDDEN, // under /dev/net while no /dev/net is published
 	KIND_DEVICE_ROOT,
 	KIND_DRIVER_DIRECTORY,
 	KIND_DEVICE,
 	KIND_PLAIN_ENTRY
 };
-
-status_t StatusForErrno(int error);
 
 // Absolute (relative paths are taken from the working directory), without
 // doubled or trailing '/' and without "." components; ".." is kept.
@@ -33,8 +31,7 @@ status_t ResolveDirectory(const std::string& path, std::string* resolved);
 
 // Splits a clean absolute path into its directory and leaf; the root is
 // its own directory with the leaf ".".
-void Split(const std::string& path, std::string* directory,
-	std::string* leaf);
+void Split(const std::string& path, std::string* directory, std::string* leaf);
 
 std::string Join(const std::string& directory, const std::string& leaf);
 

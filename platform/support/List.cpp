@@ -4,8 +4,7 @@
 #include <cstring>
 
 
-BList::BList(int32 count)
-	:
+BList::BList(int32 count) :
 	fItems(nullptr),
 	fCount(0),
 	fCapacity(0),
@@ -14,8 +13,7 @@ BList::BList(int32 count)
 }
 
 
-BList::BList(const BList& other)
-	:
+BList::BList(const BList& other) :
 	BList(other.fBlockSize)
 {
 	*this = other;
@@ -55,7 +53,8 @@ BList::AddItem(void* item, int32 index)
 {
 	if (index < 0 || index > fCount || !Reserve(fCount + 1))
 		return false;
-	memmove(fItems + index + 1, fItems + index, (fCount - index) * sizeof(void*));
+	memmove(fItems + index + 1, fItems + index,
+		(fCount - index) * sizeof(void*));
 	fItems[index] = item;
 	fCount++;
 	return true;
@@ -209,7 +208,8 @@ BList::Reserve(int32 count)
 	if (static_cast<uint64>(capacity) > SIZE_MAX / sizeof(void*))
 		return false;
 
-	void** items = static_cast<void**>(realloc(fItems, capacity * sizeof(void*)));
+	void** items = static_cast<void**>(
+		realloc(fItems, capacity * sizeof(void*)));
 	if (items == nullptr)
 		return false;
 	fItems = items;

@@ -3,8 +3,7 @@
 #include <Futex.h>
 
 
-BLocker::BLocker()
-	:
+BLocker::BLocker() :
 	fState(0),
 	fOwner(-1),
 	fCount(0)
@@ -12,8 +11,7 @@ BLocker::BLocker()
 }
 
 
-BLocker::BLocker(const char*)
-	:
+BLocker::BLocker(const char*) :
 	BLocker()
 {
 }
@@ -46,7 +44,8 @@ BLocker::LockWithTimeout(bigtime_t timeout)
 	// sees it is certain we hold the lock.
 	if (fOwner.load(std::memory_order_relaxed) == self) {
 		// Only the holder writes the count; atomic for CountLocks() readers.
-		fCount.store(fCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+		fCount.store(fCount.load(std::memory_order_relaxed) + 1,
+			std::memory_order_relaxed);
 		return B_OK;
 	}
 

@@ -28,14 +28,14 @@ Inside(const char* pointer, const char* data, int32 length)
 {
 	uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
 	uintptr_t start = reinterpret_cast<uintptr_t>(data);
-	return data != nullptr && address >= start && address - start < static_cast<uintptr_t>(length);
+	return data != nullptr && address >= start
+		&& address - start < static_cast<uintptr_t>(length);
 }
 
-}	// namespace
+} // namespace
 
 
-BString::BString()
-	:
+BString::BString() :
 	fData(nullptr),
 	fLength(0),
 	fCapacity(0)
@@ -43,32 +43,28 @@ BString::BString()
 }
 
 
-BString::BString(const char* string)
-	:
+BString::BString(const char* string) :
 	BString()
 {
 	SetTo(string);
 }
 
 
-BString::BString(const char* string, int32 maxLength)
-	:
+BString::BString(const char* string, int32 maxLength) :
 	BString()
 {
 	SetTo(string, maxLength);
 }
 
 
-BString::BString(const BString& other)
-	:
+BString::BString(const BString& other) :
 	BString()
 {
 	SetTo(other.String(), other.fLength);
 }
 
 
-BString::BString(BString&& other)
-	:
+BString::BString(BString&& other) :
 	fData(std::exchange(other.fData, nullptr)),
 	fLength(std::exchange(other.fLength, 0)),
 	fCapacity(std::exchange(other.fCapacity, 0))
@@ -436,7 +432,8 @@ int32
 BString::FindFirst(char c) const
 {
 	const void* found = fLength > 0 ? memchr(fData, c, fLength) : nullptr;
-	return found != nullptr ? static_cast<int32>(static_cast<const char*>(found) - fData)
+	return found != nullptr
+		? static_cast<int32>(static_cast<const char*>(found) - fData)
 		: B_ERROR;
 }
 
@@ -461,7 +458,8 @@ int32
 BString::FindLast(char c) const
 {
 	const void* found = fLength > 0 ? memrchr(fData, c, fLength) : nullptr;
-	return found != nullptr ? static_cast<int32>(static_cast<const char*>(found) - fData)
+	return found != nullptr
+		? static_cast<int32>(static_cast<const char*>(found) - fData)
 		: B_ERROR;
 }
 

@@ -25,8 +25,7 @@ void UnmountDeviceTree();
 // Mounts a tree for the life of the object, for tests that may leave early.
 class ScopedDeviceTree {
 public:
-	explicit ScopedDeviceTree(const DeviceTree& tree)
-		:
+	explicit ScopedDeviceTree(const DeviceTree& tree) :
 		fStatus(MountDeviceTree(tree))
 	{
 	}

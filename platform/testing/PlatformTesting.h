@@ -2,7 +2,9 @@
 #define _PLATFORM_TESTING_H
 
 // The platform's testing interface, for tests only: wait for loopers, mount
-// scripted device trees under /dev/net.
+// scripted device trees under /dev/net, make the small-object allocator run
+// out of memory.
+#include <AllocatorTesting.h>
 #include <DeviceTesting.h>
 #include <LooperTesting.h>
 

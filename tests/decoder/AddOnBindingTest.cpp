@@ -24,7 +24,7 @@
 namespace {
 
 const char* const kBeacon = "80 00 00 00 FF FF FF FF FF FF 00 1B 2C 3D 4E 5F"
-	" 00 1B 2C 3D 4E 5F 30 12";
+							" 00 1B 2C 3D 4E 5F 30 12";
 const char* const kHandleSymbol = "_ZN14BPacketHandler6HandleEP7BPacketP4BRow";
 const char* const kVtableSymbol = "_ZTV14BPacketHandler";
 
@@ -78,7 +78,8 @@ FindFactory(image_id image)
 {
 	void* symbol = nullptr;
 	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-			&symbol) != B_OK)
+			&symbol)
+		!= B_OK)
 		return nullptr;
 	return reinterpret_cast<instantiate_packet_handler_func>(symbol);
 }

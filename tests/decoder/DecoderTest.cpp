@@ -25,20 +25,26 @@ const char* const kAddress3 = "c0:ff:ee:00:00:01";
 std::vector<uint8>
 MakeFrame(uint8 fc0, uint8 fc1)
 {
-	std::vector<uint8> frame = ParseHex(
-		"00 00 3a 01"
-		" 00 0A FF 10 A0 5E"
-		" 02 00 5E 10 A0 FF"
-		" C0 FF EE 00 00 01"
-		" 10 00"
-		" 0e 0e 0e 0e 0e 0e");
+	std::vector<uint8> frame = ParseHex("00 00 3a 01"
+										" 00 0A FF 10 A0 5E"
+										" 02 00 5E 10 A0 FF"
+										" C0 FF EE 00 00 01"
+										" 10 00"
+										" 0e 0e 0e 0e 0e 0e");
 	frame[0] = fc0;
 	frame[1] = fc1;
 	return frame;
 }
 
 
-enum Shown { kNone, kEmpty, kUnknown, kA1, kA2, kA3 };
+enum Shown {
+	kNone,
+	kEmpty,
+	kUnknown,
+	kA1,
+	kA2,
+	kA3
+};
 
 
 // The text a slot shows and the shortest frame that holds it.
@@ -54,13 +60,13 @@ ExpectedText(Shown shown, size_t length)
 			return std::string("unknown");
 		case kA1:
 			return length >= 10 ? std::optional<std::string>(kAddress1)
-				: std::nullopt;
+								: std::nullopt;
 		case kA2:
 			return length >= 16 ? std::optional<std::string>(kAddress2)
-				: std::nullopt;
+								: std::nullopt;
 		case kA3:
 			return length >= 22 ? std::optional<std::string>(kAddress3)
-				: std::nullopt;
+								: std::nullopt;
 	}
 	return std::nullopt;
 }
@@ -206,9 +212,9 @@ protected:
 		for (size_t length = 0; length <= frame.size(); length++) {
 			EXPECT_EQ(Decode(*fHandler, frame, length),
 				ExpectedRow(frameCase, length))
-				<< "frame " << Describe(frameCase) << " sent as "
-				<< std::hex << int(fc0) << " " << int(fc1) << std::dec
-				<< ", cut to " << length << " bytes";
+				<< "frame " << Describe(frameCase) << " sent as " << std::hex
+				<< int(fc0) << " " << int(fc1) << std::dec << ", cut to "
+				<< length << " bytes";
 		}
 	}
 };
@@ -264,7 +270,8 @@ const EdgeCase kEdgeCases[] = {
 	{"clear to send", "C4 00 3A 01 A0 B1 C2 D3 E4 F5",
 		{"", "a0:b1:c2:d3:e4:f5", "control", "clear to send"}},
 	{"request to send", "B4 00 3A 01 A0 B1 C2 D3 E4 F5 00 1B 2C 3D 4E 5F",
-		{"00:1b:2c:3d:4e:5f", "a0:b1:c2:d3:e4:f5", "control", "request to send"}},
+		{"00:1b:2c:3d:4e:5f", "a0:b1:c2:d3:e4:f5", "control",
+			"request to send"}},
 	{"data to the distribution system",
 		"08 01 2C 00 A0 B1 C2 D3 E4 F5 00 1B 2C 3D 4E 5F 02 00 5E 10 A0 FF"
 		" 10 00 AA AA 03 00 00 00 08 00",
@@ -295,9 +302,9 @@ const EdgeCase kEdgeCases[] = {
 		"08 41 2C 00 A0 B1 C2 D3 E4 F5 00 1B 2C 3D 4E 5F 02 00 5E 10 A0 FF"
 		" 10 00 01 02 03 04",
 		{"00:1b:2c:3d:4e:5f", "02:00:5e:10:a0:ff", "data", "data"}},
-	{"lowercase hex digits",
-		"40 00 00 00 00 0A FF AB CD EF 9F 8E 7D 6C 5B 4A",
-		{"9f:8e:7d:6c:5b:4a", "00:0a:ff:ab:cd:ef", "management", "probe request"}},
+	{"lowercase hex digits", "40 00 00 00 00 0A FF AB CD EF 9F 8E 7D 6C 5B 4A",
+		{"9f:8e:7d:6c:5b:4a", "00:0a:ff:ab:cd:ef", "management",
+			"probe request"}},
 	{"null function to the access point",
 		"48 11 2C 00 A0 B1 C2 D3 E4 F5 00 1B 2C 3D 4E 5F A0 B1 C2 D3 E4 F5 20 00",
 		{"00:1b:2c:3d:4e:5f", "a0:b1:c2:d3:e4:f5", "data", "null function"}},

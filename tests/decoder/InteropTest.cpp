@@ -28,17 +28,16 @@ const char* const kTypeTexts[4] = {"management", "control", "data", "reserved"};
 
 const char* const kSubtypeTexts[4][16] = {
 	{"association request", "association response", "reassociation request",
-		"reassociation response", "probe request", "probe response",
-		"reserved", "reserved", "beacon", "ATIM", "dissassociation",
-		"authentication", "deauthentication", "reserved", "reserved",
-		"reserved"},
+		"reassociation response", "probe request", "probe response", "reserved",
+		"reserved", "beacon", "ATIM", "dissassociation", "authentication",
+		"deauthentication", "reserved", "reserved", "reserved"},
 	{"reserved", "reserved", "reserved", "reserved", "reserved", "reserved",
 		"reserved", "reserved", "reserved", "reserved", "power save poll",
 		"request to send", "clear to send", "acknowledgment",
 		"contention free end", "contention free end acknowledgment"},
-	{"data", "data contention free acknowledgment",
-		"data contention free poll", "data contention free acknowledgment poll",
-		"null function", "contention free acknowledgment no data",
+	{"data", "data contention free acknowledgment", "data contention free poll",
+		"data contention free acknowledgment poll", "null function",
+		"contention free acknowledgment no data",
 		"contention free poll no data",
 		"data contention free acknowledgment poll no data", "reserved",
 		"reserved", "reserved", "reserved", "reserved", "reserved", "reserved",
@@ -49,8 +48,8 @@ const char* const kSubtypeTexts[4][16] = {
 };
 
 const char* const kFields[] = {"frame.number", "wlan.fc.type",
-	"wlan.fc.subtype", "wlan.fc.ds", "wlan.sa", "wlan.da", "wlan.ta",
-	"wlan.ra", "wlan.bssid"};
+	"wlan.fc.subtype", "wlan.fc.ds", "wlan.sa", "wlan.da", "wlan.ta", "wlan.ra",
+	"wlan.bssid"};
 
 
 // One line of tshark's field output, by field name; absent fields are
@@ -90,8 +89,8 @@ TsharkFrames(const std::string& capture, std::string* error)
 	std::string output = RunCommand(command, &status);
 	std::vector<TsharkFrame> frames;
 	if (status != 0) {
-		*error = "tshark failed (" + std::to_string(status) + "): "
-			+ RunCommand("cat '" + log + "'", &status);
+		*error = "tshark failed (" + std::to_string(status)
+			+ "): " + RunCommand("cat '" + log + "'", &status);
 		return frames;
 	}
 
@@ -128,7 +127,11 @@ Number(const TsharkFrame& frame, const char* field)
 // How the decoding table fills a slot, and which of tshark's fields name the
 // same address (first present wins).
 struct Slot {
-	enum { kAddress, kNotSet, kText } kind;
+	enum {
+		kAddress,
+		kNotSet,
+		kText
+	} kind;
 	// kAddress: offset of the address in the frame; kText: the fixed text.
 	size_t offset;
 	const char* text;
@@ -243,14 +246,17 @@ protected:
 
 		int status;
 		std::string output = RunCommand("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
-			"/tests/decoder/make_fixtures.py' '" + fDirectory + "' 2>&1", &status);
+										"/tests/decoder/make_fixtures.py' '"
+				+ fDirectory + "' 2>&1",
+			&status);
 		ASSERT_EQ(status, 0) << "fixture script failed: " << output;
 
 		fImage = load_add_on("802.11");
 		ASSERT_GT(fImage, 0) << "load_add_on(\"802.11\") failed";
 		void* factory = nullptr;
 		ASSERT_EQ(get_image_symbol(fImage, "instantiate_packet_handler",
-			B_SYMBOL_TYPE_ANY, &factory), B_OK);
+					  B_SYMBOL_TYPE_ANY, &factory),
+			B_OK);
 		fHandler = reinterpret_cast<instantiate_packet_handler_func>(factory)();
 		ASSERT_NE(fHandler, nullptr);
 	}
@@ -278,7 +284,7 @@ protected:
 		EXPECT_EQ(static_cast<size_t>(count), frames.size()) << path;
 
 		for (int32 i = 0; i < count && static_cast<size_t>(i) < frames.size();
-				i++) {
+			 i++) {
 			const TsharkFrame& tshark = frames[i];
 			BPacket* packet = capture.GetPacketAt(i);
 			std::vector<uint8> bytes(packet->fData,
@@ -302,7 +308,8 @@ protected:
 			}
 			EXPECT_EQ(row.type, std::string(kTypeTexts[type & 3])) << where;
 			EXPECT_EQ(row.information,
-				std::string(kSubtypeTexts[type & 3][subtype & 15])) << where;
+				std::string(kSubtypeTexts[type & 3][subtype & 15]))
+				<< where;
 
 			Slot source, destination;
 			TableSlots(type, subtype, ds, &source, &destination);

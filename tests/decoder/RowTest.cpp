@@ -15,8 +15,7 @@ namespace {
 // Counts its own destruction, so ownership faults show as wrong counts.
 class CountedField : public BField {
 public:
-	CountedField(int* deleted)
-		:
+	CountedField(int* deleted) :
 		fDeleted(deleted)
 	{
 	}
@@ -190,7 +189,8 @@ TEST(RowTest, ManyRowsOfMixedFieldsDoNotOverlap)
 		}
 		for (int i = 0; i < kRows; i++) {
 			BRow* row = rows[i].get();
-			ASSERT_EQ(static_cast<BIntegerField*>(row->GetField(0))->Value(), i);
+			ASSERT_EQ(static_cast<BIntegerField*>(row->GetField(0))->Value(),
+				i);
 			ASSERT_STREQ(static_cast<BStringField*>(row->GetField(2))->String(),
 				std::to_string(i).c_str());
 			std::string longText = "information " + std::to_string(i)
@@ -198,7 +198,9 @@ TEST(RowTest, ManyRowsOfMixedFieldsDoNotOverlap)
 			ASSERT_STREQ(static_cast<BStringField*>(row->GetField(5))->String(),
 				longText.c_str());
 			if (i % 3 == 0) {
-				ASSERT_EQ(static_cast<BIntegerField*>(row->GetField(9))->Value(), -i);
+				ASSERT_EQ(static_cast<BIntegerField*>(row->GetField(9))
+							  ->Value(),
+					-i);
 			}
 		}
 		// Free every other row, then the rest, so blocks return out of order.

@@ -30,7 +30,8 @@ public:
 	BRow* Pop()
 	{
 		std::unique_lock<std::mutex> locked(fLock);
-		fChanged.wait(locked, [this] { return !fRows.empty() || fProducers == 0; });
+		fChanged.wait(locked,
+			[this] { return !fRows.empty() || fProducers == 0; });
 		if (fRows.empty())
 			return nullptr;
 		BRow* row = fRows.front();
@@ -76,8 +77,10 @@ MakeRow(int producer, int i)
 	row->SetField(new BIntegerField(producer), 0);
 	row->SetField(new BIntegerField(i), 1);
 	row->SetField(new BStringField(AddressOf(producer, i).c_str()), 2);
-	row->SetField(new BStringField(i % 2 == 0 ? "data"
-		: "data contention free acknowledgment poll no data"), 5);
+	row->SetField(new BStringField(i % 2 == 0
+						  ? "data"
+						  : "data contention free acknowledgment poll no data"),
+		5);
 	return row;
 }
 
@@ -88,12 +91,14 @@ RowIsIntact(BRow* row)
 {
 	int producer = static_cast<BIntegerField*>(row->GetField(0))->Value();
 	int i = static_cast<BIntegerField*>(row->GetField(1))->Value();
-	std::string address = static_cast<BStringField*>(row->GetField(2))->String();
+	std::string address
+		= static_cast<BStringField*>(row->GetField(2))->String();
 	std::string information
 		= static_cast<BStringField*>(row->GetField(5))->String();
 	return address == AddressOf(producer, i)
-		&& information == (i % 2 == 0 ? "data"
-			: "data contention free acknowledgment poll no data");
+		&& information
+		== (i % 2 == 0 ? "data"
+					   : "data contention free acknowledgment poll no data");
 }
 
 

@@ -1,6 +1,7 @@
 #include <DeviceManager.h>
 
 #include <BuiltInDrivers.h>
+#include <ErrnoTable.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,19 +40,37 @@ Publishes(DeviceDriver& driver, const std::string& device)
 }
 
 
+// Shared by the descriptor's slot while it is open and by every call in
+// the driver: the last one out deletes the handle, and only then is the
+// number free for a later device.
 struct DeviceManager::OpenDevice {
+	OpenDevice(DeviceManager* manager, std::shared_ptr<DeviceDriver> driver,
+		std::unique_ptr<DeviceHandle> handle, int number) :
+		fManager(manager),
+		fDriver(std::move(driver)),
+		fHandle(std::move(handle)),
+		fNumber(number)
+	{
+	}
+
+	~OpenDevice()
+	{
+		// The handle goes before its driver, which it may use.
+		fHandle.reset();
+		fDriver.reset();
+		fManager->ReleaseNumber(fNumber);
+	}
+
+	DeviceManager* const fManager;
 	std::shared_ptr<DeviceDriver> fDriver;
-	void* fCookie;
-	int fNumber;
-	// One for the descriptor while it is open, one for each call in a
-	// driver; the last one out frees the cookie.
-	std::atomic<int32> fUsers;
+	std::unique_ptr<DeviceHandle> fHandle;
+	const int fNumber;
 };
 
 
 struct DeviceManager::Slot {
 	std::mutex fLock;
-	OpenDevice* fDevice = nullptr;
+	std::shared_ptr<OpenDevice> fDevice;
 };
 
 
@@ -184,67 +203,58 @@ DeviceManager::Open(const char* path, int* result)
 	if (!driver || !Publishes(*driver, device))
 		return false;
 
-	void* cookie = nullptr;
-	status_t status = driver->Open(device.c_str(), &cookie);
+	std::unique_ptr<DeviceHandle> handle;
+	status_t status = driver->Open(device.c_str(), &handle);
+	if (status == B_OK && !handle)
+		status = B_ERROR;
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 		return true;
 	}
 
-	OpenDevice* openDevice = new(std::nothrow) OpenDevice;
-	int number = -1;
-	int error = ENOMEM;
-	if (openDevice != nullptr) {
+	int number;
+	{
 		std::lock_guard<std::mutex> guard(fLock);
 		number = ReserveNumber();
-		error = errno;
 	}
 	if (number < 0) {
-		delete openDevice;
-		driver->Close(cookie);
-		driver->Free(cookie);
+		int error = errno;
+		handle->Close();
 		*result = -1;
 		errno = error;
 		return true;
 	}
 
-	openDevice->fDriver = std::move(driver);
-	openDevice->fCookie = cookie;
-	openDevice->fNumber = number;
-	openDevice->fUsers.store(1, std::memory_order_relaxed);
-
 	Slot* slot = SlotFor(number);
-	{
-		std::lock_guard<std::mutex> guard(slot->fLock);
-		slot->fDevice = openDevice;
-	}
+	std::lock_guard<std::mutex> guard(slot->fLock);
+	slot->fDevice = std::make_shared<OpenDevice>(this, std::move(driver),
+		std::move(handle), number);
 	*result = number;
 	return true;
 }
 
 
 bool
-DeviceManager::Read(int descriptor, void* buffer, size_t size,
-	ssize_t* result)
+DeviceManager::Read(int descriptor, void* buffer, size_t size, ssize_t* result)
 {
 	Slot* slot = SlotFor(descriptor);
 	if (slot == nullptr)
 		return false;
 
-	OpenDevice* device = Acquire(slot);
-	if (device == nullptr) {
+	std::shared_ptr<OpenDevice> device = Acquire(slot);
+	if (!device) {
 		*result = -1;
 		errno = EBADF;
 		return true;
 	}
 
-	ssize_t count = device->fDriver->Read(device->fCookie, buffer, size);
-	Release(device);
+	ssize_t count = device->fHandle->Read(buffer, size);
+	device.reset();
 
 	if (count < 0) {
 		*result = -1;
-		errno = ErrnoFor(static_cast<status_t>(count));
+		errno = ErrnoTable::ErrnoForStatus(static_cast<status_t>(count));
 	} else
 		*result = std::min(count, static_cast<ssize_t>(size));
 	return true;
@@ -259,20 +269,20 @@ DeviceManager::Control(int descriptor, unsigned long request, void* argument,
 	if (slot == nullptr)
 		return false;
 
-	OpenDevice* device = Acquire(slot);
-	if (device == nullptr) {
+	std::shared_ptr<OpenDevice> device = Acquire(slot);
+	if (!device) {
 		*result = -1;
 		errno = EBADF;
 		return true;
 	}
 
-	status_t status = device->fDriver->Control(device->fCookie,
-		static_cast<uint32>(request), argument);
-	Release(device);
+	status_t status = device->fHandle->Control(static_cast<uint32>(request),
+		argument);
+	device.reset();
 
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 	} else
 		*result = status;
 	return true;
@@ -286,80 +296,26 @@ DeviceManager::Close(int descriptor, int* result)
 	if (slot == nullptr)
 		return false;
 
-	OpenDevice* device;
+	std::shared_ptr<OpenDevice> device;
 	{
 		std::lock_guard<std::mutex> guard(slot->fLock);
-		device = slot->fDevice;
-		slot->fDevice = nullptr;
+		device.swap(slot->fDevice);
 	}
-	if (device == nullptr) {
+	if (!device) {
 		*result = -1;
 		errno = EBADF;
 		return true;
 	}
 
-	status_t status = device->fDriver->Close(device->fCookie);
-	Release(device);
+	status_t status = device->fHandle->Close();
+	device.reset();
 
 	if (status < B_OK) {
 		*result = -1;
-		errno = ErrnoFor(status);
+		errno = ErrnoTable::ErrnoForStatus(status);
 	} else
 		*result = 0;
 	return true;
-}
-
-
-int
-DeviceManager::ErrnoFor(status_t status)
-{
-	if (status < 0 && status > -4096)
-		return -status;
-
-	switch (status) {
-		case B_NO_MEMORY:
-		case B_DEV_NO_MEMORY:
-			return ENOMEM;
-		case B_PERMISSION_DENIED:
-		case B_NOT_ALLOWED:
-			return EACCES;
-		case B_BAD_VALUE:
-			return EINVAL;
-		case B_BAD_ADDRESS:
-			return EFAULT;
-		case B_TIMED_OUT:
-		case B_DEV_TIMEOUT:
-			return ETIMEDOUT;
-		case B_INTERRUPTED:
-			return EINTR;
-		case B_WOULD_BLOCK:
-			return EAGAIN;
-		case B_CANCELED:
-			return ECANCELED;
-		case B_BUSY:
-			return EBUSY;
-		case B_UNSUPPORTED:
-			return ENOTSUP;
-		case B_FILE_ERROR:
-			return EBADF;
-		case B_ENTRY_NOT_FOUND:
-		case B_FILE_NOT_FOUND:
-			return ENOENT;
-		case B_NAME_TOO_LONG:
-			return ENAMETOOLONG;
-		case B_NOT_A_DIRECTORY:
-			return ENOTDIR;
-		case B_IS_A_DIRECTORY:
-			return EISDIR;
-		case B_NO_MORE_FDS:
-			return EMFILE;
-		case B_DEV_INVALID_IOCTL:
-			return ENOTTY;
-		case B_DEV_NOT_READY:
-			return ENODEV;
-		default:
-			return EIO;
-	}
 }
 
 
@@ -402,8 +358,8 @@ DeviceManager::SlotFor(int descriptor) const
 {
 	if (descriptor < 0 || descriptor >= kChunkSize * kChunkCount)
 		return nullptr;
-	std::atomic<Slot*>* chunk
-		= fChunkTable[descriptor / kChunkSize].load(std::memory_order_acquire);
+	std::atomic<Slot*>* chunk = fChunkTable[descriptor / kChunkSize].load(
+		std::memory_order_acquire);
 	if (chunk == nullptr)
 		return nullptr;
 	return chunk[descriptor % kChunkSize].load(std::memory_order_acquire);
@@ -431,7 +387,7 @@ DeviceManager::ReserveNumber()
 	std::atomic<std::atomic<Slot*>*>& entry = fChunkTable[number / kChunkSize];
 	std::atomic<Slot*>* chunk = entry.load(std::memory_order_relaxed);
 	if (chunk == nullptr) {
-		chunk = new(std::nothrow) std::atomic<Slot*>[kChunkSize]();
+		chunk = new (std::nothrow) std::atomic<Slot*>[kChunkSize]();
 		if (chunk == nullptr) {
 			::close(number);
 			errno = ENOMEM;
@@ -440,7 +396,7 @@ DeviceManager::ReserveNumber()
 		entry.store(chunk, std::memory_order_release);
 	}
 
-	Slot* slot = new(std::nothrow) Slot;
+	Slot* slot = new (std::nothrow) Slot;
 	if (slot == nullptr) {
 		::close(number);
 		errno = ENOMEM;
@@ -451,27 +407,17 @@ DeviceManager::ReserveNumber()
 }
 
 
-DeviceManager::OpenDevice*
+std::shared_ptr<DeviceManager::OpenDevice>
 DeviceManager::Acquire(Slot* slot)
 {
 	std::lock_guard<std::mutex> guard(slot->fLock);
-	OpenDevice* device = slot->fDevice;
-	if (device != nullptr)
-		device->fUsers.fetch_add(1, std::memory_order_relaxed);
-	return device;
+	return slot->fDevice;
 }
 
 
 void
-DeviceManager::Release(OpenDevice* device)
+DeviceManager::ReleaseNumber(int number)
 {
-	if (device->fUsers.fetch_sub(1, std::memory_order_acq_rel) != 1)
-		return;
-
-	device->fDriver->Free(device->fCookie);
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fFreeNumbers.push_back(device->fNumber);
-	}
-	delete device;
+	std::lock_guard<std::mutex> guard(fLock);
+	fFreeNumbers.push_back(number);
 }

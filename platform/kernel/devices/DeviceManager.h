@@ -20,11 +20,11 @@
 class DeviceManager {
 public:
 	enum NodeKind {
-		NODE_NONE,		// not published (a real path may still be there)
-		NODE_ROOT,		// /dev/net itself
-		NODE_DRIVER,	// a driver's directory
-		NODE_DEVICE,	// a device entry of a driver
-		NODE_PLAIN		// an entry directly under /dev/net, not a directory
+		NODE_NONE,   // not published (a real path may still be there)
+		NODE_ROOT,   // /dev/net itself
+		NODE_DRIVER, // a driver's directory
+		NODE_DEVICE, // a device entry of a driver
+		NODE_PLAIN   // an entry directly under /dev/net, not a directory
 	};
 
 	static const char* const kRootPath;
@@ -47,8 +47,6 @@ public:
 		int* result);
 	bool Close(int descriptor, int* result);
 
-	static int ErrnoFor(status_t status);
-
 private:
 	struct OpenDevice;
 	struct Slot;
@@ -64,8 +62,8 @@ private:
 
 	Slot* SlotFor(int descriptor) const;
 	int ReserveNumber();
-	OpenDevice* Acquire(Slot* slot);
-	void Release(OpenDevice* device);
+	std::shared_ptr<OpenDevice> Acquire(Slot* slot);
+	void ReleaseNumber(int number);
 
 	std::mutex fLock;
 	std::shared_ptr<const DeviceTree> fMounted;

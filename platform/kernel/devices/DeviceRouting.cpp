@@ -15,7 +15,6 @@ int __wrap_open(const char* path, int flags, ...);
 ssize_t __wrap_read(int descriptor, void* buffer, size_t size);
 int __wrap_ioctl(int descriptor, unsigned long request, ...);
 int __wrap_close(int descriptor);
-
 }
 
 

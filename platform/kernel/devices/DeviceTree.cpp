@@ -10,8 +10,7 @@ const size_t kMaxNameLength = 255;
 }
 
 
-DeviceTree::DeviceTree()
-	:
+DeviceTree::DeviceTree() :
 	fMissing(false)
 {
 }

@@ -1,8 +1,8 @@
 // The device reader against scripted drivers: every state of a Device, the
 // messages it posts, and its end while the driver blocks or floods.
 
-#include "capture/Capture.h"
 #include "capture/Device.h"
+#include "capture/Capture.h"
 #include "tests/capture/device/PacketLooper.h"
 
 #include <DeviceTesting.h>
@@ -97,14 +97,14 @@ TEST_F(DeviceTest, RefusedDevicesNeverRead)
 		{"device cannot be opened", DeviceScript().FailOpen(), 0, 0},
 		{"driver answers 0", DeviceScript().Answer(0), 0, 1},
 		{"driver answers 2", DeviceScript().Answer(2), 0, 1},
-		{"request fails without an answer",
-			DeviceScript().FailReadyRequest(), 0, 1},
+		{"request fails without an answer", DeviceScript().FailReadyRequest(),
+			0, 1},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
 		DeviceScript script = test.script;
-		auto radio = MountRadio({{"0", script.Frame(NumberedFrame(1, 30))
-			.ThenRepeat()}});
+		auto radio = MountRadio(
+			{{"0", script.Frame(NumberedFrame(1, 30)).ThenRepeat()}});
 		ASSERT_STREQ("rt25xx/0", fCapture->GetDevice(0)->String());
 		fCapture->fDeviceIndex = test.index;
 
@@ -200,8 +200,12 @@ TEST_F(DeviceTest, PostsOneMessagePerFrameInOrder)
 
 TEST_F(DeviceTest, AFailingReadEndsTheReader)
 {
-	auto radio = MountRadio({{"0", DeviceScript().Frame(NumberedFrame(1, 40))
-		.EmptyRead().Frame(NumberedFrame(2, 50)).ThenFail(B_IO_ERROR)}});
+	auto radio = MountRadio({{"0",
+		DeviceScript()
+			.Frame(NumberedFrame(1, 40))
+			.EmptyRead()
+			.Frame(NumberedFrame(2, 50))
+			.ThenFail(B_IO_ERROR)}});
 	Device* device = new Device(fCapture);
 	ASSERT_TRUE(device->Open());
 	ASSERT_TRUE(fLooper->WaitForPackets(2, kPatience));
@@ -237,8 +241,8 @@ TEST_F(DeviceTest, AReaderBlockedForeverIsReleasedByDelete)
 
 TEST_F(DeviceTest, NothingIsPostedAfterTheDestructorReturned)
 {
-	auto radio = MountRadio({{"0", DeviceScript().Frame(NumberedFrame(3, 80))
-		.EmptyRead().ThenRepeat()}});
+	auto radio = MountRadio({{"0",
+		DeviceScript().Frame(NumberedFrame(3, 80)).EmptyRead().ThenRepeat()}});
 	Device* device = new Device(fCapture);
 	ASSERT_TRUE(device->Open());
 	ASSERT_TRUE(fLooper->WaitForPackets(1000, kPatience));
@@ -249,16 +253,21 @@ TEST_F(DeviceTest, NothingIsPostedAfterTheDestructorReturned)
 	snooze(50000);
 	EXPECT_EQ(reads, radio->CountReads());
 	fLooper->Drain();
-	EXPECT_EQ(delivered, static_cast<int64>(fLooper->CountPackets())
-		+ fLooper->CountDroppedMessages());
+	EXPECT_EQ(delivered,
+		static_cast<int64>(fLooper->CountPackets())
+			+ fLooper->CountDroppedMessages());
 	EXPECT_EQ(0, fLooper->CountMalformed());
 }
 
 
 TEST_F(DeviceTest, ThousandOpenDeleteCyclesWhileFramesFlow)
 {
-	auto radio = MountRadio({{"0", DeviceScript().Frame(NumberedFrame(4, 64))
-		.EmptyRead().Frame(NumberedFrame(5, 200)).ThenRepeat()}});
+	auto radio = MountRadio({{"0",
+		DeviceScript()
+			.Frame(NumberedFrame(4, 64))
+			.EmptyRead()
+			.Frame(NumberedFrame(5, 200))
+			.ThenRepeat()}});
 	const int kCycles = 1000;
 	for (int i = 0; i < kCycles; i++) {
 		Device* device = new Device(fCapture);

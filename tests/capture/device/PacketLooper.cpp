@@ -16,8 +16,7 @@ const size_t kMaxPacketSize = 2048;
 }
 
 
-PacketLooper::PacketLooper()
-	:
+PacketLooper::PacketLooper() :
 	BLooper("packet looper"),
 	fMalformed(0)
 {

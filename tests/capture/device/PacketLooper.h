@@ -13,7 +13,7 @@ class PacketLooper : public BLooper {
 public:
 	PacketLooper();
 
-	virtual void MessageReceived(BMessage* message);
+	void MessageReceived(BMessage* message) override;
 
 	std::vector<std::vector<uint8>> Packets() const;
 	size_t CountPackets() const;

@@ -55,45 +55,44 @@ TEST(CaptureDiscoveryTest, SupportedDriversInListingOrder)
 		DeviceTree tree;
 		std::vector<std::string> devices;
 	} cases[] = {
-		{ "simulated radio first",
+		{"simulated radio first",
 			DeviceTree()
-				.AddDriver(Driver("rt25xx", { "0", "1" }))
-				.AddDriver(Driver("wm3b2200bg", { "wlan0mon" })),
-			{ "rt25xx/0", "rt25xx/1", "wm3b2200bg/wlan0mon" } },
-		{ "bridge first",
+				.AddDriver(Driver("rt25xx", {"0", "1"}))
+				.AddDriver(Driver("wm3b2200bg", {"wlan0mon"})),
+			{"rt25xx/0", "rt25xx/1", "wm3b2200bg/wlan0mon"}},
+		{"bridge first",
 			DeviceTree()
-				.AddDriver(Driver("wm3b2200bg", { "mon1", "mon0" }))
-				.AddDriver(Driver("rt25xx", { "7" })),
-			{ "wm3b2200bg/mon1", "wm3b2200bg/mon0", "rt25xx/7" } },
-		{ "entries not sorted",
-			DeviceTree().AddDriver(Driver("rt25xx", { "b", "10", "a", "2" })),
-			{ "rt25xx/b", "rt25xx/10", "rt25xx/a", "rt25xx/2" } },
-		{ "unsupported neighbours",
+				.AddDriver(Driver("wm3b2200bg", {"mon1", "mon0"}))
+				.AddDriver(Driver("rt25xx", {"7"})),
+			{"wm3b2200bg/mon1", "wm3b2200bg/mon0", "rt25xx/7"}},
+		{"entries not sorted",
+			DeviceTree().AddDriver(Driver("rt25xx", {"b", "10", "a", "2"})),
+			{"rt25xx/b", "rt25xx/10", "rt25xx/a", "rt25xx/2"}},
+		{"unsupported neighbours",
 			DeviceTree()
-				.AddDriver(Driver("rt25xx0", { "0" }))
-				.AddDriver(Driver("rt25x", { "0" }))
-				.AddDriver(Driver("RT25XX", { "0" }))
-				.AddDriver(Driver("Wm3b2200bg", { "0" }))
-				.AddDriver(Driver("wm3b2200bg-old", { "0" }))
-				.AddDriver(Driver("rt25xy", { "0" }))
-				.AddDriver(Driver("zz", { "0" }))
-				.AddDriver(Driver("rt25xx", { "1" }))
-				.AddDriver(Driver("rt25xz", { "0" })),
-			{ "rt25xx/1" } },
-		{ "plain entry with a supported name",
-			DeviceTree()
-				.AddPlainEntry("rt25xx")
-				.AddDriver(Driver("wm3b2200bg", { "wlan1" })),
-			{ "wm3b2200bg/wlan1" } },
-		{ "empty driver directory",
+				.AddDriver(Driver("rt25xx0", {"0"}))
+				.AddDriver(Driver("rt25x", {"0"}))
+				.AddDriver(Driver("RT25XX", {"0"}))
+				.AddDriver(Driver("Wm3b2200bg", {"0"}))
+				.AddDriver(Driver("wm3b2200bg-old", {"0"}))
+				.AddDriver(Driver("rt25xy", {"0"}))
+				.AddDriver(Driver("zz", {"0"}))
+				.AddDriver(Driver("rt25xx", {"1"}))
+				.AddDriver(Driver("rt25xz", {"0"})),
+			{"rt25xx/1"}},
+		{"plain entry with a supported name",
+			DeviceTree().AddPlainEntry("rt25xx").AddDriver(
+				Driver("wm3b2200bg", {"wlan1"})),
+			{"wm3b2200bg/wlan1"}},
+		{"empty driver directory",
 			DeviceTree()
 				.AddDriver(Driver("rt25xx", {}))
-				.AddDriver(Driver("wm3b2200bg", { "wlan2" })),
-			{ "wm3b2200bg/wlan2" } },
-		{ "nothing supported",
-			DeviceTree().AddPlainEntry("log").AddDriver(Driver("eth", { "0" })),
-			{} },
-		{ "no /dev/net at all", DeviceTree().SetMissing(), {} },
+				.AddDriver(Driver("wm3b2200bg", {"wlan2"})),
+			{"wm3b2200bg/wlan2"}},
+		{"nothing supported",
+			DeviceTree().AddPlainEntry("log").AddDriver(Driver("eth", {"0"})),
+			{}},
+		{"no /dev/net at all", DeviceTree().SetMissing(), {}},
 	};
 
 	for (const Case& c : cases) {
@@ -113,8 +112,8 @@ TEST(CaptureDiscoveryTest, SupportedDriversInListingOrder)
 
 TEST(CaptureDiscoveryTest, EntryOrderIsTheDirectorysOwn)
 {
-	ScopedDeviceTree mounted(DeviceTree()
-		.AddDriver(Driver("rt25xx", { "z", "0", "m", "1", "a" })));
+	ScopedDeviceTree mounted(
+		DeviceTree().AddDriver(Driver("rt25xx", {"z", "0", "m", "1", "a"})));
 	ASSERT_EQ(mounted.InitCheck(), B_OK);
 
 	std::vector<std::string> expected;
@@ -129,22 +128,23 @@ TEST(CaptureDiscoveryTest, EntryOrderIsTheDirectorysOwn)
 
 TEST(CaptureDiscoveryTest, EachCaptureLooksAfresh)
 {
-	auto radio = Driver("rt25xx", { "0" });
+	auto radio = Driver("rt25xx", {"0"});
 	ScopedDeviceTree mounted(DeviceTree().AddDriver(radio));
 	ASSERT_EQ(mounted.InitCheck(), B_OK);
 
 	Capture before(nullptr);
 	radio->AddDevice("1");
 	Capture after(nullptr);
-	EXPECT_EQ(DevicesOf(before), std::vector<std::string>{ "rt25xx/0" });
-	EXPECT_EQ(DevicesOf(after), (std::vector<std::string>{ "rt25xx/0", "rt25xx/1" }));
+	EXPECT_EQ(DevicesOf(before), std::vector<std::string>{"rt25xx/0"});
+	EXPECT_EQ(DevicesOf(after),
+		(std::vector<std::string>{"rt25xx/0", "rt25xx/1"}));
 }
 
 
 TEST(CaptureDiscoveryTest, NameLongerThanTheBufferIsRefused)
 {
 	// Published after the tree was checked, so nothing else refuses it.
-	auto radio = Driver("rt25xx", { "0" });
+	auto radio = Driver("rt25xx", {"0"});
 	ScopedDeviceTree mounted(DeviceTree().AddDriver(radio));
 	ASSERT_EQ(mounted.InitCheck(), B_OK);
 	std::string longest(255, 'l');
@@ -154,6 +154,7 @@ TEST(CaptureDiscoveryTest, NameLongerThanTheBufferIsRefused)
 	radio->AddDevice("1");
 
 	Capture capture(nullptr);
-	EXPECT_EQ(DevicesOf(capture), (std::vector<std::string>{
-		"rt25xx/0", "rt25xx/" + longest, "rt25xx/1" }));
+	EXPECT_EQ(DevicesOf(capture),
+		(std::vector<std::string>{"rt25xx/0", "rt25xx/" + longest,
+			"rt25xx/1"}));
 }

@@ -59,7 +59,8 @@ protected:
 	void ExpectOldFileIntact(const std::string& directory)
 	{
 		EXPECT_EQ(read_file(fOld), fOldBytes);
-		EXPECT_EQ(list_directory(directory), std::vector<std::string>{ "old.pcap" });
+		EXPECT_EQ(list_directory(directory),
+			std::vector<std::string>{"old.pcap"});
 	}
 
 	TemporaryDirectory fDirectory;
@@ -76,17 +77,18 @@ TEST_F(CaptureFaultTest, FileSizeLimitFailsSaveAndKeepsOldFile)
 	// inside a record header, inside a record's data, at the last byte.
 	Capture capture(nullptr);
 	FillCapture(&capture, 50, 1000);
-	const rlim_t limits[] = { 0, 10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1 };
+	const rlim_t limits[] = {0, 10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
 
 	for (rlim_t limit : limits) {
 		pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if (child == 0) {
 			signal(SIGXFSZ, SIG_IGN);
-			struct rlimit size = { limit, limit };
+			struct rlimit size = {limit, limit};
 			if (setrlimit(RLIMIT_FSIZE, &size) != 0)
 				_exit(kSetUpFailed);
-			_exit(capture.SavePackets(fOld.c_str()) ? kSaveSucceeded : kSaveFailed);
+			_exit(capture.SavePackets(fOld.c_str()) ? kSaveSucceeded
+													: kSaveFailed);
 		}
 		EXPECT_EQ(WaitForChild(child), kSaveFailed) << "limit " << limit;
 		ExpectOldFileIntact(fDirectory.Path());
@@ -115,7 +117,8 @@ TEST_F(CaptureFaultTest, FullFileSystemFailsSaveAndKeepsOldFile)
 		if (unshare(CLONE_NEWNS) != 0
 			|| mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) != 0
 			|| mount("raydrift-full", mountPoint.c_str(), "tmpfs", 0,
-				"size=128k,mode=0700") != 0)
+				   "size=128k,mode=0700")
+				!= 0)
 			_exit(kNotPossible);
 		if (!write_file(old, fOldBytes))
 			_exit(kSetUpFailed);
@@ -123,7 +126,7 @@ TEST_F(CaptureFaultTest, FullFileSystemFailsSaveAndKeepsOldFile)
 			_exit(kSaveSucceeded);
 		if (read_file(old) != fOldBytes)
 			_exit(kSetUpFailed + 10);
-		if (list_directory(mountPoint) != std::vector<std::string>{ "old.pcap" })
+		if (list_directory(mountPoint) != std::vector<std::string>{"old.pcap"})
 			_exit(kSetUpFailed + 11);
 
 		// Room again: the same save now goes through.
@@ -133,8 +136,9 @@ TEST_F(CaptureFaultTest, FullFileSystemFailsSaveAndKeepsOldFile)
 	}
 	int result = WaitForChild(child);
 	if (result == kNotPossible)
-		GTEST_SKIP() << "no private mount namespace with tmpfs here (needs root)";
+		GTEST_SKIP()
+			<< "no private mount namespace with tmpfs here (needs root)";
 	EXPECT_EQ(result, kSaveFailed)
 		<< "1: saved on a full file system; 12: old file changed; "
-		"13: temporary file left; 14: could not save once there was room";
+		   "13: temporary file left; 14: could not save once there was room";
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* kTools = RAYDRIFT_SOURCE_DIR "/tests/capture/store/interop/pcap_tools.py";
+const char* kTools = RAYDRIFT_SOURCE_DIR
+	"/tests/capture/store/interop/pcap_tools.py";
 
 
 // One frame as "length seconds micros hex"; seconds and micros are -1 where
@@ -31,7 +32,8 @@ std::ostream&
 operator<<(std::ostream& stream, const FrameLine& line)
 {
 	return stream << line.length << " " << line.seconds << "." << line.micros
-		<< " " << line.hex.substr(0, 40) << (line.hex.size() > 40 ? "..." : "");
+				  << " " << line.hex.substr(0, 40)
+				  << (line.hex.size() > 40 ? "..." : "");
 }
 
 
@@ -49,7 +51,8 @@ ParseLines(std::istream& input)
 bool
 RunTools(const std::string& arguments, std::string* output = nullptr)
 {
-	std::string command = std::string("/usr/bin/python3 ") + kTools + " " + arguments;
+	std::string command = std::string("/usr/bin/python3 ") + kTools + " "
+		+ arguments;
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == nullptr)
 		return false;
@@ -138,25 +141,33 @@ TEST_F(CaptureInteropTest, SavedCaptureReadsTheSameInTshark)
 	Capture capture(nullptr);
 	const int64 second = 1000000;
 	const int64 stamps[] = {
-		1700000000 * second + 123456, 1700000000 * second + 123457, 0, 1,
-		999999, second, 0xffffffffLL * second + 999999, 1234567890 * second,
+		1700000000 * second + 123456,
+		1700000000 * second + 123457,
+		0,
+		1,
+		999999,
+		second,
+		0xffffffffLL * second + 999999,
+		1234567890 * second,
 	};
-	size_t lengths[] = { 10, 14, 24, 120, 300, 1500, 2048, 60 };
+	size_t lengths[] = {10, 14, 24, 120, 300, 1500, 2048, 60};
 	uint32 seed = 0;
 	for (int round = 0; round < 4; round++) {
 		for (size_t i = 0; i < std::size(stamps); i++) {
-			std::vector<uint8> data = pattern_bytes(lengths[(i + round) % 8], seed++);
+			std::vector<uint8> data = pattern_bytes(lengths[(i + round) % 8],
+				seed++);
 			data[0] = (i & 1) ? 0x80 : 0xd4;
 			data[1] = 0;
-			int64 stamp = stamps[i] >= 1000
-				? stamps[i] - round * 3 : stamps[i] + round * 3;
+			int64 stamp = stamps[i] >= 1000 ? stamps[i] - round * 3
+											: stamps[i] + round * 3;
 			capture.AddPacket(new BPacket(data.data(), data.size(), stamp));
 		}
 	}
 
 	std::string path = fDirectory.Path("saved.pcap");
 	ASSERT_TRUE(capture.SavePackets(path.c_str()));
-	ExpectSameFrames(TsharkFrames(path), CaptureFrames(&capture), "tshark on saved file");
+	ExpectSameFrames(TsharkFrames(path), CaptureFrames(&capture),
+		"tshark on saved file");
 }
 
 
@@ -166,8 +177,8 @@ TEST_F(CaptureInteropTest, FilesOfOtherToolsLoadWithTheSameFrames)
 		const char* file;
 		bool stamps;
 	} cases[] = {
-		{ "scapy-105", true },
-		{ "text2pcap-105", false },
+		{"scapy-105", true},
+		{"text2pcap-105", false},
 	};
 	for (const Case& c : cases) {
 		std::string path = fDirectory.Path(std::string(c.file) + ".pcap");
@@ -176,7 +187,8 @@ TEST_F(CaptureInteropTest, FilesOfOtherToolsLoadWithTheSameFrames)
 
 		// What the writing tool meant, and what tshark reads in the file.
 		ExpectSameFrames(CaptureFrames(&capture, c.stamps),
-			ExpectedFrames(fDirectory.Path(std::string(c.file) + ".expected")), c.file);
+			ExpectedFrames(fDirectory.Path(std::string(c.file) + ".expected")),
+			c.file);
 		ExpectSameFrames(CaptureFrames(&capture), TsharkFrames(path),
 			std::string("tshark on ") + c.file);
 	}
@@ -185,8 +197,8 @@ TEST_F(CaptureInteropTest, FilesOfOtherToolsLoadWithTheSameFrames)
 
 TEST_F(CaptureInteropTest, OtherFormsOfOtherToolsAreRefused)
 {
-	for (const char* file : { "scapy-swapped", "scapy-nano", "scapy-ethernet",
-			"text2pcap-ethernet" }) {
+	for (const char* file : {"scapy-swapped", "scapy-nano", "scapy-ethernet",
+			 "text2pcap-ethernet"}) {
 		std::string path = fDirectory.Path(std::string(file) + ".pcap");
 		// tshark reads them: they are good files, only not ours.
 		EXPECT_FALSE(TsharkFrames(path).empty()) << file;

@@ -50,7 +50,8 @@ ExpectFrames(const Loaded& loaded, const std::vector<Frame>& expected)
 {
 	ASSERT_EQ(loaded.frames.size(), expected.size());
 	for (size_t i = 0; i < expected.size(); i++) {
-		EXPECT_EQ(loaded.frames[i].timestamp, expected[i].timestamp) << "frame " << i;
+		EXPECT_EQ(loaded.frames[i].timestamp, expected[i].timestamp)
+			<< "frame " << i;
 		EXPECT_EQ(loaded.frames[i].data, expected[i].data) << "frame " << i;
 	}
 }
@@ -70,8 +71,8 @@ TwoRecords(std::vector<Frame>* frames)
 	std::vector<uint8> first = pattern_bytes(40, 1);
 	std::vector<uint8> second = pattern_bytes(14, 2);
 	*frames = {
-		{ 1700000000LL * 1000000 + 123456, first },
-		{ 1700000001LL * 1000000 + 7, second },
+		{1700000000LL * 1000000 + 123456, first},
+		{1700000001LL * 1000000 + 7, second},
 	};
 	PcapBuilder file;
 	file.Record(1700000000, 123456, first).Record(1700000001, 7, second);
@@ -96,19 +97,20 @@ TEST(CaptureLoadTest, FilesOfOtherVersionsAndSettingsLoad)
 		int32 zone;
 		uint32 sigfigs, snaplen;
 	} cases[] = {
-		{ 2, 4, 0, 0, 65535 },
-		{ 2, 3, -3600, 0, 262144 },
-		{ 1, 0, 7200, 5, 96 },
-		{ 0xffff, 0xffff, -1, 0xffffffff, 0 },
+		{2, 4, 0, 0, 65535},
+		{2, 3, -3600, 0, 262144},
+		{1, 0, 7200, 5, 96},
+		{0xffff, 0xffff, -1, 0xffffffff, 0},
 	};
 	std::vector<uint8> data = pattern_bytes(30, 9);
 	for (const Case& c : cases) {
 		PcapBuilder file;
-		file.Header(0xa1b2c3d4, c.major, c.minor, c.zone, c.sigfigs, c.snaplen, 105);
+		file.Header(0xa1b2c3d4, c.major, c.minor, c.zone, c.sigfigs, c.snaplen,
+			105);
 		file.Record(5, 6, data);
 		Loaded loaded = Load(file);
 		EXPECT_TRUE(loaded.result) << c.major << "." << c.minor;
-		ExpectFrames(loaded, { { 5000006, data } });
+		ExpectFrames(loaded, {{5000006, data}});
 	}
 }
 
@@ -132,14 +134,15 @@ TEST(CaptureLoadTest, RefusedHeadersAddNothing)
 		const char* name;
 		std::vector<uint8> bytes;
 	} cases[] = {
-		{ "empty file", {} },
-		{ "23 bytes", Shortened(PcapBuilder().fBytes, 23) },
-		{ "byte-swapped magic", PcapBuilder(0xd4c3b2a1).fBytes },
-		{ "nanosecond magic", PcapBuilder(0xa1b23c4d).fBytes },
-		{ "byte-swapped nanosecond magic", PcapBuilder(0x4d3cb2a1).fBytes },
-		{ "Ethernet", PcapBuilder(0xa1b2c3d4, 1).fBytes },
-		{ "radiotap", PcapBuilder(0xa1b2c3d4, 127).fBytes },
-		{ "link type 105 byte-swapped", PcapBuilder(0xa1b2c3d4, 0x69000000).fBytes },
+		{"empty file", {}},
+		{"23 bytes", Shortened(PcapBuilder().fBytes, 23)},
+		{"byte-swapped magic", PcapBuilder(0xd4c3b2a1).fBytes},
+		{"nanosecond magic", PcapBuilder(0xa1b23c4d).fBytes},
+		{"byte-swapped nanosecond magic", PcapBuilder(0x4d3cb2a1).fBytes},
+		{"Ethernet", PcapBuilder(0xa1b2c3d4, 1).fBytes},
+		{"radiotap", PcapBuilder(0xa1b2c3d4, 127).fBytes},
+		{"link type 105 byte-swapped",
+			PcapBuilder(0xa1b2c3d4, 0x69000000).fBytes},
 	};
 	for (const Case& c : cases) {
 		PcapBuilder file;
@@ -172,12 +175,12 @@ TEST(CaptureLoadTest, CutOffRecordFailsAndKeepsEarlierPackets)
 		uint32 claimed;
 		size_t present;
 	} cases[] = {
-		{ "data cut short", 100, 99 },
-		{ "no data at all", 100, 0 },
-		{ "one byte claimed, none there", 1, 0 },
-		{ "large record cut short", 100000, 5000 },
-		{ "longer than any record", 262145, 262145 },
-		{ "length from damage", 0xffffffff, 64 },
+		{"data cut short", 100, 99},
+		{"no data at all", 100, 0},
+		{"one byte claimed, none there", 1, 0},
+		{"large record cut short", 100000, 5000},
+		{"longer than any record", 262145, 262145},
+		{"length from damage", 0xffffffff, 64},
 	};
 	for (const Case& c : cases) {
 		PcapBuilder file = TwoRecords(&frames);
@@ -198,22 +201,23 @@ TEST(CaptureLoadTest, RecordFieldsAsRead)
 		uint32 seconds, micros, included, original;
 		int64 timestamp;
 	} cases[] = {
-		{ "zero length", 1, 2, 0, 0, 1000002 },
-		{ "original longer than included", 3, 4, 64, 1500, 3000004 },
-		{ "original shorter than included", 3, 4, 64, 10, 3000004 },
-		{ "micros of a full second", 10, 1000000, 64, 64, 11000000 },
-		{ "largest micros", 0, 0xffffffff, 64, 64, 0xffffffffLL },
-		{ "largest seconds", 0xffffffff, 999999,
-			64, 64, 0xffffffffLL * 1000000 + 999999 },
-		{ "zero stamp", 0, 0, 64, 64, 0 },
+		{"zero length", 1, 2, 0, 0, 1000002},
+		{"original longer than included", 3, 4, 64, 1500, 3000004},
+		{"original shorter than included", 3, 4, 64, 10, 3000004},
+		{"micros of a full second", 10, 1000000, 64, 64, 11000000},
+		{"largest micros", 0, 0xffffffff, 64, 64, 0xffffffffLL},
+		{"largest seconds", 0xffffffff, 999999, 64, 64,
+			0xffffffffLL * 1000000 + 999999},
+		{"zero stamp", 0, 0, 64, 64, 0},
 	};
 	for (const Case& c : cases) {
 		std::vector<uint8> bytes(data.begin(), data.begin() + c.included);
 		PcapBuilder file;
-		file.RecordHeader(c.seconds, c.micros, c.included, c.original).Bytes(bytes);
+		file.RecordHeader(c.seconds, c.micros, c.included, c.original)
+			.Bytes(bytes);
 		Loaded loaded = Load(file);
 		EXPECT_TRUE(loaded.result) << c.name;
-		ExpectFrames(loaded, { { c.timestamp, bytes } });
+		ExpectFrames(loaded, {{c.timestamp, bytes}});
 	}
 }
 
@@ -222,13 +226,13 @@ TEST(CaptureLoadTest, RecordsLongerThanLiveFramesLoadWhole)
 {
 	// Several large records in a row reuse one larger buffer; small ones
 	// between them still use the fixed one.
-	std::vector<size_t> lengths = { 2048, 2049, 262144, 10, 65536, 262143 };
+	std::vector<size_t> lengths = {2048, 2049, 262144, 10, 65536, 262143};
 	PcapBuilder file;
 	std::vector<Frame> frames;
 	for (size_t i = 0; i < lengths.size(); i++) {
 		std::vector<uint8> data = pattern_bytes(lengths[i], i + 20);
 		file.Record(i, 0, data);
-		frames.push_back({ static_cast<int64>(i) * 1000000, data });
+		frames.push_back({static_cast<int64>(i) * 1000000, data});
 	}
 	Loaded loaded = Load(file);
 	EXPECT_TRUE(loaded.result);

@@ -31,7 +31,7 @@ TEST(CaptureModelTest, PacketsKeepTheirOrderAndIndexOutsideIsNull)
 	for (int32 i = 0; i < 100; i++)
 		EXPECT_EQ(capture.GetPacketAt(i), added[i]);
 
-	for (int32 index : { -1, 100, 101, INT32_MIN, INT32_MAX })
+	for (int32 index : {-1, 100, 101, INT32_MIN, INT32_MAX})
 		EXPECT_EQ(capture.GetPacketAt(index), nullptr) << index;
 	// A null packet is not a packet: walking the list must not stop early.
 	capture.AddPacket(nullptr);
@@ -46,15 +46,15 @@ TEST(CaptureModelTest, SupportedNamesMatchExactly)
 		const char* name;
 		bool supported;
 	} cases[] = {
-		{ "wm3b2200bg", true },
-		{ "rt25xx", true },
-		{ "rt25xx0", false },
-		{ "rt25x", false },
-		{ "RT25XX", false },
-		{ "Wm3b2200bg", false },
-		{ "rt25xy", false },
-		{ " rt25xx", false },
-		{ "", false },
+		{"wm3b2200bg", true},
+		{"rt25xx", true},
+		{"rt25xx0", false},
+		{"rt25x", false},
+		{"RT25XX", false},
+		{"Wm3b2200bg", false},
+		{"rt25xy", false},
+		{" rt25xx", false},
+		{"", false},
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(capture.IsSupportedDevice(c.name), c.supported) << c.name;

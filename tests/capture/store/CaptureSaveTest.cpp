@@ -15,9 +15,30 @@
 namespace {
 
 const std::vector<uint8> kHeader = {
-	0xd4, 0xc3, 0xb2, 0xa1, 0x02, 0x00, 0x04, 0x00,
-	0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-	0xff, 0xff, 0x00, 0x00, 0x69, 0x00, 0x00, 0x00,
+	0xd4,
+	0xc3,
+	0xb2,
+	0xa1,
+	0x02,
+	0x00,
+	0x04,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0x00,
+	0xff,
+	0xff,
+	0x00,
+	0x00,
+	0x69,
+	0x00,
+	0x00,
+	0x00,
 };
 
 
@@ -39,7 +60,8 @@ FillCapture(Capture* capture, PcapBuilder* expected)
 	std::vector<uint8> ack = pattern_bytes(10, 12);
 	capture->AddPacket(new BPacket(beacon.data(), beacon.size(),
 		1700000000LL * 1000000 + 654321));
-	capture->AddPacket(new BPacket(nullptr, 0, 1700000000LL * 1000000 + 654322));
+	capture->AddPacket(
+		new BPacket(nullptr, 0, 1700000000LL * 1000000 + 654322));
 	capture->AddPacket(new BPacket(ack.data(), ack.size(), 1));
 	expected->Record(1700000000, 654321, beacon)
 		.Record(1700000000, 654322, {})
@@ -87,7 +109,8 @@ TEST(CaptureSaveTest, WritesHeaderAndRecordsExactly)
 	EXPECT_EQ(capture.GetPacketAt(3), nullptr);
 
 	// Only the saved file is left: no temporary file beside it.
-	EXPECT_EQ(list_directory(directory.Path()), std::vector<std::string>{ "out.pcap" });
+	EXPECT_EQ(list_directory(directory.Path()),
+		std::vector<std::string>{"out.pcap"});
 }
 
 
@@ -107,9 +130,16 @@ TEST(CaptureSaveTest, RoundTripKeepsPacketsExactly)
 {
 	const int64 second = 1000000;
 	const int64 stamps[] = {
-		0, 1, 999999, second, second + 1, 1700000000 * second + 123456,
-		0x7fffffffLL * second + 999999, 0x80000000LL * second,
-		0xffffffffLL * second, 0xffffffffLL * second + 999999,
+		0,
+		1,
+		999999,
+		second,
+		second + 1,
+		1700000000 * second + 123456,
+		0x7fffffffLL * second + 999999,
+		0x80000000LL * second,
+		0xffffffffLL * second,
+		0xffffffffLL * second + 999999,
 	};
 
 	TemporaryDirectory directory;
@@ -117,7 +147,7 @@ TEST(CaptureSaveTest, RoundTripKeepsPacketsExactly)
 	Capture saved(nullptr);
 	uint32 seed = 0;
 	for (int64 stamp : stamps) {
-		for (size_t length : { 0, 1, 10, 14, 300, 1500, 2048 }) {
+		for (size_t length : {0, 1, 10, 14, 300, 1500, 2048}) {
 			std::vector<uint8> data = pattern_bytes(length, seed++);
 			saved.AddPacket(new BPacket(data.data(), data.size(), stamp));
 		}
@@ -133,7 +163,8 @@ TEST(CaptureSaveTest, RoundTripKeepsPacketsExactly)
 		EXPECT_EQ(copy->fTimestamp, original->fTimestamp) << i;
 		ASSERT_EQ(copy->fLength, original->fLength) << i;
 		if (original->fLength > 0) {
-			EXPECT_EQ(memcmp(copy->fData, original->fData, original->fLength), 0)
+			EXPECT_EQ(memcmp(copy->fData, original->fData, original->fLength),
+				0)
 				<< i;
 		}
 	}
@@ -145,7 +176,7 @@ TEST(CaptureSaveTest, NewFileModeFollowsUmask)
 {
 	TemporaryDirectory directory;
 	Capture capture(nullptr);
-	for (mode_t mask : { 022, 077, 002, 0 }) {
+	for (mode_t mask : {022, 077, 002, 0}) {
 		std::string path = directory.Path("new-" + std::to_string(mask));
 		mode_t previous = umask(mask);
 		bool saved = capture.SavePackets(path.c_str());
@@ -161,8 +192,8 @@ TEST(CaptureSaveTest, ExistingFileKeepsPermissionBits)
 	TemporaryDirectory directory;
 	std::string path = directory.Path("kept.pcap");
 	Capture capture(nullptr);
-	for (mode_t mode : { 0600, 0640, 0604, 0660, 0755 }) {
-		ASSERT_TRUE(write_file(path, { 1, 2, 3 }));
+	for (mode_t mode : {0600, 0640, 0604, 0660, 0755}) {
+		ASSERT_TRUE(write_file(path, {1, 2, 3}));
 		ASSERT_EQ(chmod(path.c_str(), mode), 0);
 		ASSERT_TRUE(capture.SavePackets(path.c_str()));
 		EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
@@ -176,7 +207,7 @@ TEST(CaptureSaveTest, SymbolicLinkTargetIsReplacedAndLinkKept)
 	TemporaryDirectory directory;
 	ASSERT_EQ(mkdir(directory.Path("real").c_str(), 0700), 0);
 	std::string target = directory.Path("real/capture.pcap");
-	ASSERT_TRUE(write_file(target, { 9, 9, 9 }));
+	ASSERT_TRUE(write_file(target, {9, 9, 9}));
 	ASSERT_EQ(chmod(target.c_str(), 0640), 0);
 
 	struct Case {
@@ -184,10 +215,10 @@ TEST(CaptureSaveTest, SymbolicLinkTargetIsReplacedAndLinkKept)
 		const char* pointsTo;
 		const char* replaced;
 	} cases[] = {
-		{ "absolute", nullptr, "real/capture.pcap" },
-		{ "relative", "real/capture.pcap", "real/capture.pcap" },
-		{ "chain", "relative", "real/capture.pcap" },
-		{ "dangling", "real/new.pcap", "real/new.pcap" },
+		{"absolute", nullptr, "real/capture.pcap"},
+		{"relative", "real/capture.pcap", "real/capture.pcap"},
+		{"chain", "relative", "real/capture.pcap"},
+		{"dangling", "real/new.pcap", "real/new.pcap"},
 	};
 
 	Capture capture(nullptr);
@@ -198,7 +229,7 @@ TEST(CaptureSaveTest, SymbolicLinkTargetIsReplacedAndLinkKept)
 		std::string pointsTo = c.pointsTo == nullptr ? target : c.pointsTo;
 		ASSERT_EQ(symlink(pointsTo.c_str(), link.c_str()), 0);
 		std::string replaced = directory.Path(c.replaced);
-		ASSERT_TRUE(write_file(target, { 9, 9, 9 }));
+		ASSERT_TRUE(write_file(target, {9, 9, 9}));
 
 		ASSERT_TRUE(capture.SavePackets(link.c_str())) << c.link;
 		EXPECT_EQ(read_file(replaced), expected.fBytes) << c.link;
@@ -208,11 +239,12 @@ TEST(CaptureSaveTest, SymbolicLinkTargetIsReplacedAndLinkKept)
 		EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.link;
 		char buffer[PATH_MAX];
 		ssize_t length = readlink(link.c_str(), buffer, sizeof(buffer));
-		EXPECT_EQ(std::string(buffer, length > 0 ? length : 0), pointsTo) << c.link;
+		EXPECT_EQ(std::string(buffer, length > 0 ? length : 0), pointsTo)
+			<< c.link;
 	}
 	EXPECT_EQ(ModeOf(target), 0640u);
 	EXPECT_EQ(list_directory(directory.Path("real")),
-		(std::vector<std::string>{ "capture.pcap", "new.pcap" }));
+		(std::vector<std::string>{"capture.pcap", "new.pcap"}));
 }
 
 
@@ -243,7 +275,8 @@ TEST(CaptureSaveTest, FailedSaveLeavesEverythingAsItWas)
 	};
 	for (const std::string& path : paths) {
 		EXPECT_FALSE(capture.SavePackets(path.c_str())) << path.substr(0, 80);
-		EXPECT_EQ(list_directory(directory.Path()), before) << path.substr(0, 80);
+		EXPECT_EQ(list_directory(directory.Path()), before)
+			<< path.substr(0, 80);
 		EXPECT_TRUE(list_directory(directory.Path("folder")).empty());
 	}
 	EXPECT_EQ(read_file(old), oldBytes);
@@ -269,7 +302,8 @@ TEST(CaptureSaveTest, UnwritableDirectoryKeepsOldFile)
 		<< "1: saved anyway, 3: could not drop root, -1: the child failed";
 
 	EXPECT_EQ(read_file(old), oldBytes);
-	EXPECT_EQ(list_directory(directory.Path()), std::vector<std::string>{ "old.pcap" });
+	EXPECT_EQ(list_directory(directory.Path()),
+		std::vector<std::string>{"old.pcap"});
 }
 
 
@@ -286,5 +320,6 @@ TEST(CaptureSaveTest, WriteProtectedFileIsNotReplaced)
 	EXPECT_EQ(SaveAsAnotherUser(&capture, old), 0)
 		<< "1: saved anyway, 3: could not drop root, -1: the child failed";
 	EXPECT_EQ(read_file(old), oldBytes);
-	EXPECT_EQ(list_directory(directory.Path()), std::vector<std::string>{ "old.pcap" });
+	EXPECT_EQ(list_directory(directory.Path()),
+		std::vector<std::string>{"old.pcap"});
 }

@@ -11,8 +11,13 @@
 TEST(PacketTest, StampGivenIsKeptExactly)
 {
 	const int64 stamps[] = {
-		0, 1, -1, 1700000000LL * 1000000 + 999999, 0xffffffffLL * 1000000,
-		INT64_MAX, INT64_MIN,
+		0,
+		1,
+		-1,
+		1700000000LL * 1000000 + 999999,
+		0xffffffffLL * 1000000,
+		INT64_MAX,
+		INT64_MIN,
 	};
 	uint8 byte = 0xab;
 	for (int64 stamp : stamps) {
@@ -26,7 +31,7 @@ TEST(PacketTest, StampGivenIsKeptExactly)
 
 TEST(PacketTest, LiveConstructorReadsTheClock)
 {
-	uint8 bytes[4] = { 1, 2, 3, 4 };
+	uint8 bytes[4] = {1, 2, 3, 4};
 	bigtime_t before = real_time_clock_usecs();
 	BPacket packet(bytes, sizeof(bytes));
 	bigtime_t after = real_time_clock_usecs();
@@ -39,7 +44,7 @@ TEST(PacketTest, LiveConstructorReadsTheClock)
 
 TEST(PacketTest, BytesAreAnOwnUnchangedCopy)
 {
-	for (size_t length : { 1, 10, 2048, 262144 }) {
+	for (size_t length : {1, 10, 2048, 262144}) {
 		std::vector<uint8> source(length);
 		for (size_t i = 0; i < length; i++)
 			source[i] = static_cast<uint8>(i * 7 + 3);

@@ -33,8 +33,8 @@ PcapBuilder::Record(uint32 seconds, uint32 micros,
 
 
 PcapBuilder&
-PcapBuilder::RecordHeader(uint32 seconds, uint32 micros,
-	uint32 includedLength, uint32 originalLength)
+PcapBuilder::RecordHeader(uint32 seconds, uint32 micros, uint32 includedLength,
+	uint32 originalLength)
 {
 	Little32(seconds);
 	Little32(micros);

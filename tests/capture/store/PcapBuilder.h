@@ -12,8 +12,8 @@ class PcapBuilder {
 public:
 	PcapBuilder(uint32 magic = 0xa1b2c3d4, uint32 network = 105);
 
-	PcapBuilder& Header(uint32 magic, uint16 major, uint16 minor,
-		int32 zone, uint32 sigfigs, uint32 snaplen, uint32 network);
+	PcapBuilder& Header(uint32 magic, uint16 major, uint16 minor, int32 zone,
+		uint32 sigfigs, uint32 snaplen, uint32 network);
 	PcapBuilder& Record(uint32 seconds, uint32 micros,
 		const std::vector<uint8>& data);
 	PcapBuilder& RecordHeader(uint32 seconds, uint32 micros,

@@ -15,8 +15,7 @@ const bigtime_t kWaitTimeout = 20000000;
 // Counts how many messages of this kind exist, so tests see who deleted them.
 class CountedMessage : public BMessage {
 public:
-	CountedMessage(uint32 what, std::atomic<int32>* alive)
-		:
+	CountedMessage(uint32 what, std::atomic<int32>* alive) :
 		BMessage(what),
 		fAlive(alive)
 	{
@@ -37,8 +36,7 @@ private:
 // thread with its lock held; read the record with the looper locked.
 class RecordingHandler : public BHandler {
 public:
-	RecordingHandler(const char* name)
-		:
+	RecordingHandler(const char* name) :
 		BHandler(name)
 	{
 	}
@@ -71,8 +69,7 @@ public:
 class RecordingLooper : public BLooper {
 public:
 	RecordingLooper(std::atomic<bool>* deleted = NULL,
-		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY)
-		:
+		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY) :
 		BLooper("recording", B_NORMAL_PRIORITY, capacity),
 		fDeleted(deleted)
 	{

@@ -15,8 +15,7 @@ const char kSignature[] = "application/x-vnd.Tarn-Raydrift";
 // Records the hooks in the order the loop calls them.
 class RecordingApplication : public BApplication {
 public:
-	RecordingApplication(const char* signature = kSignature)
-		:
+	RecordingApplication(const char* signature = kSignature) :
 		BApplication(signature)
 	{
 	}
@@ -57,16 +56,16 @@ TEST(ApplicationTest, SignatureMustNameAnApplication)
 		const char* signature;
 		status_t expected;
 	} cases[] = {
-		{ kSignature, B_OK },
-		{ "application/x-a", B_OK },
-		{ "Application/X-vnd.Other", B_OK },
-		{ "application/x-", B_BAD_VALUE },
-		{ "application/vnd.Tarn-Raydrift", B_BAD_VALUE },
-		{ "text/x-vnd.Tarn-Raydrift", B_BAD_VALUE },
-		{ "application/x-has space", B_BAD_VALUE },
-		{ "application/x-two/slashes", B_BAD_VALUE },
-		{ "", B_BAD_VALUE },
-		{ NULL, B_BAD_VALUE },
+		{kSignature, B_OK},
+		{"application/x-a", B_OK},
+		{"Application/X-vnd.Other", B_OK},
+		{"application/x-", B_BAD_VALUE},
+		{"application/vnd.Tarn-Raydrift", B_BAD_VALUE},
+		{"text/x-vnd.Tarn-Raydrift", B_BAD_VALUE},
+		{"application/x-has space", B_BAD_VALUE},
+		{"application/x-two/slashes", B_BAD_VALUE},
+		{"", B_BAD_VALUE},
+		{NULL, B_BAD_VALUE},
 	};
 	for (const auto& entry : cases) {
 		SCOPED_TRACE(entry.signature != NULL ? entry.signature : "NULL");
@@ -119,8 +118,9 @@ TEST(ApplicationTest, RunsHooksOnTheCallingThread)
 
 	thread_id self = find_thread(NULL);
 	EXPECT_EQ(self, app->Run());
-	EXPECT_EQ((std::vector<std::string> { "ready", "about", "cmd", "quit no",
-		"more", "quit yes" }), app->fLog);
+	EXPECT_EQ((std::vector<std::string>{"ready", "about", "cmd", "quit no",
+				  "more", "quit yes"}),
+		app->fLog);
 	EXPECT_FALSE(app->IsLaunching());
 
 	// The loop is over: posting now is refused, and counted.
@@ -146,7 +146,7 @@ TEST(ApplicationTest, QuitFromAnotherThreadEndsRun)
 	app->Run();
 	quitter.join();
 	EXPECT_EQ(app, duringRun);
-	EXPECT_EQ((std::vector<std::string> { "ready" }), app->fLog);
+	EXPECT_EQ((std::vector<std::string>{"ready"}), app->fLog);
 	delete app;
 }
 
@@ -161,7 +161,7 @@ TEST(ApplicationTest, QuitRequestThroughTheMessenger)
 	});
 	app->Run();
 	sender.join();
-	EXPECT_EQ((std::vector<std::string> { "ready", "ping", "quit yes" }),
+	EXPECT_EQ((std::vector<std::string>{"ready", "ping", "quit yes"}),
 		app->fLog);
 	delete app;
 }

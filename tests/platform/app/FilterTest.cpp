@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using LooperTesting::WaitForLooper;
 
 namespace {
@@ -34,8 +36,7 @@ LogHook(BMessage* message, BHandler** target, BMessageFilter*)
 // Sends every message it applies to to another handler.
 class RedirectFilter : public BMessageFilter {
 public:
-	RedirectFilter(uint32 what, BHandler* to)
-		:
+	RedirectFilter(uint32 what, BHandler* to) :
 		BMessageFilter(what),
 		fTo(to)
 	{
@@ -49,6 +50,27 @@ public:
 
 private:
 	BHandler* fTo;
+};
+
+
+// Counts the filters of its kind alive, so tests see which ones a list
+// deleted.
+class CountedFilter : public BMessageFilter {
+public:
+	CountedFilter(uint32 what, std::atomic<int32>* alive) :
+		BMessageFilter(what, LogHook),
+		fAlive(alive)
+	{
+		fAlive->fetch_add(1);
+	}
+
+	~CountedFilter() override
+	{
+		fAlive->fetch_sub(1);
+	}
+
+private:
+	std::atomic<int32>* fAlive;
 };
 
 
@@ -100,21 +122,20 @@ protected:
 
 TEST_F(FilterTest, CommonFiltersRunBeforeHandlerFilters)
 {
-	fLooper->AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY,
-		B_ANY_SOURCE, LogHook));
+	fLooper->AddCommonFilter(
+		new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, LogHook));
 	fFirst->AddFilter(new BMessageFilter('only', LogHook));
 	Post('only', fFirst);
 	Post('othr', fFirst);
 	Post('only', fSecond);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> {
-		"saw only for first", "saw only for first",
-		"saw othr for first",
-		"saw only for second" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "only", "othr" }),
-		fFirst->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "only" }), fSecond->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"saw only for first",
+				  "saw only for first", "saw othr for first",
+				  "saw only for second"}),
+		fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"only", "othr"}), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"only"}), fSecond->fReceived);
 	fLooper->Unlock();
 }
 
@@ -130,8 +151,8 @@ TEST_F(FilterTest, SkippedMessagesAreNotDispatched)
 	Post('keep', fFirst);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> { "skip skip in looper" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "keep" }), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"skip skip in looper"}), fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"keep"}), fFirst->fReceived);
 	EXPECT_EQ(0, alive.load()) << "a skipped message is deleted";
 	EXPECT_EQ(0, fLooper->CountDroppedMessages());
 
@@ -142,8 +163,7 @@ TEST_F(FilterTest, SkippedMessagesAreNotDispatched)
 	delete skip;
 	Post('skip', fFirst);
 	Settle();
-	EXPECT_EQ((std::vector<std::string> { "keep", "skip" }),
-		fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"keep", "skip"}), fFirst->fReceived);
 	fLooper->Unlock();
 }
 
@@ -158,9 +178,9 @@ TEST_F(FilterTest, FilterMayChangeTheTarget)
 	Post('stay', fFirst);
 	Settle();
 
-	EXPECT_EQ((std::vector<std::string> { "saw move for second" }), fHookLog);
-	EXPECT_EQ((std::vector<std::string> { "stay" }), fFirst->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "move" }), fSecond->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"saw move for second"}), fHookLog);
+	EXPECT_EQ((std::vector<std::string>{"stay"}), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"move"}), fSecond->fReceived);
 	fLooper->Unlock();
 }
 
@@ -185,11 +205,11 @@ TEST_F(FilterTest, DeliveryAndSourceDecideWhetherAFilterApplies)
 		message_source source;
 		bool applies;
 	} cases[] = {
-		{ B_ANY_DELIVERY, B_ANY_SOURCE, true },
-		{ B_PROGRAMMED_DELIVERY, B_LOCAL_SOURCE, true },
-		{ B_PROGRAMMED_DELIVERY, B_ANY_SOURCE, true },
-		{ B_DROPPED_DELIVERY, B_ANY_SOURCE, false },
-		{ B_ANY_DELIVERY, B_REMOTE_SOURCE, false },
+		{B_ANY_DELIVERY, B_ANY_SOURCE, true},
+		{B_PROGRAMMED_DELIVERY, B_LOCAL_SOURCE, true},
+		{B_PROGRAMMED_DELIVERY, B_ANY_SOURCE, true},
+		{B_DROPPED_DELIVERY, B_ANY_SOURCE, false},
+		{B_ANY_DELIVERY, B_REMOTE_SOURCE, false},
 	};
 	for (const auto& entry : cases) {
 		SCOPED_TRACE(int(entry.delivery) * 10 + int(entry.source));
@@ -227,8 +247,57 @@ TEST_F(FilterTest, CopiesAndFilterListsCarryTheCriteria)
 	EXPECT_EQ(list, fFirst->FilterList());
 	Post('none', fFirst);
 	Settle();
-	EXPECT_EQ((std::vector<std::string> { "none" }), fFirst->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"none"}), fFirst->fReceived);
 	fLooper->Unlock();
+}
+
+
+TEST_F(FilterTest, SettingAFilterListAgainKeepsItsFilters)
+{
+	// The list a handler or looper holds, given to it again, and a new list
+	// that keeps some of the old filters: the kept ones must survive.
+	std::atomic<int32> alive(0);
+	struct Owner {
+		const char* name;
+		std::function<void(BList*)> set;
+		std::function<BList*()> get;
+	} owners[] = {
+		{"handler", [this](BList* l) { fFirst->SetFilterList(l); },
+			[this] { return fFirst->FilterList(); }},
+		{"looper", [this](BList* l) { fLooper->SetCommonFilterList(l); },
+			[this] { return fLooper->CommonFilterList(); }},
+	};
+	for (const Owner& owner : owners) {
+		SCOPED_TRACE(owner.name);
+		fHookLog.clear();
+		CountedFilter* kept = new CountedFilter('kept', &alive);
+		BList* list = new BList;
+		list->AddItem(kept);
+		list->AddItem(new CountedFilter('gone', &alive));
+		owner.set(list);
+		owner.set(list);
+		EXPECT_EQ(list, owner.get());
+		EXPECT_EQ(2, list->CountItems());
+		EXPECT_EQ(2, alive.load());
+
+		// Repeats and NULL items are left out; the old list goes.
+		BList* next = new BList;
+		next->AddItem(kept);
+		next->AddItem(NULL);
+		next->AddItem(kept);
+		owner.set(next);
+		EXPECT_EQ(next, owner.get());
+		EXPECT_EQ(1, next->CountItems());
+		EXPECT_EQ(1, alive.load());
+		EXPECT_EQ(fLooper, kept->Looper());
+
+		Post('kept', fFirst);
+		Settle();
+		EXPECT_EQ((std::vector<std::string>{"saw kept for first"}), fHookLog);
+		owner.set(NULL);
+		EXPECT_EQ(0, alive.load());
+		fLooper->Unlock();
+	}
 }
 
 }

@@ -184,8 +184,7 @@ TEST(LooperTest, QuitRequestedDecides)
 {
 	class Refusing : public RecordingLooper {
 	public:
-		Refusing(std::atomic<bool>* deleted)
-			:
+		Refusing(std::atomic<bool>* deleted) :
 			RecordingLooper(deleted)
 		{
 		}
@@ -206,8 +205,7 @@ TEST(LooperTest, QuitRequestedDecides)
 	looper->PostMessage(B_QUIT_REQUESTED);
 	looper->PostMessage('next');
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
-	EXPECT_EQ((std::vector<std::string> { "asked", "next" }),
-		looper->Received());
+	EXPECT_EQ((std::vector<std::string>{"asked", "next"}), looper->Received());
 	EXPECT_FALSE(deleted.load());
 
 	looper->Lock();
@@ -343,9 +341,9 @@ TEST(LooperTest, HandlersTargetsAndPreferredHandler)
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "to1:0" }), first->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "pref:1" }), second->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "self:2" }), looper->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"to1:0"}), first->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"pref:1"}), second->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"self:2"}), looper->fReceived);
 	EXPECT_EQ(2, looper->CountDroppedMessages());
 	looper->RemoveHandler(second);
 	looper->Unlock();
@@ -377,8 +375,8 @@ TEST(LooperTest, UnhandledMessagesFollowTheHandlerChain)
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "fwd:0" }), looper->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "_MNU" }), replies->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"fwd:0"}), looper->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"_MNU"}), replies->fReceived);
 	looper->RemoveHandler(plain);
 	looper->RemoveHandler(replies);
 	looper->Unlock();
@@ -399,8 +397,9 @@ TEST(LooperTest, UrgentMessagesGoAheadInTheirOwnOrder)
 	looper->PostMessage(Indexed('norm', 3));
 	ASSERT_GE(looper->Run(), 0);
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
-	EXPECT_EQ((std::vector<std::string> { "urgt:0", "urgt:1", "norm:0",
-		"norm:1", "norm:2", "norm:3" }), looper->Received());
+	EXPECT_EQ((std::vector<std::string>{"urgt:0", "urgt:1", "norm:0", "norm:1",
+				  "norm:2", "norm:3"}),
+		looper->Received());
 	QuitLooper(looper);
 }
 

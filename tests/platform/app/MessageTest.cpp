@@ -1,3 +1,4 @@
+#include <AllocatorTesting.h>
 #include <EntryRef.h>
 #include <Message.h>
 #include <String.h>
@@ -17,19 +18,39 @@ namespace {
 	struct Traits { \
 		typedef Type T; \
 		static constexpr type_code kType = Code; \
-		static T Value(int i) { return i == 0 ? T(First) : T(Second); } \
-		static T Untouched() { return T(Sentinel); } \
-		static bool Equal(T a, T b) { return a == b; } \
+		static T Value(int i) \
+		{ \
+			return i == 0 ? T(First) : T(Second); \
+		} \
+		static T Untouched() \
+		{ \
+			return T(Sentinel); \
+		} \
+		static bool Equal(T a, T b) \
+		{ \
+			return a == b; \
+		} \
 		static status_t AddTo(BMessage& m, const char* n, T v) \
-			{ return m.Add(n, v); } \
+		{ \
+			return m.Add(n, v); \
+		} \
 		static status_t FindIn(const BMessage& m, const char* n, T* v) \
-			{ return m.Find(n, v); } \
+		{ \
+			return m.Find(n, v); \
+		} \
 		static status_t FindIn(const BMessage& m, const char* n, int32 i, \
-			T* v) { return m.Find(n, i, v); } \
+			T* v) \
+		{ \
+			return m.Find(n, i, v); \
+		} \
 		static bool HasIn(const BMessage& m, const char* n, int32 i) \
-			{ return m.Has(n, i); } \
+		{ \
+			return m.Has(n, i); \
+		} \
 		static status_t ReplaceIn(BMessage& m, const char* n, int32 i, T v) \
-			{ return m.Replace(n, i, v); } \
+		{ \
+			return m.Replace(n, i, v); \
+		} \
 	}
 
 FIELD_TRAITS(Int8Traits, int8, B_INT8_TYPE, AddInt8, FindInt8, HasInt8,
@@ -55,19 +76,38 @@ FIELD_TRAITS(PointerTraits, void*, B_POINTER_TYPE, AddPointer, FindPointer,
 struct StringTraits {
 	typedef const char* T;
 	static constexpr type_code kType = B_STRING_TYPE;
-	static T Value(int i) { return i == 0 ? "" : "a longer string value"; }
-	static T Untouched() { return "untouched"; }
-	static bool Equal(T a, T b) { return strcmp(a, b) == 0; }
+	static T Value(int i)
+	{
+		return i == 0 ? "" : "a longer string value";
+	}
+	static T Untouched()
+	{
+		return "untouched";
+	}
+	static bool Equal(T a, T b)
+	{
+		return strcmp(a, b) == 0;
+	}
 	static status_t AddTo(BMessage& m, const char* n, T v)
-		{ return m.AddString(n, v); }
+	{
+		return m.AddString(n, v);
+	}
 	static status_t FindIn(const BMessage& m, const char* n, T* v)
-		{ return m.FindString(n, v); }
+	{
+		return m.FindString(n, v);
+	}
 	static status_t FindIn(const BMessage& m, const char* n, int32 i, T* v)
-		{ return m.FindString(n, i, v); }
+	{
+		return m.FindString(n, i, v);
+	}
 	static bool HasIn(const BMessage& m, const char* n, int32 i)
-		{ return m.HasString(n, i); }
+	{
+		return m.HasString(n, i);
+	}
 	static status_t ReplaceIn(BMessage& m, const char* n, int32 i, T v)
-		{ return m.ReplaceString(n, i, v); }
+	{
+		return m.ReplaceString(n, i, v);
+	}
 };
 
 struct RefTraits {
@@ -79,18 +119,34 @@ struct RefTraits {
 		ref.set_directory_path(i == 0 ? "/tmp" : "/home/user/captures");
 		return ref;
 	}
-	static T Untouched() { return entry_ref(1, 2, "untouched"); }
-	static bool Equal(const T& a, const T& b) { return a == b; }
+	static T Untouched()
+	{
+		return entry_ref(1, 2, "untouched");
+	}
+	static bool Equal(const T& a, const T& b)
+	{
+		return a == b;
+	}
 	static status_t AddTo(BMessage& m, const char* n, const T& v)
-		{ return m.AddRef(n, &v); }
+	{
+		return m.AddRef(n, &v);
+	}
 	static status_t FindIn(const BMessage& m, const char* n, T* v)
-		{ return m.FindRef(n, v); }
+	{
+		return m.FindRef(n, v);
+	}
 	static status_t FindIn(const BMessage& m, const char* n, int32 i, T* v)
-		{ return m.FindRef(n, i, v); }
+	{
+		return m.FindRef(n, i, v);
+	}
 	static bool HasIn(const BMessage& m, const char* n, int32 i)
-		{ return m.HasRef(n, i); }
+	{
+		return m.HasRef(n, i);
+	}
 	static status_t ReplaceIn(BMessage&, const char*, int32, const T&)
-		{ return B_UNSUPPORTED; }
+	{
+		return B_UNSUPPORTED;
+	}
 };
 
 
@@ -100,7 +156,8 @@ class MessageFieldTest : public testing::Test {
 
 typedef testing::Types<Int8Traits, Int16Traits, Int32Traits, Int64Traits,
 	BoolTraits, FloatTraits, DoubleTraits, PointerTraits, StringTraits,
-	RefTraits> FieldTypes;
+	RefTraits>
+	FieldTypes;
 TYPED_TEST_SUITE(MessageFieldTest, FieldTypes);
 
 
@@ -135,18 +192,18 @@ TYPED_TEST(MessageFieldTest, AddFindAndErrors)
 		int32 index;
 		status_t expected;
 	} failures[] = {
-		{ "missing", 0, B_NAME_NOT_FOUND },
-		{ "Field", 0, B_NAME_NOT_FOUND },
-		{ "fiel", 0, B_NAME_NOT_FOUND },
-		{ "field", 2, B_BAD_INDEX },
-		{ "field", -1, B_BAD_INDEX },
-		{ "other", 0, Traits::kType == B_INT32_TYPE ? B_OK : B_BAD_TYPE },
+		{"missing", 0, B_NAME_NOT_FOUND},
+		{"Field", 0, B_NAME_NOT_FOUND},
+		{"fiel", 0, B_NAME_NOT_FOUND},
+		{"field", 2, B_BAD_INDEX},
+		{"field", -1, B_BAD_INDEX},
+		{"other", 0, Traits::kType == B_INT32_TYPE ? B_OK : B_BAD_TYPE},
 	};
 	for (const auto& failure : failures) {
 		if (failure.expected == B_OK)
 			continue;
-		SCOPED_TRACE(std::string(failure.name) + " "
-			+ std::to_string(failure.index));
+		SCOPED_TRACE(
+			std::string(failure.name) + " " + std::to_string(failure.index));
 		T value = Traits::Untouched();
 		EXPECT_EQ(failure.expected,
 			Traits::FindIn(message, failure.name, failure.index, &value));
@@ -171,8 +228,8 @@ TYPED_TEST(MessageFieldTest, AddFindAndErrors)
 		EXPECT_TRUE(Traits::Equal(Traits::Value(1), found));
 		ASSERT_EQ(B_OK, Traits::FindIn(message, "field", 1, &found));
 		EXPECT_TRUE(Traits::Equal(Traits::Value(1), found));
-		EXPECT_EQ(B_BAD_INDEX, Traits::ReplaceIn(message, "field", 2,
-			Traits::Value(0)));
+		EXPECT_EQ(B_BAD_INDEX,
+			Traits::ReplaceIn(message, "field", 2, Traits::Value(0)));
 	}
 }
 
@@ -191,7 +248,7 @@ TYPED_TEST(MessageFieldTest, CopiesAreDeep)
 	ASSERT_EQ(B_OK, Traits::AddTo(*original, "field", Traits::Value(1)));
 	delete original;
 
-	for (BMessage* message : { &copy, &assigned }) {
+	for (BMessage* message : {&copy, &assigned}) {
 		EXPECT_EQ(uint32('orig'), message->what);
 		T found = Traits::Untouched();
 		ASSERT_EQ(B_OK, Traits::FindIn(*message, "field", 0, &found));
@@ -205,8 +262,8 @@ TYPED_TEST(MessageFieldTest, CopiesAreDeep)
 TEST(MessageTest, FixedSizeFieldsRefuseOtherSizes)
 {
 	BMessage message;
-	const uint8 four[4] = { 1, 2, 3, 4 };
-	const uint8 five[5] = { 5, 6, 7, 8, 9 };
+	const uint8 four[4] = {1, 2, 3, 4};
+	const uint8 five[5] = {5, 6, 7, 8, 9};
 	ASSERT_EQ(B_OK, message.AddData("fixed", B_RAW_TYPE, four, 4));
 	EXPECT_EQ(B_BAD_VALUE, message.AddData("fixed", B_RAW_TYPE, five, 5));
 	EXPECT_EQ(B_BAD_VALUE, message.ReplaceData("fixed", B_RAW_TYPE, five, 5));
@@ -227,7 +284,7 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 	// Sizes around the 8-byte padding, the largest frame a read gives, and
 	// enough in all to outgrow every cached block size.
 	std::vector<std::vector<uint8>> items;
-	for (size_t size : { 1, 7, 8, 9, 0, 100, 2048, 5000 }) {
+	for (size_t size : {1, 7, 8, 9, 0, 100, 2048, 5000}) {
 		std::vector<uint8> item(size);
 		for (size_t i = 0; i < size; i++)
 			item[i] = uint8(size * 31 + i);
@@ -236,16 +293,19 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 
 	BMessage message;
 	for (const auto& item : items) {
-		ASSERT_EQ(B_OK, message.AddData("packet", B_RAW_TYPE, item.data(),
-			item.size(), false));
+		ASSERT_EQ(B_OK,
+			message.AddData("packet", B_RAW_TYPE, item.data(), item.size(),
+				false));
 	}
 	// Shrinking and growing an item in the middle moves the rest intact.
 	items[2] = std::vector<uint8>(300, 0xab);
-	ASSERT_EQ(B_OK, message.ReplaceData("packet", B_RAW_TYPE, 2,
-		items[2].data(), items[2].size()));
+	ASSERT_EQ(B_OK,
+		message.ReplaceData("packet", B_RAW_TYPE, 2, items[2].data(),
+			items[2].size()));
 	items[5] = std::vector<uint8>(3, 0xcd);
-	ASSERT_EQ(B_OK, message.ReplaceData("packet", B_RAW_TYPE, 5,
-		items[5].data(), items[5].size()));
+	ASSERT_EQ(B_OK,
+		message.ReplaceData("packet", B_RAW_TYPE, 5, items[5].data(),
+			items[5].size()));
 	ASSERT_EQ(B_OK, message.RemoveData("packet", 0));
 	items.erase(items.begin());
 
@@ -254,14 +314,13 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 		SCOPED_TRACE(i);
 		const void* data = NULL;
 		ssize_t size = -1;
-		ASSERT_EQ(B_OK, copy.FindData("packet", B_RAW_TYPE, i, &data,
-			&size));
+		ASSERT_EQ(B_OK, copy.FindData("packet", B_RAW_TYPE, i, &data, &size));
 		ASSERT_EQ(ssize_t(items[i].size()), size);
 		if (size > 0) {
 			EXPECT_EQ(0, memcmp(items[i].data(), data, size));
 		}
-		ASSERT_EQ(B_OK, message.FindData("packet", B_RAW_TYPE, i, &data,
-			&size));
+		ASSERT_EQ(B_OK,
+			message.FindData("packet", B_RAW_TYPE, i, &data, &size));
 		ASSERT_EQ(ssize_t(items[i].size()), size);
 		if (size > 0) {
 			EXPECT_EQ(0, memcmp(items[i].data(), data, size));
@@ -269,12 +328,12 @@ TEST(MessageTest, VariableSizeItemsKeepTheirBytes)
 	}
 	const void* data = NULL;
 	ssize_t size = -1;
-	EXPECT_EQ(B_BAD_INDEX, message.FindData("packet", B_RAW_TYPE,
-		items.size(), &data, &size));
+	EXPECT_EQ(B_BAD_INDEX,
+		message.FindData("packet", B_RAW_TYPE, items.size(), &data, &size));
 	EXPECT_EQ(NULL, data);
 	EXPECT_EQ(-1, size);
-	EXPECT_EQ(B_BAD_TYPE, message.FindData("packet", B_STRING_TYPE, &data,
-		&size));
+	EXPECT_EQ(B_BAD_TYPE,
+		message.FindData("packet", B_STRING_TYPE, &data, &size));
 }
 
 
@@ -392,6 +451,44 @@ TEST(MessageTest, EnumeratesRemovesAndEmpties)
 	EXPECT_EQ(0, message.CountNames(B_ANY_TYPE));
 	EXPECT_EQ(B_OK, message.AddInt32("a", 4));
 	EXPECT_EQ(4, message.GetInt32("a", 0));
+}
+
+
+TEST(MessageTest, ACopyThatLacksMemoryFailsWhole)
+{
+	// The frame is larger than any block the allocator keeps, so its copy
+	// needs memory from the system.
+	std::vector<uint8> frame(3 * 4096, 0xab);
+	BMessage original('orig');
+	ASSERT_EQ(B_OK, original.AddInt32("small", 7));
+	ASSERT_EQ(B_OK,
+		original.AddData("frame", B_RAW_TYPE, frame.data(), frame.size()));
+	BMessage assigned('asgn');
+	ASSERT_EQ(B_OK, assigned.AddInt32("before", 1));
+
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	BMessage copy(original);
+	assigned = original;
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+
+	for (BMessage* failed : {&copy, &assigned}) {
+		EXPECT_EQ(B_NO_MEMORY, failed->InitCheck());
+		EXPECT_TRUE(failed->IsEmpty());
+		EXPECT_EQ(uint32('orig'), failed->what);
+		failed->MakeEmpty();
+		EXPECT_EQ(B_OK, failed->InitCheck());
+	}
+
+	// The original is untouched, and with memory a copy is whole.
+	EXPECT_EQ(B_OK, original.InitCheck());
+	BMessage second(original);
+	EXPECT_EQ(B_OK, second.InitCheck());
+	EXPECT_EQ(7, second.GetInt32("small", 0));
+	const void* data = NULL;
+	ssize_t size = 0;
+	ASSERT_EQ(B_OK, second.FindData("frame", B_RAW_TYPE, &data, &size));
+	ASSERT_EQ(ssize_t(frame.size()), size);
+	EXPECT_EQ(0, memcmp(frame.data(), data, size));
 }
 
 }

@@ -1,5 +1,6 @@
 #include "tests/platform/app/AppTestSupport.h"
 
+#include <AllocatorTesting.h>
 #include <Messenger.h>
 
 #include <gtest/gtest.h>
@@ -38,9 +39,8 @@ TEST(MessengerTest, SendsCopiesToItsTarget)
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "copy:1" }), handler->fReceived);
-	EXPECT_EQ((std::vector<std::string> { "copy:2", "cmd" }),
-		looper->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:1"}), handler->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:2", "cmd"}), looper->fReceived);
 	BLooper* targetLooper = NULL;
 	EXPECT_EQ(handler, toHandler.Target(&targetLooper));
 	EXPECT_EQ(looper, targetLooper);
@@ -58,8 +58,7 @@ TEST(MessengerTest, SendsCopiesToItsTarget)
 	ASSERT_EQ(B_OK, toPreferred.SendMessage('pref'));
 	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
 	looper->Lock();
-	EXPECT_EQ((std::vector<std::string> { "copy:1", "pref" }),
-		handler->fReceived);
+	EXPECT_EQ((std::vector<std::string>{"copy:1", "pref"}), handler->fReceived);
 	looper->Unlock();
 
 	ASSERT_TRUE(toHandler.LockTarget());
@@ -175,6 +174,34 @@ TEST(MessengerTest, SendersRacingALooperThatQuitsItself)
 	while (messenger.IsValid() && system_time() < deadline)
 		snooze(1000);
 	EXPECT_FALSE(messenger.IsValid());
+}
+
+
+TEST(MessengerTest, SendingFailsWhenNoWholeCopyCanBeMade)
+{
+	RecordingLooper* looper = new RecordingLooper;
+	ASSERT_GE(looper->Run(), 0);
+	BMessenger messenger(looper);
+
+	// Larger than any block the allocator keeps: its copy needs memory
+	// from the system.
+	std::vector<uint8> frame(3 * 4096, 0x5a);
+	BMessage message('big ');
+	ASSERT_EQ(B_OK, message.AddInt32("index", 1));
+	ASSERT_EQ(B_OK,
+		message.AddData("frame", B_RAW_TYPE, frame.data(), frame.size()));
+
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	status_t sent = messenger.SendMessage(&message);
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+	EXPECT_EQ(B_NO_MEMORY, sent);
+
+	ASSERT_EQ(B_OK, messenger.SendMessage(&message));
+	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
+	EXPECT_EQ((std::vector<std::string>{"big :1"}), looper->Received());
+	EXPECT_EQ(0, looper->CountDroppedMessages());
+	looper->Lock();
+	looper->Quit();
 }
 
 }

@@ -46,11 +46,10 @@ ReadUntilFailure(int device)
 
 
 // A driver whose reads wait for the test, whatever Close says: shows that
-// the manager frees a cookie only once the last read has left the driver.
+// the manager deletes a handle only once the last read has left it.
 class LatchedDriver : public ScriptedDriver {
 public:
-	LatchedDriver()
-		:
+	LatchedDriver() :
 		ScriptedDriver("rt25xx"),
 		fInRead(false),
 		fOpen(false)
@@ -58,16 +57,51 @@ public:
 		AddDevice("0", DeviceScript().Frame("late", 4));
 	}
 
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size)
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override
 	{
-		fInRead = true;
-		while (!fOpen)
-			std::this_thread::yield();
-		return ScriptedDriver::Read(cookie, buffer, size);
+		std::unique_ptr<DeviceHandle> scripted;
+		status_t status = ScriptedDriver::Open(device, &scripted);
+		if (status == B_OK)
+			handle->reset(new LatchedHandle(this, std::move(scripted)));
+		return status;
 	}
 
 	std::atomic<bool> fInRead;
 	std::atomic<bool> fOpen;
+
+private:
+	class LatchedHandle : public DeviceHandle {
+	public:
+		LatchedHandle(LatchedDriver* driver,
+			std::unique_ptr<DeviceHandle> scripted) :
+			fDriver(driver),
+			fScripted(std::move(scripted))
+		{
+		}
+
+		ssize_t Read(void* buffer, size_t size) override
+		{
+			fDriver->fInRead = true;
+			while (!fDriver->fOpen)
+				std::this_thread::yield();
+			return fScripted->Read(buffer, size);
+		}
+
+		status_t Control(uint32 op, void* data) override
+		{
+			return fScripted->Control(op, data);
+		}
+
+		status_t Close() override
+		{
+			return fScripted->Close();
+		}
+
+	private:
+		LatchedDriver* fDriver;
+		std::unique_ptr<DeviceHandle> fScripted;
+	};
 };
 
 
@@ -84,8 +118,8 @@ TEST_F(DeviceCloseTest, CloseReleasesABlockedRead)
 {
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	uint8 frame[24] = {0x80};
-	radio->AddDevice("0", DeviceScript().Frame(frame, sizeof(frame))
-		.ThenBlock());
+	radio->AddDevice("0",
+		DeviceScript().Frame(frame, sizeof(frame)).ThenBlock());
 	ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(radio)));
 
 	int device = open("/dev/net/rt25xx/0", O_RDONLY);
@@ -147,8 +181,8 @@ TEST_F(DeviceCloseTest, ReadersOnManyThreadsAndACloser)
 {
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	uint8 frame[100] = {0x08, 0x02};
-	radio->AddDevice("0", DeviceScript().Frame(frame, sizeof(frame))
-		.EmptyRead().ThenRepeat());
+	radio->AddDevice("0",
+		DeviceScript().Frame(frame, sizeof(frame)).EmptyRead().ThenRepeat());
 	ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(radio)));
 
 	for (int round = 0; round < 20; round++) {
@@ -156,8 +190,8 @@ TEST_F(DeviceCloseTest, ReadersOnManyThreadsAndACloser)
 		ASSERT_GE(device, 0);
 		std::vector<std::future<ReadResult>> readers;
 		for (int i = 0; i < 4; i++) {
-			readers.push_back(std::async(std::launch::async,
-				ReadUntilFailure, device));
+			readers.push_back(
+				std::async(std::launch::async, ReadUntilFailure, device));
 		}
 		while (radio->CountFramesDelivered() < (round + 1) * 100)
 			std::this_thread::yield();

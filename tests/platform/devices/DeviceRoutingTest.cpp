@@ -34,14 +34,21 @@ protected:
 	void SetUp() override
 	{
 		fRadio = std::make_shared<ScriptedDriver>("rt25xx");
-		fRadio->AddDevice("0", DeviceScript().Frame(Bytes("first"))
-				.EmptyRead().Frame(Bytes("second")).ThenFail(B_IO_ERROR))
+		fRadio
+			->AddDevice("0",
+				DeviceScript()
+					.Frame(Bytes("first"))
+					.EmptyRead()
+					.Frame(Bytes("second"))
+					.ThenFail(B_IO_ERROR))
 			.AddDevice("quiet", DeviceScript().Answer(0))
 			.AddDevice("locked", DeviceScript().FailOpen(B_PERMISSION_DENIED))
 			.AddDevice("mute", DeviceScript().FailReadyRequest())
-			.AddDevice("broken", DeviceScript().ReadError(-EPIPE));
-		ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(fRadio)
-			.AddPlainEntry("log")));
+			.AddDevice("broken", DeviceScript().ReadError(-EPIPE))
+			.AddDevice("failing", DeviceScript().ReadError(B_ERROR));
+		ASSERT_EQ(B_OK,
+			MountDeviceTree(
+				DeviceTree().AddDriver(fRadio).AddPlainEntry("log")));
 	}
 
 	void TearDown() override
@@ -225,6 +232,14 @@ TEST_F(DeviceRoutingTest, DriverErrorsBecomeErrno)
 	EXPECT_EQ(EPIPE, errno);
 	EXPECT_EQ(0, close(broken));
 
+	// B_ERROR is -1 but no negated EPERM: a driver's general failure.
+	int failing = open("/dev/net/rt25xx/failing", O_RDONLY);
+	ASSERT_GE(failing, 0);
+	errno = 0;
+	EXPECT_EQ(-1, read(failing, buffer, sizeof(buffer)));
+	EXPECT_EQ(EIO, errno);
+	EXPECT_EQ(0, close(failing));
+
 	EXPECT_EQ(fRadio->CountOpens(), fRadio->CountFrees());
 }
 
@@ -306,10 +321,12 @@ TEST_F(DeviceRoutingTest, RefusedTreesLeaveThePublishedOne)
 		{"empty name", DeviceTree().AddDriver(named("")), B_BAD_VALUE},
 		{"slash", DeviceTree().AddDriver(named("a/b")), B_BAD_VALUE},
 		{"dot dot", DeviceTree().AddPlainEntry(".."), B_BAD_VALUE},
-		{"long name", DeviceTree().AddDriver(named(std::string(256, 'x')
-			.c_str())), B_NAME_TOO_LONG},
-		{"twice", DeviceTree().AddDriver(named("rt25xx"))
-			.AddPlainEntry("rt25xx"), B_NAME_IN_USE},
+		{"long name",
+			DeviceTree().AddDriver(named(std::string(256, 'x').c_str())),
+			B_NAME_TOO_LONG},
+		{"twice",
+			DeviceTree().AddDriver(named("rt25xx")).AddPlainEntry("rt25xx"),
+			B_NAME_IN_USE},
 		{"device slash", DeviceTree().AddDriver(withDevice("0/1")),
 			B_BAD_VALUE},
 		{"device empty", DeviceTree().AddDriver(withDevice("")), B_BAD_VALUE},
@@ -324,8 +341,9 @@ TEST_F(DeviceRoutingTest, RefusedTreesLeaveThePublishedOne)
 	}
 
 	// The longest name a directory can hold is fine.
-	EXPECT_EQ(B_OK, MountDeviceTree(DeviceTree()
-		.AddDriver(named(std::string(255, 'x').c_str()))));
+	EXPECT_EQ(B_OK,
+		MountDeviceTree(
+			DeviceTree().AddDriver(named(std::string(255, 'x').c_str()))));
 }
 
 

@@ -32,8 +32,7 @@ IndexOf(Capture& capture, const std::string& name)
 // The collector runs for the test and quits with it.
 class RunningCollector {
 public:
-	RunningCollector()
-		:
+	RunningCollector() :
 		fLooper(new FrameCollector)
 	{
 		fLooper->Run();
@@ -52,10 +51,8 @@ public:
 Bytes
 MacFrame(uint8 mark, size_t bodySize)
 {
-	Bytes frame = {0x88, 0x02, 0x2c, 0x00,
-		0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
-		0x02, 0x66, 0x77, 0x88, 0x99, mark,
-		0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
+	Bytes frame = {0x88, 0x02, 0x2c, 0x00, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
+		0x02, 0x66, 0x77, 0x88, 0x99, mark, 0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
 		0x20, 0x00, 0x00, 0x00};
 	for (size_t i = 0; i < bodySize; i++)
 		frame.push_back(static_cast<uint8>(mark + i));
@@ -111,10 +108,10 @@ TEST(CapturePathTest, TapFramesReachTheLooperAsBareMacFrames)
 	const Bytes fcs = {0xde, 0xad, 0xbe, 0xef};
 	const Bytes plain = {0, 0, 8, 0, 0, 0, 0, 0};
 	const Bytes flagsFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x10, 0};
-	const Bytes tsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0,
-		1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0};
-	const Bytes tsftFlags = {0, 0, 18, 0, 0x03, 0, 0, 0,
-		0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x00, 0};
+	const Bytes tsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7,
+		8, 0x10, 0};
+	const Bytes tsftFlags = {0, 0, 18, 0, 0x03, 0, 0, 0, 0x10, 0x10, 0x10, 0x10,
+		0x10, 0x10, 0x10, 0x10, 0x00, 0};
 	const Bytes badVersion = {1, 0, 8, 0, 0, 0, 0, 0};
 
 	std::vector<Bytes> expected;
@@ -134,8 +131,8 @@ TEST(CapturePathTest, TapFramesReachTheLooperAsBareMacFrames)
 	ASSERT_TRUE(tap.Write(Join(plain, last)));
 	expected.push_back(last);
 
-	std::vector<Bytes> frames
-		= collector.fLooper->WaitFor(expected.size(), kPatience);
+	std::vector<Bytes> frames = collector.fLooper->WaitFor(expected.size(),
+		kPatience);
 	delete device;
 	EXPECT_EQ(frames, expected);
 }

@@ -8,8 +8,7 @@
 #include <chrono>
 
 
-FrameCollector::FrameCollector()
-	:
+FrameCollector::FrameCollector() :
 	BLooper("frame collector")
 {
 }

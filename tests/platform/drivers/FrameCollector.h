@@ -13,7 +13,7 @@ class FrameCollector : public BLooper {
 public:
 	FrameCollector();
 
-	virtual void MessageReceived(BMessage* message);
+	void MessageReceived(BMessage* message) override;
 
 	// Waits until count frames arrived or the timeout (in microseconds)
 	// passed; returns the frames received so far.

@@ -31,12 +31,9 @@ typedef std::vector<uint8> Bytes;
 Bytes
 MacFrame(uint8 mark)
 {
-	Bytes frame = {0x08, 0x01, 0x2c, 0x00,
-		0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
-		0x02, 0x66, 0x77, 0x88, 0x99, mark,
-		0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
-		0x10, 0x00,
-		0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
+	Bytes frame = {0x08, 0x01, 0x2c, 0x00, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
+		0x02, 0x66, 0x77, 0x88, 0x99, mark, 0x02, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
+		0x10, 0x00, 0xaa, 0xaa, 0x03, 0x00, 0x00, 0x00, 0x08, 0x06};
 	return frame;
 }
 
@@ -53,8 +50,8 @@ const Bytes kFCS = {0xde, 0xad, 0xbe, 0xef};
 const Bytes kPlainHeader = {0, 0, 8, 0, 0, 0, 0, 0};
 const Bytes kFlagsNoFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x02, 0};
 const Bytes kFlagsFCS = {0, 0, 10, 0, 0x02, 0, 0, 0, 0x10, 0};
-const Bytes kTsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0,
-	1, 2, 3, 4, 5, 6, 7, 8, 0x10, 0};
+const Bytes kTsftFlagsFCS = {0, 0, 18, 0, 0x03, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+	0x10, 0};
 
 
 class MonitorBridgeTapTest : public ::testing::Test {
@@ -65,26 +62,26 @@ protected:
 	{
 		fTap.reset(new TapInterface(linkType));
 		if (!fTap->IsReady()) {
-			[this] { GTEST_SKIP() << "no TAP interface: " << fTap->Failure(); }();
+			[this] {
+				GTEST_SKIP() << "no TAP interface: " << fTap->Failure();
+			}();
 			return false;
 		}
-		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fCookie), B_OK)
+		EXPECT_EQ(fBridge.Open(fTap->Name().c_str(), &fHandle), B_OK)
 			<< fTap->Failure();
-		return fCookie != nullptr;
+		return fHandle != nullptr;
 	}
 
 	void TearDown() override
 	{
-		if (fCookie != nullptr) {
-			fBridge.Close(fCookie);
-			fBridge.Free(fCookie);
-		}
+		if (fHandle)
+			fHandle->Close();
 	}
 
 	Bytes Read()
 	{
 		uint8 buffer[2048];
-		ssize_t count = fBridge.Read(fCookie, buffer, sizeof(buffer));
+		ssize_t count = fHandle->Read(buffer, sizeof(buffer));
 		if (count < 0)
 			return Bytes();
 		return Bytes(buffer, buffer + count);
@@ -92,7 +89,7 @@ protected:
 
 	MonitorBridge fBridge;
 	std::unique_ptr<TapInterface> fTap;
-	void* fCookie = nullptr;
+	std::unique_ptr<DeviceHandle> fHandle;
 };
 
 }
@@ -153,7 +150,7 @@ TEST_F(MonitorBridgeTapTest, IEEE80211FramesArriveAsTheyAre)
 	if (!Open(kLinkIEEE80211))
 		return;
 	int32 ready = 0;
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	for (uint8 mark = 0; mark < 20; mark++) {
@@ -173,9 +170,8 @@ TEST_F(MonitorBridgeTapTest, PublishesTheTapWhileItExists)
 	EXPECT_NE(std::find(entries.begin(), entries.end(), fTap->Name()),
 		entries.end());
 	std::string name = fTap->Name();
-	fBridge.Close(fCookie);
-	fBridge.Free(fCookie);
-	fCookie = nullptr;
+	fHandle->Close();
+	fHandle.reset();
 	fTap.reset();
 	entries = fBridge.PublishDevices();
 	EXPECT_EQ(std::find(entries.begin(), entries.end(), name), entries.end());
@@ -187,19 +183,19 @@ TEST_F(MonitorBridgeTapTest, ReadyOnlyWhileTheInterfaceIsUp)
 	if (!Open(kLinkRadiotap))
 		return;
 	int32 ready = 7;
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	ASSERT_TRUE(fTap->SetUp(false));
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 0);
 
 	ASSERT_TRUE(fTap->SetUp(true));
-	EXPECT_EQ(fBridge.Control(fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	int32 untouched = 77;
-	EXPECT_EQ(fBridge.Control(fCookie, 10005, &untouched), B_DEV_INVALID_IOCTL);
+	EXPECT_EQ(fHandle->Control(10005, &untouched), B_DEV_INVALID_IOCTL);
 	EXPECT_EQ(untouched, 77);
 }
 
@@ -217,10 +213,12 @@ TEST_F(MonitorBridgeTapTest, FramesTheInterfaceSendsAreSkipped)
 	memset(&address, 0, sizeof(address));
 	address.sll_family = AF_PACKET;
 	address.sll_protocol = htons(ETH_P_ALL);
-	address.sll_ifindex = static_cast<int>(if_nametoindex(fTap->Name().c_str()));
+	address.sll_ifindex = static_cast<int>(
+		if_nametoindex(fTap->Name().c_str()));
 	Bytes outgoing = Join(kPlainHeader, MacFrame(0x0e));
 	EXPECT_EQ(sendto(injector, outgoing.data(), outgoing.size(), 0,
-		reinterpret_cast<struct sockaddr*>(&address), sizeof(address)),
+				  reinterpret_cast<struct sockaddr*>(&address),
+				  sizeof(address)),
 		ssize_t(outgoing.size()));
 	close(injector);
 
@@ -240,24 +238,24 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	std::thread reader([&] {
 		started = true;
 		uint8 buffer[2048];
-		result = fBridge.Read(fCookie, buffer, sizeof(buffer));
+		result = fHandle->Read(buffer, sizeof(buffer));
 	});
 	while (!started)
 		std::this_thread::yield();
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
 	auto closing = std::chrono::steady_clock::now();
-	EXPECT_EQ(fBridge.Close(fCookie), B_OK);
+	EXPECT_EQ(fHandle->Close(), B_OK);
 	reader.join();
 	EXPECT_LT(result, 0);
-	EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+	EXPECT_LT(std::chrono::steady_clock::now() - closing,
+		std::chrono::seconds(5));
 
 	// Even with a frame queued, a closed device reads nothing more.
 	ASSERT_TRUE(fTap->Write(Join(kPlainHeader, MacFrame(9))));
 	uint8 buffer[64];
-	EXPECT_LT(fBridge.Read(fCookie, buffer, sizeof(buffer)), 0);
-	fBridge.Free(fCookie);
-	fCookie = nullptr;
+	EXPECT_LT(fHandle->Read(buffer, sizeof(buffer)), 0);
+	fHandle.reset();
 }
 
 
@@ -271,7 +269,8 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 	pid_t child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
-		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3,
+			0};
 		struct __user_cap_data_struct data[2];
 		if (syscall(SYS_capget, &header, data) != 0)
 			_exit(2);
@@ -279,9 +278,10 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
 		if (syscall(SYS_capset, &header, data) != 0)
 			_exit(3);
-		void* cookie = nullptr;
-		_exit(fBridge.Open(fTap->Name().c_str(), &cookie)
-			== B_PERMISSION_DENIED ? 0 : 1);
+		std::unique_ptr<DeviceHandle> handle;
+		_exit(fBridge.Open(fTap->Name().c_str(), &handle) == B_PERMISSION_DENIED
+				? 0
+				: 1);
 	}
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);

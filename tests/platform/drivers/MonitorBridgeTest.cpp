@@ -79,8 +79,9 @@ TEST(MonitorBridgeTest, OpenRefusesWhatIsNotAMonitorInterface)
 	tree.Add("ghost", "803\n");
 	MonitorBridge bridge(tree.fRoot.c_str());
 	for (const char* name : {"eth0", "missing", "", "../eth0", ".",
-			"a-name-far-too-long-for-linux", "ghost"}) {
-		void* cookie = nullptr;
-		EXPECT_EQ(bridge.Open(name, &cookie), B_ENTRY_NOT_FOUND) << name;
+			 "a-name-far-too-long-for-linux", "ghost"}) {
+		std::unique_ptr<DeviceHandle> handle;
+		EXPECT_EQ(bridge.Open(name, &handle), B_ENTRY_NOT_FOUND) << name;
+		EXPECT_FALSE(handle) << name;
 	}
 }

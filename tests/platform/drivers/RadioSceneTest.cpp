@@ -28,9 +28,21 @@ FramesBefore(uint32 seed, bigtime_t end)
 }
 
 
-uint8 Type(const RadioScene::Frame& frame) { return (frame.fData[0] >> 2) & 3; }
-uint8 Subtype(const RadioScene::Frame& frame) { return frame.fData[0] >> 4; }
-uint8 Ds(const RadioScene::Frame& frame) { return frame.fData[1] & 3; }
+uint8
+Type(const RadioScene::Frame& frame)
+{
+	return (frame.fData[0] >> 2) & 3;
+}
+uint8
+Subtype(const RadioScene::Frame& frame)
+{
+	return frame.fData[0] >> 4;
+}
+uint8
+Ds(const RadioScene::Frame& frame)
+{
+	return frame.fData[1] & 3;
+}
 
 
 Address
@@ -53,7 +65,8 @@ HeaderLength(const RadioScene::Frame& frame)
 			return 24;
 		case 1:
 			return Subtype(frame) >= 12 ? 10 : 16;
-		case 2: {
+		case 2:
+		{
 			size_t length = Ds(frame) == 3 ? 30 : 24;
 			return (Subtype(frame) & 8) != 0 ? length + 2 : length;
 		}
@@ -120,25 +133,82 @@ TEST(RadioSceneTest, TenSecondsHoldEveryFrameKind)
 		bool (*matches)(const RadioScene::Frame& frame);
 	};
 	const Kind kinds[] = {
-		{"beacon", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 8; }},
-		{"probe request", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 4; }},
-		{"probe response", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 5; }},
-		{"authentication", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 11; }},
-		{"association request", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 0; }},
-		{"association response", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 1; }},
-		{"deauthentication", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 12; }},
-		{"disassociation", [](const RadioScene::Frame& f) { return Type(f) == 0 && Subtype(f) == 10; }},
-		{"RTS", [](const RadioScene::Frame& f) { return Type(f) == 1 && Subtype(f) == 11; }},
-		{"CTS", [](const RadioScene::Frame& f) { return Type(f) == 1 && Subtype(f) == 12; }},
-		{"ACK", [](const RadioScene::Frame& f) { return Type(f) == 1 && Subtype(f) == 13; }},
-		{"PS-Poll", [](const RadioScene::Frame& f) { return Type(f) == 1 && Subtype(f) == 10; }},
-		{"data, no DS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 0; }},
-		{"data, to DS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 1; }},
-		{"data, from DS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 2; }},
-		{"data, WDS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Ds(f) == 3; }},
-		{"QoS data, to DS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 8 && Ds(f) == 1; }},
-		{"QoS data, from DS", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 8 && Ds(f) == 2; }},
-		{"null function", [](const RadioScene::Frame& f) { return Type(f) == 2 && Subtype(f) == 4; }},
+		{"beacon",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 8;
+			}},
+		{"probe request",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 4;
+			}},
+		{"probe response",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 5;
+			}},
+		{"authentication",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 11;
+			}},
+		{"association request",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 0;
+			}},
+		{"association response",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 1;
+			}},
+		{"deauthentication",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 12;
+			}},
+		{"disassociation",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 0 && Subtype(f) == 10;
+			}},
+		{"RTS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 1 && Subtype(f) == 11;
+			}},
+		{"CTS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 1 && Subtype(f) == 12;
+			}},
+		{"ACK",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 1 && Subtype(f) == 13;
+			}},
+		{"PS-Poll",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 1 && Subtype(f) == 10;
+			}},
+		{"data, no DS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 0;
+			}},
+		{"data, to DS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 1;
+			}},
+		{"data, from DS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 0 && Ds(f) == 2;
+			}},
+		{"data, WDS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Ds(f) == 3;
+			}},
+		{"QoS data, to DS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 8 && Ds(f) == 1;
+			}},
+		{"QoS data, from DS",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 8 && Ds(f) == 2;
+			}},
+		{"null function",
+			[](const RadioScene::Frame& f) {
+				return Type(f) == 2 && Subtype(f) == 4;
+			}},
 	};
 
 	std::map<std::string, int> counts;
@@ -210,7 +280,8 @@ TEST(RadioSceneTest, FramesAreWellFormed)
 			auto last = lastSequence.find(transmitter);
 			if (last != lastSequence.end()) {
 				uint16 expected = (data[1] & 0x08) != 0
-					? last->second : (last->second + 1) & 0x0fff;
+					? last->second
+					: (last->second + 1) & 0x0fff;
 				EXPECT_EQ(sequence, expected);
 			}
 			lastSequence[transmitter] = sequence;
@@ -238,7 +309,8 @@ TEST(RadioSceneTest, FramesAreWellFormed)
 			uint16 etherType = (data[header + 6] << 8) | data[header + 7];
 			size_t body = data.size() - header - 8;
 			if (etherType == 0x0800)
-				EXPECT_EQ((data[header + 10] << 8) | data[header + 11], int(body));
+				EXPECT_EQ((data[header + 10] << 8) | data[header + 11],
+					int(body));
 			else
 				EXPECT_EQ(etherType, 0x0806);
 			EXPECT_LE(body, 1500u);

@@ -16,38 +16,32 @@ const uint32 kCaptureReadyRequest = 10006;
 
 typedef std::chrono::steady_clock Clock;
 
-// Opens an entry and frees it again when the test is done with it.
+// Opens an entry and closes it again when the test is done with it.
 class OpenEntry {
 public:
-	OpenEntry(SimulatedRadio& radio, const char* entry)
-		:
-		fRadio(radio),
-		fCookie(nullptr),
-		fStatus(radio.Open(entry, &fCookie))
+	OpenEntry(SimulatedRadio& radio, const char* entry) :
+		fStatus(radio.Open(entry, &fHandle))
 	{
 	}
 
 	~OpenEntry()
 	{
-		if (fStatus == B_OK) {
-			fRadio.Close(fCookie);
-			fRadio.Free(fCookie);
-		}
+		if (fHandle)
+			fHandle->Close();
 	}
 
-	SimulatedRadio& fRadio;
-	void* fCookie;
+	std::unique_ptr<DeviceHandle> fHandle;
 	status_t fStatus;
 };
 
 
 std::vector<std::vector<uint8>>
-ReadFrames(SimulatedRadio& radio, void* cookie, int count)
+ReadFrames(DeviceHandle& handle, int count)
 {
 	std::vector<std::vector<uint8>> frames;
 	uint8 buffer[2048];
 	for (int i = 0; i < count; i++) {
-		ssize_t size = radio.Read(cookie, buffer, sizeof(buffer));
+		ssize_t size = handle.Read(buffer, sizeof(buffer));
 		if (size <= 0)
 			break;
 		frames.emplace_back(buffer, buffer + size);
@@ -64,8 +58,8 @@ TEST(SimulatedRadioTest, PublishesTwoEntriesAndRejectsOthers)
 	EXPECT_STREQ(radio.Name(), "rt25xx");
 	EXPECT_EQ(radio.PublishDevices(), (std::vector<std::string>{"0", "1"}));
 	for (const char* name : {"2", "", "00", "0/", "-1"}) {
-		void* cookie = nullptr;
-		EXPECT_EQ(radio.Open(name, &cookie), B_ENTRY_NOT_FOUND) << name;
+		std::unique_ptr<DeviceHandle> handle;
+		EXPECT_EQ(radio.Open(name, &handle), B_ENTRY_NOT_FOUND) << name;
 	}
 }
 
@@ -77,13 +71,13 @@ TEST(SimulatedRadioTest, ReadyRequestAnswersOneAndOthersAreRefused)
 	ASSERT_EQ(entry.fStatus, B_OK);
 
 	int32 ready = 0;
-	EXPECT_EQ(radio.Control(entry.fCookie, kCaptureReadyRequest, &ready), B_OK);
+	EXPECT_EQ(entry.fHandle->Control(kCaptureReadyRequest, &ready), B_OK);
 	EXPECT_EQ(ready, 1);
 
 	int32 untouched = 77;
 	for (uint32 op : {0u, 10005u, 10007u, 0xffffffffu}) {
-		EXPECT_EQ(radio.Control(entry.fCookie, op, &untouched),
-			B_DEV_INVALID_IOCTL) << op;
+		EXPECT_EQ(entry.fHandle->Control(op, &untouched), B_DEV_INVALID_IOCTL)
+			<< op;
 		EXPECT_EQ(untouched, 77);
 	}
 }
@@ -100,10 +94,10 @@ TEST(SimulatedRadioTest, EachOpenReadsTheSceneFromItsBeginning)
 	ASSERT_EQ(again.fStatus, B_OK);
 	ASSERT_EQ(other.fStatus, B_OK);
 
-	std::vector<std::vector<uint8>> frames = ReadFrames(radio, first.fCookie, 3000);
+	std::vector<std::vector<uint8>> frames = ReadFrames(*first.fHandle, 3000);
 	ASSERT_EQ(frames.size(), 3000u);
-	EXPECT_EQ(ReadFrames(radio, again.fCookie, 3000), frames);
-	EXPECT_NE(ReadFrames(radio, other.fCookie, 3000), frames);
+	EXPECT_EQ(ReadFrames(*again.fHandle, 3000), frames);
+	EXPECT_NE(ReadFrames(*other.fHandle, 3000), frames);
 
 	RadioScene scene(SimulatedRadio::SeedOf(0));
 	for (const std::vector<uint8>& frame : frames) {
@@ -124,7 +118,7 @@ TEST(SimulatedRadioTest, ShortBufferGetsTheFrameTruncated)
 	for (int i = 0; i < 200; i++) {
 		const std::vector<uint8>& frame = scene.Peek().fData;
 		size_t size = 1 + (i * 7) % 40;
-		ssize_t count = radio.Read(entry.fCookie, buffer, size);
+		ssize_t count = entry.fHandle->Read(buffer, size);
 		ASSERT_EQ(count, ssize_t(std::min(size, frame.size())));
 		ASSERT_TRUE(std::equal(buffer, buffer + count, frame.begin()));
 		scene.Pop();
@@ -144,7 +138,7 @@ TEST(SimulatedRadioTest, FramesAreNotDeliveredBeforeTheyAreDue)
 	SimulatedRadio radio;
 	OpenEntry entry(radio, "0");
 	ASSERT_EQ(entry.fStatus, B_OK);
-	ASSERT_EQ(ReadFrames(radio, entry.fCookie, 101).size(), 101u);
+	ASSERT_EQ(ReadFrames(*entry.fHandle, 101).size(), 101u);
 	EXPECT_GE(Clock::now() - start, std::chrono::microseconds(due));
 }
 
@@ -153,29 +147,28 @@ TEST(SimulatedRadioTest, CloseReleasesABlockedReadAndLaterReadsFail)
 {
 	// Slowed down so far that the first frame is minutes away.
 	SimulatedRadio radio(1e-5);
-	void* cookie = nullptr;
-	ASSERT_EQ(radio.Open("1", &cookie), B_OK);
+	std::unique_ptr<DeviceHandle> handle;
+	ASSERT_EQ(radio.Open("1", &handle), B_OK);
 
 	std::atomic<bool> started(false);
 	ssize_t result = 0;
 	std::thread reader([&] {
 		started = true;
 		uint8 buffer[2048];
-		result = radio.Read(cookie, buffer, sizeof(buffer));
+		result = handle->Read(buffer, sizeof(buffer));
 	});
 	while (!started)
 		std::this_thread::yield();
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
 	Clock::time_point closing = Clock::now();
-	EXPECT_EQ(radio.Close(cookie), B_OK);
+	EXPECT_EQ(handle->Close(), B_OK);
 	reader.join();
 	EXPECT_LT(result, 0);
 	EXPECT_LT(Clock::now() - closing, std::chrono::seconds(5));
 
 	uint8 buffer[16];
-	EXPECT_LT(radio.Read(cookie, buffer, sizeof(buffer)), 0);
-	radio.Free(cookie);
+	EXPECT_LT(handle->Read(buffer, sizeof(buffer)), 0);
 }
 
 
@@ -189,9 +182,8 @@ TEST(SimulatedRadioTest, ConcurrentReadersShareOneSceneWithoutLoss)
 	std::vector<std::vector<uint8>> seen[4];
 	std::vector<std::thread> threads;
 	for (auto& frames : seen) {
-		threads.emplace_back([&] {
-			frames = ReadFrames(radio, entry.fCookie, kPerThread);
-		});
+		threads.emplace_back(
+			[&] { frames = ReadFrames(*entry.fHandle, kPerThread); });
 	}
 	for (std::thread& thread : threads)
 		thread.join();

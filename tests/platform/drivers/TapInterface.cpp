@@ -18,13 +18,12 @@ int sTapCount = 0;
 }
 
 
-TapInterface::TapInterface(int linkType)
-	:
+TapInterface::TapInterface(int linkType) :
 	fDescriptor(-1)
 {
 	char name[IFNAMSIZ];
-	snprintf(name, sizeof(name), "rdtap%d.%d", static_cast<int>(getpid() % 100000),
-		sTapCount++);
+	snprintf(name, sizeof(name), "rdtap%d.%d",
+		static_cast<int>(getpid() % 100000), sTapCount++);
 	fName = name;
 
 	fDescriptor = open("/dev/net/tun", O_RDWR | O_CLOEXEC);
@@ -40,7 +39,8 @@ TapInterface::TapInterface(int linkType)
 		Fail("TUNSETIFF");
 		return;
 	}
-	if (ioctl(fDescriptor, TUNSETLINK, static_cast<unsigned long>(linkType)) < 0) {
+	if (ioctl(fDescriptor, TUNSETLINK, static_cast<unsigned long>(linkType))
+		< 0) {
 		Fail("TUNSETLINK");
 		return;
 	}
@@ -124,7 +124,8 @@ TapInterface::Fail(const char* step)
 	fFailure = std::string(step) + ": " + strerror(error);
 	if (error == EPERM || error == EACCES) {
 		fFailure += strcmp(step, "AF_PACKET socket") == 0
-			? " (needs CAP_NET_RAW)" : " (needs CAP_NET_ADMIN)";
+			? " (needs CAP_NET_RAW)"
+			: " (needs CAP_NET_ADMIN)";
 	}
 	return false;
 }

@@ -44,8 +44,14 @@ public:
 		std::filesystem::remove_all(fDirectory);
 	}
 
-	std::string Directory() const { return fDirectory; }
-	std::string Path() const { return fDirectory + "/" + fLeaf; }
+	std::string Directory() const
+	{
+		return fDirectory;
+	}
+	std::string Path() const
+	{
+		return fDirectory + "/" + fLeaf;
+	}
 
 private:
 	std::string fDirectory;
@@ -57,12 +63,14 @@ int32
 CallAnswer(image_id image)
 {
 	void* location = nullptr;
-	if (get_image_symbol(image, "test_add_on_answer", B_SYMBOL_TYPE_TEXT, &location) != B_OK)
+	if (get_image_symbol(image, "test_add_on_answer", B_SYMBOL_TYPE_TEXT,
+			&location)
+		!= B_OK)
 		return -1;
 	return reinterpret_cast<AnswerFunction>(location)();
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ImageTest, LoadsByLeafNameBesideTheExecutable)
@@ -73,9 +81,13 @@ TEST(ImageTest, LoadsByLeafNameBesideTheExecutable)
 	EXPECT_EQ(CallAnswer(image), 43);
 
 	void* location = nullptr;
-	ASSERT_EQ(get_image_symbol(image, "test_add_on_uses", B_SYMBOL_TYPE_DATA, &location), B_OK);
+	ASSERT_EQ(get_image_symbol(image, "test_add_on_uses", B_SYMBOL_TYPE_DATA,
+				  &location),
+		B_OK);
 	EXPECT_EQ(*static_cast<int32*>(location), 2);
-	ASSERT_EQ(get_image_symbol(image, "test_add_on_uses", B_SYMBOL_TYPE_ANY, &location), B_OK);
+	ASSERT_EQ(get_image_symbol(image, "test_add_on_uses", B_SYMBOL_TYPE_ANY,
+				  &location),
+		B_OK);
 
 	EXPECT_EQ(unload_add_on(image), B_OK);
 }
@@ -92,24 +104,26 @@ TEST(ImageTest, SymbolLookupFailuresLeaveTheLocationAlone)
 		int32 type;
 		status_t expected;
 	} cases[] = {
-		{ image, "no_such_symbol", B_SYMBOL_TYPE_ANY, B_MISSING_SYMBOL },
-		{ image, "test_add_on_answer", B_SYMBOL_TYPE_DATA, B_MISSING_SYMBOL },
-		{ image, "test_add_on_uses", B_SYMBOL_TYPE_TEXT, B_MISSING_SYMBOL },
+		{image, "no_such_symbol", B_SYMBOL_TYPE_ANY, B_MISSING_SYMBOL},
+		{image, "test_add_on_answer", B_SYMBOL_TYPE_DATA, B_MISSING_SYMBOL},
+		{image, "test_add_on_uses", B_SYMBOL_TYPE_TEXT, B_MISSING_SYMBOL},
 		// Defined by a library the add-on uses, not by the add-on.
-		{ image, "malloc", B_SYMBOL_TYPE_ANY, B_MISSING_SYMBOL },
-		{ image, nullptr, B_SYMBOL_TYPE_ANY, B_BAD_VALUE },
-		{ image, "test_add_on_answer", 0x40, B_BAD_VALUE },
-		{ B_ERROR, "test_add_on_answer", B_SYMBOL_TYPE_ANY, B_BAD_IMAGE_ID },
-		{ image + 1000, "test_add_on_answer", B_SYMBOL_TYPE_ANY, B_BAD_IMAGE_ID },
+		{image, "malloc", B_SYMBOL_TYPE_ANY, B_MISSING_SYMBOL},
+		{image, nullptr, B_SYMBOL_TYPE_ANY, B_BAD_VALUE},
+		{image, "test_add_on_answer", 0x40, B_BAD_VALUE},
+		{B_ERROR, "test_add_on_answer", B_SYMBOL_TYPE_ANY, B_BAD_IMAGE_ID},
+		{image + 1000, "test_add_on_answer", B_SYMBOL_TYPE_ANY, B_BAD_IMAGE_ID},
 	};
 	for (const auto& c : cases) {
 		int marker;
 		void* location = &marker;
-		EXPECT_EQ(get_image_symbol(c.image, c.name, c.type, &location), c.expected)
+		EXPECT_EQ(get_image_symbol(c.image, c.name, c.type, &location),
+			c.expected)
 			<< (c.name != nullptr ? c.name : "(null)") << " type " << c.type;
 		EXPECT_EQ(location, &marker);
 	}
-	EXPECT_EQ(get_image_symbol(image, "test_add_on_answer", B_SYMBOL_TYPE_ANY, nullptr),
+	EXPECT_EQ(get_image_symbol(image, "test_add_on_answer", B_SYMBOL_TYPE_ANY,
+				  nullptr),
 		B_BAD_VALUE);
 
 	EXPECT_EQ(unload_add_on(image), B_OK);
@@ -126,7 +140,8 @@ TEST(ImageTest, UnloadTwiceFailsAndReloadGivesAFreshImage)
 	EXPECT_EQ(unload_add_on(first), B_BAD_IMAGE_ID);
 	EXPECT_EQ(unload_add_on(B_ERROR), B_BAD_IMAGE_ID);
 	void* location = nullptr;
-	EXPECT_EQ(get_image_symbol(first, "test_add_on_answer", B_SYMBOL_TYPE_ANY, &location),
+	EXPECT_EQ(get_image_symbol(first, "test_add_on_answer", B_SYMBOL_TYPE_ANY,
+				  &location),
 		B_BAD_IMAGE_ID);
 
 	image_id second = load_add_on(kAddOnName);
@@ -217,8 +232,8 @@ TEST(ImageTest, LeafNamesAreNotSearchedWhereTheEnvironmentSays)
 	std::string libraryPath = "LD_LIBRARY_PATH=" + stray.Directory();
 	std::string addOnPath = "ADDON_PATH=" + stray.Directory();
 	std::string libraryAddOnPath = "LIBRARY_PATH=" + stray.Directory();
-	char* environment[] = { libraryPath.data(), addOnPath.data(),
-		libraryAddOnPath.data(), nullptr };
+	char* environment[] = {libraryPath.data(), addOnPath.data(),
+		libraryAddOnPath.data(), nullptr};
 
 	char self[PATH_MAX];
 	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
@@ -226,10 +241,12 @@ TEST(ImageTest, LeafNamesAreNotSearchedWhereTheEnvironmentSays)
 	self[length] = '\0';
 	char filter[] = "--gtest_filter=ImageTest.DISABLED_LoadEnvOnlyAddOn";
 	char alsoDisabled[] = "--gtest_also_run_disabled_tests";
-	char* arguments[] = { self, filter, alsoDisabled, nullptr };
+	char* arguments[] = {self, filter, alsoDisabled, nullptr};
 
 	pid_t child;
-	ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, arguments, environment), 0);
+	ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, arguments,
+				  environment),
+		0);
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status));

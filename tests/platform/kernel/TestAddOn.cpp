@@ -13,5 +13,4 @@ test_add_on_answer()
 {
 	return 42 + test_add_on_uses++;
 }
-
 }

@@ -27,8 +27,7 @@ struct Spinner {
 	std::atomic<int32> rounds{0};
 	std::atomic<bool> stop{false};
 
-	static int32
-	Run(void* data)
+	static int32 Run(void* data)
 	{
 		Spinner* spinner = static_cast<Spinner*>(data);
 		while (!spinner->stop.load()) {
@@ -47,7 +46,7 @@ WaitForRounds(const Spinner& spinner, int32 atLeast)
 		snooze(500);
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ThreadTest, SpawnRejectsBadArguments)
@@ -57,16 +56,17 @@ TEST(ThreadTest, SpawnRejectsBadArguments)
 		thread_func function;
 		int32 priority;
 	} cases[] = {
-		{ nullptr, B_NORMAL_PRIORITY },
-		{ CountRun, B_IDLE_PRIORITY },
-		{ CountRun, -1 },
-		{ CountRun, B_REAL_TIME_PRIORITY + 1 },
+		{nullptr, B_NORMAL_PRIORITY},
+		{CountRun, B_IDLE_PRIORITY},
+		{CountRun, -1},
+		{CountRun, B_REAL_TIME_PRIORITY + 1},
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(spawn_thread(c.function, "bad", c.priority, &runs), B_BAD_VALUE)
+		EXPECT_EQ(spawn_thread(c.function, "bad", c.priority, &runs),
+			B_BAD_VALUE)
 			<< "priority " << c.priority;
 
-	for (int32 priority : { B_LOWEST_ACTIVE_PRIORITY, B_REAL_TIME_PRIORITY }) {
+	for (int32 priority : {B_LOWEST_ACTIVE_PRIORITY, B_REAL_TIME_PRIORITY}) {
 		thread_id thread = spawn_thread(CountRun, nullptr, priority, &runs);
 		ASSERT_GT(thread, 0);
 		ASSERT_EQ(resume_thread(thread), B_OK);
@@ -102,7 +102,8 @@ TEST(ThreadTest, SpawnedThreadDoesNotRunUntilResumed)
 TEST(ThreadTest, WaitBeforeRunEndsWithZeroWithoutRunning)
 {
 	std::atomic<int32> runs{0};
-	thread_id thread = spawn_thread(CountRun, "never", B_NORMAL_PRIORITY, &runs);
+	thread_id thread = spawn_thread(CountRun, "never", B_NORMAL_PRIORITY,
+		&runs);
 	ASSERT_GT(thread, 0);
 
 	status_t exitValue = -1;
@@ -120,7 +121,8 @@ TEST(ThreadTest, WaitBeforeRunEndsWithZeroWithoutRunning)
 
 TEST(ThreadTest, ExitValueIsTheFunctionsResult)
 {
-	for (int32 value : { 0, 1, -1, 42, int32(B_ERROR), int32(B_BAD_VALUE), INT32_MAX }) {
+	for (int32 value :
+		{0, 1, -1, 42, int32(B_ERROR), int32(B_BAD_VALUE), INT32_MAX}) {
 		thread_id thread = spawn_thread(ReturnData, "value", B_NORMAL_PRIORITY,
 			reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 		ASSERT_GT(thread, 0);
@@ -135,7 +137,8 @@ TEST(ThreadTest, ExitValueIsTheFunctionsResult)
 TEST(ThreadTest, WaitOnEndedThreadReturnsItsValueThenForgetsIt)
 {
 	std::atomic<int32> runs{0};
-	thread_id thread = spawn_thread(CountRun, "ended", B_NORMAL_PRIORITY, &runs);
+	thread_id thread = spawn_thread(CountRun, "ended", B_NORMAL_PRIORITY,
+		&runs);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	while (runs.load() == 0)
 		snooze(1000);
@@ -156,7 +159,8 @@ TEST(ThreadTest, OnlyTheMostRecentUnwaitedThreadsKeepTheirExitValue)
 {
 	// resume_thread tells a running thread (bad state) from an ended one.
 	auto runToEnd = [](int32 value) {
-		thread_id thread = spawn_thread(ReturnData, "unwaited", B_NORMAL_PRIORITY,
+		thread_id thread = spawn_thread(ReturnData, "unwaited",
+			B_NORMAL_PRIORITY,
 			reinterpret_cast<void*>(static_cast<intptr_t>(value)));
 		if (thread > 0 && resume_thread(thread) == B_OK) {
 			while (resume_thread(thread) != B_BAD_THREAD_ID)
@@ -189,7 +193,7 @@ TEST(ThreadTest, OnlyTheMostRecentUnwaitedThreadsKeepTheirExitValue)
 
 TEST(ThreadTest, CallsOnUnknownIdsFail)
 {
-	for (thread_id id : { -1, 0, INT32_MAX }) {
+	for (thread_id id : {-1, 0, INT32_MAX}) {
 		status_t exitValue = 99;
 		EXPECT_EQ(wait_for_thread(id, &exitValue), B_BAD_THREAD_ID) << id;
 		EXPECT_EQ(exitValue, 99);
@@ -203,7 +207,8 @@ TEST(ThreadTest, CallsOnUnknownIdsFail)
 TEST(ThreadTest, ResumingARunningThreadIsABadState)
 {
 	Spinner spinner;
-	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY, &spinner);
+	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY,
+		&spinner);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	WaitForRounds(spinner, 1);
 	EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_STATE);
@@ -218,7 +223,8 @@ TEST(ThreadTest, ResumingARunningThreadIsABadState)
 TEST(ThreadTest, SuspendStopsARunningThreadUntilResumed)
 {
 	Spinner spinner;
-	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY, &spinner);
+	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY,
+		&spinner);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	WaitForRounds(spinner, 5);
 
@@ -247,8 +253,7 @@ TEST(ThreadTest, ThreadCanSuspendItself)
 	struct SelfSuspender {
 		std::atomic<int32> stage{0};
 
-		static int32
-		Run(void* data)
+		static int32 Run(void* data)
 		{
 			SelfSuspender* self = static_cast<SelfSuspender*>(data);
 			self->stage = 1;
@@ -258,8 +263,8 @@ TEST(ThreadTest, ThreadCanSuspendItself)
 		}
 	} suspender;
 
-	thread_id thread = spawn_thread(SelfSuspender::Run, "self", B_NORMAL_PRIORITY,
-		&suspender);
+	thread_id thread = spawn_thread(SelfSuspender::Run, "self",
+		B_NORMAL_PRIORITY, &suspender);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	while (suspender.stage.load() == 0)
 		snooze(1000);
@@ -291,13 +296,15 @@ TEST(ThreadTest, SeveralWaitersAllGetTheExitValue)
 	auto waiter = [](void* data) -> int32 {
 		Shared* shared = static_cast<Shared*>(data);
 		status_t exitValue = -1;
-		if (wait_for_thread(shared->target, &exitValue) == B_OK && exitValue == 3)
+		if (wait_for_thread(shared->target, &exitValue) == B_OK
+			&& exitValue == 3)
 			shared->results.fetch_add(1);
 		return 0;
 	};
 	std::vector<thread_id> waiters;
 	for (int i = 0; i < 4; i++) {
-		waiters.push_back(spawn_thread(waiter, "waiter", B_NORMAL_PRIORITY, &shared));
+		waiters.push_back(
+			spawn_thread(waiter, "waiter", B_NORMAL_PRIORITY, &shared));
 		ASSERT_EQ(resume_thread(waiters.back()), B_OK);
 	}
 	snooze(20000);
@@ -315,13 +322,15 @@ TEST(ThreadTest, SeveralWaitersAllGetTheExitValue)
 TEST(ThreadTest, WaitingOnOneselfFails)
 {
 	status_t exitValue = 99;
-	EXPECT_EQ(wait_for_thread(find_thread(nullptr), &exitValue), B_BAD_THREAD_ID);
+	EXPECT_EQ(wait_for_thread(find_thread(nullptr), &exitValue),
+		B_BAD_THREAD_ID);
 
 	auto selfWaiter = [](void*) -> int32 {
 		status_t exitValue;
 		return wait_for_thread(find_thread(nullptr), &exitValue);
 	};
-	thread_id thread = spawn_thread(selfWaiter, "self", B_NORMAL_PRIORITY, nullptr);
+	thread_id thread = spawn_thread(selfWaiter, "self", B_NORMAL_PRIORITY,
+		nullptr);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	EXPECT_EQ(exitValue, B_BAD_THREAD_ID);
@@ -333,7 +342,8 @@ TEST(ThreadTest, ThousandSpawnResumeWaitCycles)
 	std::atomic<int32> runs{0};
 	thread_id previous = 0;
 	for (int i = 0; i < 1000; i++) {
-		thread_id thread = spawn_thread(CountRun, "cycle", B_NORMAL_PRIORITY, &runs);
+		thread_id thread = spawn_thread(CountRun, "cycle", B_NORMAL_PRIORITY,
+			&runs);
 		ASSERT_GT(thread, previous) << "ids are never reused";
 		previous = thread;
 		ASSERT_EQ(resume_thread(thread), B_OK);
@@ -355,14 +365,14 @@ TEST(ThreadTest, FindThreadGivesEveryThreadAStableId)
 	struct Probe {
 		thread_id seen = 0;
 
-		static int32
-		Run(void* data)
+		static int32 Run(void* data)
 		{
 			static_cast<Probe*>(data)->seen = find_thread(nullptr);
 			return 0;
 		}
 	} probe;
-	thread_id thread = spawn_thread(Probe::Run, nullptr, B_NORMAL_PRIORITY, &probe);
+	thread_id thread = spawn_thread(Probe::Run, nullptr, B_NORMAL_PRIORITY,
+		&probe);
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	status_t exitValue;
 	ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
@@ -374,8 +384,8 @@ TEST(ThreadTest, FindThreadGivesEveryThreadAStableId)
 TEST(ThreadTest, FindAndRenameByName)
 {
 	Spinner spinner;
-	thread_id thread = spawn_thread(Spinner::Run, "finder target", B_NORMAL_PRIORITY,
-		&spinner);
+	thread_id thread = spawn_thread(Spinner::Run, "finder target",
+		B_NORMAL_PRIORITY, &spinner);
 	ASSERT_GT(thread, 0);
 	EXPECT_EQ(find_thread("finder target"), thread);
 	EXPECT_EQ(find_thread("finder"), B_NAME_NOT_FOUND);
@@ -388,7 +398,8 @@ TEST(ThreadTest, FindAndRenameByName)
 	// Names longer than B_OS_NAME_LENGTH - 1 bytes are cut to fit.
 	std::string longName(B_OS_NAME_LENGTH * 2, 'n');
 	ASSERT_EQ(rename_thread(thread, longName.c_str()), B_OK);
-	EXPECT_EQ(find_thread(longName.substr(0, B_OS_NAME_LENGTH - 1).c_str()), thread);
+	EXPECT_EQ(find_thread(longName.substr(0, B_OS_NAME_LENGTH - 1).c_str()),
+		thread);
 
 	ASSERT_EQ(resume_thread(thread), B_OK);
 	spinner.stop = true;
@@ -412,6 +423,7 @@ TEST(TimeTest, ClocksAgreeWithTheSystem)
 	timespec now;
 	clock_gettime(CLOCK_REALTIME, &now);
 	bigtime_t usecs = real_time_clock_usecs();
-	EXPECT_NEAR(static_cast<double>(usecs), now.tv_sec * 1e6 + now.tv_nsec / 1e3, 5e6);
+	EXPECT_NEAR(static_cast<double>(usecs),
+		now.tv_sec * 1e6 + now.tv_nsec / 1e3, 5e6);
 	EXPECT_NEAR(static_cast<double>(real_time_clock()), now.tv_sec, 5);
 }

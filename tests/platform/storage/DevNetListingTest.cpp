@@ -57,8 +57,12 @@ protected:
 		fRadio = std::make_shared<ScriptedDriver>("rt25xx");
 		fRadio->AddDevice("1").AddDevice("0");
 		fEmpty = std::make_shared<ScriptedDriver>("empty");
-		ASSERT_EQ(B_OK, MountDeviceTree(DeviceTree().AddDriver(fBridge)
-			.AddPlainEntry("log").AddDriver(fRadio).AddDriver(fEmpty)));
+		ASSERT_EQ(B_OK,
+			MountDeviceTree(DeviceTree()
+								.AddDriver(fBridge)
+								.AddPlainEntry("log")
+								.AddDriver(fRadio)
+								.AddDriver(fEmpty)));
 	}
 
 	void TearDown() override
@@ -75,7 +79,8 @@ protected:
 TEST_F(DevNetListingTest, ListsTheTreeInPublishingOrder)
 {
 	EXPECT_EQ((std::vector<std::string>{"wm3b2200bg", "log", "rt25xx",
-		"empty"}), Names("/dev/net"));
+				  "empty"}),
+		Names("/dev/net"));
 	EXPECT_EQ((std::vector<std::string>{"wlan0mon", "tap1"}),
 		Names("/dev/net/wm3b2200bg"));
 	EXPECT_EQ((std::vector<std::string>{"1", "0"}), Names("/dev/net/rt25xx"));
@@ -156,7 +161,8 @@ TEST_F(DevNetListingTest, DiscoveryThroughCopiesOfDirectories)
 		}
 	}
 	EXPECT_EQ((std::vector<std::string>{"wm3b2200bg/wlan0mon",
-		"wm3b2200bg/tap1", "rt25xx/1", "rt25xx/0"}), devices);
+				  "wm3b2200bg/tap1", "rt25xx/1", "rt25xx/0"}),
+		devices);
 }
 
 

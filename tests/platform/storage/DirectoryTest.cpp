@@ -43,8 +43,8 @@ Sorted(std::vector<std::string> names)
 }
 
 
-const std::vector<std::string> kTreeNames = {
-	"a.txt", "dangling", "link-to-dir", "link-to-file", "sub"};
+const std::vector<std::string> kTreeNames = {"a.txt", "dangling", "link-to-dir",
+	"link-to-file", "sub"};
 
 
 TEST(DirectoryTest, ListsEveryEntryButDotsWithoutFollowingLinks)
@@ -62,7 +62,8 @@ TEST(DirectoryTest, ListsEveryEntryButDotsWithoutFollowingLinks)
 		names.push_back(name);
 		std::string text = name;
 		EXPECT_EQ(text.rfind("link", 0) == 0 || text == "dangling",
-			entry.IsSymLink()) << name;
+			entry.IsSymLink())
+			<< name;
 	}
 	EXPECT_EQ(kTreeNames, Sorted(names));
 
@@ -141,8 +142,8 @@ TEST(DirectoryTest, InitCheckSaysWhatIsWrong)
 		}
 	}
 	EXPECT_EQ(B_NO_INIT, BDirectory().InitCheck());
-	EXPECT_EQ(B_BAD_VALUE, BDirectory(static_cast<const char*>(nullptr))
-		.InitCheck());
+	EXPECT_EQ(B_BAD_VALUE,
+		BDirectory(static_cast<const char*>(nullptr)).InitCheck());
 
 	// A link to a directory lists the directory.
 	BDirectory linked(tree.PathOf("link-to-dir").c_str());

@@ -77,8 +77,8 @@ TEST(EntryTest, AMissingLeafIsAnEntryAMissingDirectoryIsNot)
 	EXPECT_FALSE(orphan.Exists());
 	BEntry underFile(tree.PathOf("a.txt/file").c_str());
 	EXPECT_EQ(B_NOT_A_DIRECTORY, underFile.InitCheck());
-	EXPECT_EQ(B_BAD_VALUE, BEntry(static_cast<const char*>(nullptr))
-		.InitCheck());
+	EXPECT_EQ(B_BAD_VALUE,
+		BEntry(static_cast<const char*>(nullptr)).InitCheck());
 	EXPECT_EQ(B_NO_INIT, BEntry().InitCheck());
 }
 
@@ -105,8 +105,8 @@ TEST(EntryTest, LinksAreEntriesUnlessTraversed)
 		{"a.txt", true, true, false, true, false, "a.txt"},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(std::string(test.path)
-			+ (test.traverse ? " traversed" : ""));
+		SCOPED_TRACE(
+			std::string(test.path) + (test.traverse ? " traversed" : ""));
 		BEntry entry(tree.PathOf(test.path).c_str(), test.traverse);
 		ASSERT_EQ(B_OK, entry.InitCheck());
 		EXPECT_EQ(test.exists, entry.Exists());
@@ -118,12 +118,12 @@ TEST(EntryTest, LinksAreEntriesUnlessTraversed)
 
 	// A chain of links is followed to its end; a loop is refused.
 	tree.MakeLink("chain", "link-to-file");
-	EXPECT_EQ(tree.PathOf("a.txt"), PathOf(BEntry(tree.PathOf("chain")
-		.c_str(), true)));
+	EXPECT_EQ(tree.PathOf("a.txt"),
+		PathOf(BEntry(tree.PathOf("chain").c_str(), true)));
 	tree.MakeLink("loop-a", "loop-b");
 	tree.MakeLink("loop-b", "loop-a");
-	EXPECT_EQ(B_LINK_LIMIT, BEntry(tree.PathOf("loop-a").c_str(), true)
-		.InitCheck());
+	EXPECT_EQ(B_LINK_LIMIT,
+		BEntry(tree.PathOf("loop-a").c_str(), true).InitCheck());
 }
 
 

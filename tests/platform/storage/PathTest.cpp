@@ -185,8 +185,8 @@ TEST(PathTest, FromRefsAndEntries)
 	BPath fromRef(&ref);
 	EXPECT_EQ(tree.PathOf("sub/inner"), fromRef.Path());
 
-	EXPECT_EQ(B_BAD_VALUE, BPath(static_cast<const entry_ref*>(nullptr))
-		.InitCheck());
+	EXPECT_EQ(B_BAD_VALUE,
+		BPath(static_cast<const entry_ref*>(nullptr)).InitCheck());
 	BEntry unset;
 	EXPECT_EQ(B_NO_INIT, BPath(&unset).InitCheck());
 }

@@ -19,8 +19,7 @@ public:
 	std::string PathOf(const std::string& relative) const;
 
 	void MakeFile(const std::string& relative) const;
-	void MakeLink(const std::string& relative, const std::string& target)
-		const;
+	void MakeLink(const std::string& relative, const std::string& target) const;
 
 private:
 	std::string fRoot;

@@ -35,7 +35,7 @@ ListOf(std::initializer_list<int> indices)
 	return list;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(ListTest, GrowsPastItsBlockSizeKeepingOrder)
@@ -63,8 +63,8 @@ TEST(ListTest, GrowsPastItsBlockSizeKeepingOrder)
 
 TEST(ListTest, OutOfRangeIndicesChangeNothing)
 {
-	BList list = ListOf({ 0, 1, 2 });
-	for (int32 index : { -1, 3, 100, INT32_MIN }) {
+	BList list = ListOf({0, 1, 2});
+	for (int32 index : {-1, 3, 100, INT32_MIN}) {
 		EXPECT_EQ(list.ItemAt(index), nullptr) << index;
 		EXPECT_EQ(list.RemoveItem(index), nullptr) << index;
 		EXPECT_FALSE(list.ReplaceItem(index, Item(9))) << index;
@@ -75,7 +75,7 @@ TEST(ListTest, OutOfRangeIndicesChangeNothing)
 	EXPECT_FALSE(list.RemoveItem(Item(9)));
 	EXPECT_EQ(list.IndexOf(Item(9)), -1);
 	EXPECT_FALSE(list.AddList(nullptr));
-	EXPECT_EQ(Contents(list), Contents(ListOf({ 0, 1, 2 })));
+	EXPECT_EQ(Contents(list), Contents(ListOf({0, 1, 2})));
 }
 
 
@@ -86,22 +86,37 @@ TEST(ListTest, EditsGiveTheExpectedContents)
 		void (*edit)(BList& list);
 		std::initializer_list<int> expected;
 	} cases[] = {
-		{ "insert at front", [](BList& l) { l.AddItem(Item(9), 0); }, { 9, 0, 1, 2, 3 } },
-		{ "insert in middle", [](BList& l) { l.AddItem(Item(9), 2); }, { 0, 1, 9, 2, 3 } },
-		{ "insert at end", [](BList& l) { l.AddItem(Item(9), 4); }, { 0, 1, 2, 3, 9 } },
-		{ "remove by index", [](BList& l) { l.RemoveItem(int32(1)); }, { 0, 2, 3 } },
-		{ "remove by item", [](BList& l) { l.RemoveItem(Item(3)); }, { 0, 1, 2 } },
-		{ "remove range", [](BList& l) { l.RemoveItems(1, 2); }, { 0, 3 } },
-		{ "remove range past end", [](BList& l) { l.RemoveItems(2, 10); }, { 0, 1 } },
-		{ "replace", [](BList& l) { l.ReplaceItem(0, Item(9)); }, { 9, 1, 2, 3 } },
-		{ "add list", [](BList& l) { BList o = ListOf({ 7, 8 }); l.AddList(&o); },
-			{ 0, 1, 2, 3, 7, 8 } },
-		{ "add itself", [](BList& l) { l.AddList(&l); }, { 0, 1, 2, 3, 0, 1, 2, 3 } },
-		{ "assign", [](BList& l) { l = ListOf({ 5 }); }, { 5 } },
-		{ "assign itself", [](BList& l) { BList& same = l; l = same; }, { 0, 1, 2, 3 } },
+		{"insert at front", [](BList& l) { l.AddItem(Item(9), 0); },
+			{9, 0, 1, 2, 3}},
+		{"insert in middle", [](BList& l) { l.AddItem(Item(9), 2); },
+			{0, 1, 9, 2, 3}},
+		{"insert at end", [](BList& l) { l.AddItem(Item(9), 4); },
+			{0, 1, 2, 3, 9}},
+		{"remove by index", [](BList& l) { l.RemoveItem(int32(1)); },
+			{0, 2, 3}},
+		{"remove by item", [](BList& l) { l.RemoveItem(Item(3)); }, {0, 1, 2}},
+		{"remove range", [](BList& l) { l.RemoveItems(1, 2); }, {0, 3}},
+		{"remove range past end", [](BList& l) { l.RemoveItems(2, 10); },
+			{0, 1}},
+		{"replace", [](BList& l) { l.ReplaceItem(0, Item(9)); }, {9, 1, 2, 3}},
+		{"add list",
+			[](BList& l) {
+				BList o = ListOf({7, 8});
+				l.AddList(&o);
+			},
+			{0, 1, 2, 3, 7, 8}},
+		{"add itself", [](BList& l) { l.AddList(&l); },
+			{0, 1, 2, 3, 0, 1, 2, 3}},
+		{"assign", [](BList& l) { l = ListOf({5}); }, {5}},
+		{"assign itself",
+			[](BList& l) {
+				BList& same = l;
+				l = same;
+			},
+			{0, 1, 2, 3}},
 	};
 	for (const auto& c : cases) {
-		BList list = ListOf({ 0, 1, 2, 3 });
+		BList list = ListOf({0, 1, 2, 3});
 		c.edit(list);
 		EXPECT_EQ(Contents(list), Contents(ListOf(c.expected))) << c.what;
 	}
@@ -110,10 +125,10 @@ TEST(ListTest, EditsGiveTheExpectedContents)
 
 TEST(ListTest, CopiesAreIndependent)
 {
-	BList original = ListOf({ 0, 1 });
+	BList original = ListOf({0, 1});
 	BList copy(original);
 	copy.AddItem(Item(2));
 	original.ReplaceItem(0, Item(5));
-	EXPECT_EQ(Contents(original), Contents(ListOf({ 5, 1 })));
-	EXPECT_EQ(Contents(copy), Contents(ListOf({ 0, 1, 2 })));
+	EXPECT_EQ(Contents(original), Contents(ListOf({5, 1})));
+	EXPECT_EQ(Contents(copy), Contents(ListOf({0, 1, 2})));
 }

@@ -43,13 +43,14 @@ TryWithTimeout(void* data)
 thread_id
 Start(thread_func function, Contender* contender)
 {
-	thread_id thread = spawn_thread(function, "contender", B_NORMAL_PRIORITY, contender);
+	thread_id thread = spawn_thread(function, "contender", B_NORMAL_PRIORITY,
+		contender);
 	if (thread > 0)
 		resume_thread(thread);
 	return thread;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(LockerTest, IsRecursiveAndCountsLocks)
@@ -102,7 +103,7 @@ TEST(LockerTest, ExcludesOtherThreadsAndTimesOut)
 	locker.Unlock();
 	EXPECT_EQ(locker.LockingThread(), holderThread);
 
-	for (bigtime_t timeout : { bigtime_t(0), bigtime_t(-1), bigtime_t(20000) }) {
+	for (bigtime_t timeout : {bigtime_t(0), bigtime_t(-1), bigtime_t(20000)}) {
 		bigtime_t start = system_time();
 		EXPECT_EQ(locker.LockWithTimeout(timeout), B_TIMED_OUT) << timeout;
 		if (timeout > 0) {

@@ -18,7 +18,7 @@ ExpectText(const BString& string, const char* expected, const char* what)
 	EXPECT_EQ(string.Length(), static_cast<int32>(strlen(expected))) << what;
 }
 
-}	// namespace
+} // namespace
 
 
 TEST(StringTest, ConstructionAndAssignment)
@@ -65,27 +65,37 @@ TEST(StringTest, EditsGiveTheExpectedText)
 		std::function<void(BString&)> edit;
 		const char* expected;
 	} cases[] = {
-		{ "append", "ab", [](BString& s) { s.Append("cd"); }, "abcd" },
-		{ "append null", "ab", [](BString& s) { s.Append(nullptr); }, "ab" },
-		{ "append bounded", "ab", [](BString& s) { s.Append("cdef", 2); }, "abcd" },
-		{ "append BString", "ab", [](BString& s) { s.Append(BString("x")); }, "abx" },
-		{ "append chars", "ab", [](BString& s) { s.Append('-', 3); }, "ab---" },
-		{ "append no chars", "ab", [](BString& s) { s.Append('-', 0); }, "ab" },
-		{ "append itself", "ab", [](BString& s) { s.Append(s); }, "abab" },
-		{ "append own tail", "abc", [](BString& s) { s.Append(s.String() + 1); }, "abcbc" },
-		{ "prepend", "cd", [](BString& s) { s.Prepend("ab"); }, "abcd" },
-		{ "prepend to empty", "", [](BString& s) { s.Prepend("ab"); }, "ab" },
-		{ "plus equals", "a", [](BString& s) { s += "b"; s += 'c'; s += BString("d"); },
-			"abcd" },
-		{ "truncate", "abcdef", [](BString& s) { s.Truncate(2); }, "ab" },
-		{ "truncate longer", "ab", [](BString& s) { s.Truncate(10); }, "ab" },
-		{ "truncate negative", "ab", [](BString& s) { s.Truncate(-1); }, "" },
-		{ "truncate empty", "", [](BString& s) { s.Truncate(0); }, "" },
-		{ "remove middle", "abcdef", [](BString& s) { s.Remove(1, 2); }, "adef" },
-		{ "remove past end", "abcdef", [](BString& s) { s.Remove(4, 10); }, "abcd" },
-		{ "remove out of range", "abc", [](BString& s) { s.Remove(3, 1); }, "abc" },
-		{ "remove negative", "abc", [](BString& s) { s.Remove(-1, 2); }, "abc" },
-		{ "remove nothing", "abc", [](BString& s) { s.Remove(0, 0); }, "abc" },
+		{"append", "ab", [](BString& s) { s.Append("cd"); }, "abcd"},
+		{"append null", "ab", [](BString& s) { s.Append(nullptr); }, "ab"},
+		{"append bounded", "ab", [](BString& s) { s.Append("cdef", 2); },
+			"abcd"},
+		{"append BString", "ab", [](BString& s) { s.Append(BString("x")); },
+			"abx"},
+		{"append chars", "ab", [](BString& s) { s.Append('-', 3); }, "ab---"},
+		{"append no chars", "ab", [](BString& s) { s.Append('-', 0); }, "ab"},
+		{"append itself", "ab", [](BString& s) { s.Append(s); }, "abab"},
+		{"append own tail", "abc", [](BString& s) { s.Append(s.String() + 1); },
+			"abcbc"},
+		{"prepend", "cd", [](BString& s) { s.Prepend("ab"); }, "abcd"},
+		{"prepend to empty", "", [](BString& s) { s.Prepend("ab"); }, "ab"},
+		{"plus equals", "a",
+			[](BString& s) {
+				s += "b";
+				s += 'c';
+				s += BString("d");
+			},
+			"abcd"},
+		{"truncate", "abcdef", [](BString& s) { s.Truncate(2); }, "ab"},
+		{"truncate longer", "ab", [](BString& s) { s.Truncate(10); }, "ab"},
+		{"truncate negative", "ab", [](BString& s) { s.Truncate(-1); }, ""},
+		{"truncate empty", "", [](BString& s) { s.Truncate(0); }, ""},
+		{"remove middle", "abcdef", [](BString& s) { s.Remove(1, 2); }, "adef"},
+		{"remove past end", "abcdef", [](BString& s) { s.Remove(4, 10); },
+			"abcd"},
+		{"remove out of range", "abc", [](BString& s) { s.Remove(3, 1); },
+			"abc"},
+		{"remove negative", "abc", [](BString& s) { s.Remove(-1, 2); }, "abc"},
+		{"remove nothing", "abc", [](BString& s) { s.Remove(0, 0); }, "abc"},
 	};
 	for (const auto& c : cases) {
 		BString string(c.start);
@@ -101,16 +111,16 @@ TEST(StringTest, StreamsNumbersAndText)
 		std::function<void(BString&)> stream;
 		const char* expected;
 	} cases[] = {
-		{ [](BString& s) { s << "frame " << 12; }, "frame 12" },
-		{ [](BString& s) { s << -7 << ' ' << 7u; }, "-7 7" },
-		{ [](BString& s) { s << INT_MIN; }, "-2147483648" },
-		{ [](BString& s) { s << LONG_MIN; }, "-9223372036854775808" },
-		{ [](BString& s) { s << ULONG_MAX; }, "18446744073709551615" },
-		{ [](BString& s) { s << LLONG_MAX; }, "9223372036854775807" },
-		{ [](BString& s) { s << ULLONG_MAX; }, "18446744073709551615" },
-		{ [](BString& s) { s << 1.5f; }, "1.50" },
-		{ [](BString& s) { s << -0.125f; }, "-0.12" },
-		{ [](BString& s) { s << BString("x") << (const char*)nullptr; }, "x" },
+		{[](BString& s) { s << "frame " << 12; }, "frame 12"},
+		{[](BString& s) { s << -7 << ' ' << 7u; }, "-7 7"},
+		{[](BString& s) { s << INT_MIN; }, "-2147483648"},
+		{[](BString& s) { s << LONG_MIN; }, "-9223372036854775808"},
+		{[](BString& s) { s << ULONG_MAX; }, "18446744073709551615"},
+		{[](BString& s) { s << LLONG_MAX; }, "9223372036854775807"},
+		{[](BString& s) { s << ULLONG_MAX; }, "18446744073709551615"},
+		{[](BString& s) { s << 1.5f; }, "1.50"},
+		{[](BString& s) { s << -0.125f; }, "-0.12"},
+		{[](BString& s) { s << BString("x") << (const char*)nullptr; }, "x"},
 	};
 	for (const auto& c : cases) {
 		BString string;
@@ -133,13 +143,13 @@ TEST(StringTest, ComparesLikeBytesAndIgnoringCase)
 		int order;
 		bool caseEqual;
 	} cases[] = {
-		{ "", "", 0, true },
-		{ "abc", "abc", 0, true },
-		{ "abc", "abd", -1, false },
-		{ "abd", "abc", 1, false },
-		{ "ab", "abc", -1, false },
-		{ "ABC", "abc", -1, true },
-		{ "", "a", -1, false },
+		{"", "", 0, true},
+		{"abc", "abc", 0, true},
+		{"abc", "abd", -1, false},
+		{"abd", "abc", 1, false},
+		{"ab", "abc", -1, false},
+		{"ABC", "abc", -1, true},
+		{"", "a", -1, false},
 	};
 	for (const auto& c : cases) {
 		BString a(c.a);
@@ -172,12 +182,12 @@ TEST(StringTest, FindsFirstAndLast)
 		int32 first;
 		int32 last;
 	} cases[] = {
-		{ "1a", 3, 9 },
-		{ "00", 0, 0 },
-		{ "ff", 12, 12 },
-		{ ":", 2, 11 },
-		{ "zz", B_ERROR, B_ERROR },
-		{ "00:1a:2b:1a:ff:", B_ERROR, B_ERROR },
+		{"1a", 3, 9},
+		{"00", 0, 0},
+		{"ff", 12, 12},
+		{":", 2, 11},
+		{"zz", B_ERROR, B_ERROR},
+		{"00:1a:2b:1a:ff:", B_ERROR, B_ERROR},
 	};
 	for (const auto& c : cases) {
 		EXPECT_EQ(string.FindFirst(c.needle), c.first) << c.needle;

@@ -11,14 +11,14 @@
 class DeviceScript {
 public:
 	enum End {
-		END_BLOCK,		// later reads wait until the descriptor is closed
-		END_FAIL,		// later reads fail with the end error
-		END_REPEAT		// the script starts again, unpaced
+		END_BLOCK, // later reads wait until the descriptor is closed
+		END_FAIL,  // later reads fail with the end error
+		END_REPEAT // the script starts again, unpaced
 	};
 
 	struct Step {
 		std::vector<uint8> fBytes;
-		status_t fError;	// B_OK: deliver fBytes (none: a 0-byte read)
+		status_t fError; // B_OK: deliver fBytes (none: a 0-byte read)
 	};
 
 	DeviceScript();

@@ -1,7 +1,6 @@
 #include <DeviceScript.h>
 
-DeviceScript::DeviceScript()
-	:
+DeviceScript::DeviceScript() :
 	fEnd(END_BLOCK),
 	fEndError(B_IO_ERROR),
 	fReadyAnswer(1),

@@ -3,6 +3,7 @@
 
 #include <DeviceDriver.h>
 #include <DeviceScript.h>
+#include <WirelessDrivers.h>
 
 #include <atomic>
 #include <mutex>
@@ -11,27 +12,25 @@
 #include <vector>
 
 // A driver for tests: each of its devices follows a DeviceScript, every
-// open of a device from the beginning. It counts what is asked of it.
+// open of a device from the beginning. It counts what is asked of it; a
+// free is a handle deleted.
 class ScriptedDriver : public DeviceDriver {
 public:
-	static const uint32 kReadyRequest = 10006;
+	static const uint32 kReadyRequest = B_CAPTURE_READY_REQUEST;
 
 	ScriptedDriver(const char* name);
-	virtual ~ScriptedDriver();
+	~ScriptedDriver() override;
 
 	// Devices may be added while the driver is published; they show up the
 	// next time /dev/net is listed.
 	ScriptedDriver& AddDevice(const char* name,
 		const DeviceScript& script = DeviceScript());
 
-	virtual const char* Name() const;
-	virtual std::vector<std::string> PublishDevices();
-
-	virtual status_t Open(const char* device, void** cookie);
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size);
-	virtual status_t Control(void* cookie, uint32 op, void* data);
-	virtual status_t Close(void* cookie);
-	virtual void Free(void* cookie);
+	const char* Name() const override;
+	std::vector<std::string> PublishDevices() override;
+	// The handle counts into this driver: it must not outlive it.
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override;
 
 	int32 CountOpens() const;
 	int32 CountControls() const;
@@ -46,7 +45,7 @@ public:
 	bool WaitForBlockedReads(int32 count, bigtime_t timeout) const;
 
 private:
-	struct Cookie;
+	class Handle;
 
 	std::string fName;
 	mutable std::mutex fLock;

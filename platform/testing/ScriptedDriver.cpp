@@ -4,17 +4,30 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <new>
 #include <thread>
 
-struct ScriptedDriver::Cookie {
-	explicit Cookie(const DeviceScript& script)
-		:
+class ScriptedDriver::Handle : public DeviceHandle {
+public:
+	Handle(ScriptedDriver* driver, const DeviceScript& script) :
+		fDriver(driver),
 		fScript(script),
 		fNext(0),
 		fClosed(false)
 	{
 	}
 
+	~Handle() override
+	{
+		fDriver->fFrees++;
+	}
+
+	ssize_t Read(void* buffer, size_t size) override;
+	status_t Control(uint32 op, void* data) override;
+	status_t Close() override;
+
+private:
+	ScriptedDriver* const fDriver;
 	const DeviceScript fScript;
 	std::mutex fLock;
 	std::condition_variable fClosedCondition;
@@ -23,8 +36,78 @@ struct ScriptedDriver::Cookie {
 };
 
 
-ScriptedDriver::ScriptedDriver(const char* name)
-	:
+ssize_t
+ScriptedDriver::Handle::Read(void* buffer, size_t size)
+{
+	fDriver->fReads++;
+
+	std::unique_lock<std::mutex> lock(fLock);
+	if (fClosed)
+		return B_FILE_ERROR;
+
+	const std::vector<DeviceScript::Step>& steps = fScript.Steps();
+	if (fNext >= steps.size()) {
+		switch (fScript.EndMode()) {
+			case DeviceScript::END_REPEAT:
+				if (steps.empty())
+					return 0;
+				fNext = 0;
+				break;
+			case DeviceScript::END_FAIL:
+				return fScript.EndError();
+			case DeviceScript::END_BLOCK:
+				fDriver->fBlockedReads++;
+				fClosedCondition.wait(lock, [this] { return fClosed; });
+				fDriver->fBlockedReads--;
+				return B_FILE_ERROR;
+		}
+	}
+
+	const DeviceScript::Step& step = steps[fNext++];
+	if (step.fError != B_OK)
+		return step.fError;
+
+	// A frame longer than the caller's buffer is cut, as a driver would.
+	size_t count = std::min(size, step.fBytes.size());
+	if (count > 0) {
+		memcpy(buffer, step.fBytes.data(), count);
+		fDriver->fFrames++;
+	}
+	return static_cast<ssize_t>(count);
+}
+
+
+status_t
+ScriptedDriver::Handle::Control(uint32 op, void* data)
+{
+	fDriver->fControls++;
+	if (op != kReadyRequest)
+		return B_DEV_INVALID_IOCTL;
+	if (fScript.ReadyError() != B_OK)
+		return fScript.ReadyError();
+	if (data == nullptr)
+		return B_BAD_ADDRESS;
+
+	int32 answer = fScript.ReadyAnswer();
+	memcpy(data, &answer, sizeof(answer));
+	return B_OK;
+}
+
+
+status_t
+ScriptedDriver::Handle::Close()
+{
+	fDriver->fCloses++;
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fClosed = true;
+	}
+	fClosedCondition.notify_all();
+	return B_OK;
+}
+
+
+ScriptedDriver::ScriptedDriver(const char* name) :
 	fName(name != nullptr ? name : ""),
 	fOpens(0),
 	fControls(0),
@@ -70,9 +153,9 @@ ScriptedDriver::PublishDevices()
 
 
 status_t
-ScriptedDriver::Open(const char* device, void** _cookie)
+ScriptedDriver::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 {
-	if (device == nullptr || _cookie == nullptr)
+	if (device == nullptr || handle == nullptr)
 		return B_BAD_VALUE;
 
 	std::lock_guard<std::mutex> guard(fLock);
@@ -83,95 +166,11 @@ ScriptedDriver::Open(const char* device, void** _cookie)
 	if (found->second.OpenError() != B_OK)
 		return found->second.OpenError();
 
-	Cookie* cookie = new(std::nothrow) Cookie(found->second);
-	if (cookie == nullptr)
+	handle->reset(new (std::nothrow) Handle(this, found->second));
+	if (!*handle)
 		return B_NO_MEMORY;
-	*_cookie = cookie;
 	fOpens++;
 	return B_OK;
-}
-
-
-ssize_t
-ScriptedDriver::Read(void* _cookie, void* buffer, size_t size)
-{
-	Cookie* cookie = static_cast<Cookie*>(_cookie);
-	fReads++;
-
-	std::unique_lock<std::mutex> lock(cookie->fLock);
-	if (cookie->fClosed)
-		return B_FILE_ERROR;
-
-	const std::vector<DeviceScript::Step>& steps = cookie->fScript.Steps();
-	if (cookie->fNext >= steps.size()) {
-		switch (cookie->fScript.EndMode()) {
-			case DeviceScript::END_REPEAT:
-				if (steps.empty())
-					return 0;
-				cookie->fNext = 0;
-				break;
-			case DeviceScript::END_FAIL:
-				return cookie->fScript.EndError();
-			case DeviceScript::END_BLOCK:
-				fBlockedReads++;
-				cookie->fClosedCondition.wait(lock,
-					[cookie] { return cookie->fClosed; });
-				fBlockedReads--;
-				return B_FILE_ERROR;
-		}
-	}
-
-	const DeviceScript::Step& step = steps[cookie->fNext++];
-	if (step.fError != B_OK)
-		return step.fError;
-
-	// A frame longer than the caller's buffer is cut, as a driver would.
-	size_t count = std::min(size, step.fBytes.size());
-	if (count > 0) {
-		memcpy(buffer, step.fBytes.data(), count);
-		fFrames++;
-	}
-	return static_cast<ssize_t>(count);
-}
-
-
-status_t
-ScriptedDriver::Control(void* _cookie, uint32 op, void* data)
-{
-	Cookie* cookie = static_cast<Cookie*>(_cookie);
-	fControls++;
-	if (op != kReadyRequest)
-		return B_DEV_INVALID_IOCTL;
-	if (cookie->fScript.ReadyError() != B_OK)
-		return cookie->fScript.ReadyError();
-	if (data == nullptr)
-		return B_BAD_ADDRESS;
-
-	int32 answer = cookie->fScript.ReadyAnswer();
-	memcpy(data, &answer, sizeof(answer));
-	return B_OK;
-}
-
-
-status_t
-ScriptedDriver::Close(void* _cookie)
-{
-	Cookie* cookie = static_cast<Cookie*>(_cookie);
-	fCloses++;
-	{
-		std::lock_guard<std::mutex> guard(cookie->fLock);
-		cookie->fClosed = true;
-	}
-	cookie->fClosedCondition.notify_all();
-	return B_OK;
-}
-
-
-void
-ScriptedDriver::Free(void* _cookie)
-{
-	delete static_cast<Cookie*>(_cookie);
-	fFrees++;
 }
 
 

@@ -1,0 +1,89 @@
+#ifndef _MESSAGE_QUEUE_H
+#define _MESSAGE_QUEUE_H
+
+#include <Message.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// A looper's queue: any number of threads post, one thread takes. Posting
+// never blocks and takes no lock; urgent messages go ahead of all but
+// earlier urgent ones. A message the queue refuses (it is full or closed)
+// is deleted and counted as dropped.
+//
+// Markers are messages for whoever waits on the queue (a test waiting for
+// a looper to drain): they are never handed out, not held to the capacity
+// and not counted when dropped; each is told whether the taker got to it.
+class MessageQueue {
+public:
+	class Marker : public BMessage {
+	public:
+		Marker();
+
+		// Called once, just before the marker is deleted: reached is true
+		// when every message queued before it has been taken and handled,
+		// false when the queue dropped it.
+		virtual void Reached(bool reached) = 0;
+	};
+
+	explicit MessageQueue(int32 capacity);
+	~MessageQueue();
+
+	// B_OK, or the message is dropped: B_WOULD_BLOCK when the queue is
+	// full, B_NOT_ALLOWED once it is closed. The queue's owner may be
+	// deleted as soon as the message is in: Post touches the queue only,
+	// and DropAll waits for posters still inside.
+	status_t Post(BMessage* message, bool urgent);
+	// The next message; waits for one, looking again for a moment before
+	// it sleeps. NULL once the queue is closed.
+	BMessage* Next();
+	// Refuses further posts and wakes Next().
+	void Close();
+	bool IsClosed() const;
+
+	// Deletes a message taken from the queue that will not be handled.
+	void Drop(BMessage* message);
+	// Once closed and no thread takes any more: drops what is left.
+	void DropAll();
+
+	int32 CountMessages() const;
+	int64 CountDropped() const;
+
+private:
+	enum {
+		kSpinsBeforeSleep = 200
+	};
+
+	MessageQueue(const MessageQueue&) = delete;
+	MessageQueue& operator=(const MessageQueue&) = delete;
+
+	static void MarkAsMarker(BMessage* message);
+	static bool IsMarker(const BMessage* message);
+	void Push(BMessage::QueueLink* link);
+	BMessage* Pop();
+	BMessage* TakeUrgent();
+	BMessage* Take();
+
+	const int32 fCapacity;
+
+	// Posters link messages in at fTail, the taker takes them at fHead;
+	// fStub keeps the list from running empty. fLock guards only the
+	// urgent list and the taker's sleep.
+	BMessage::QueueLink fStub;
+	std::atomic<BMessage::QueueLink*> fTail;
+	BMessage::QueueLink* fHead;
+	std::atomic<int32> fCount;
+	std::atomic<int32> fPostersInFlight;
+	std::atomic<bool> fTakerWaiting;
+	std::atomic<bool> fClosed;
+	std::atomic<int64> fDropped;
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	BMessage* fUrgentHead;
+	BMessage* fUrgentTail;
+	std::atomic<int32> fUrgentCount;
+};
+
+#endif

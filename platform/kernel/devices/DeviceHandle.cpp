@@ -1,0 +1,5 @@
+#include <DeviceHandle.h>
+
+DeviceHandle::~DeviceHandle()
+{
+}

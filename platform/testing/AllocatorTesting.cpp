@@ -1,0 +1,10 @@
+#include <AllocatorTesting.h>
+
+#include <SmallAllocator.h>
+
+
+void
+AllocatorTesting::SetSystemMemoryExhausted(bool exhausted)
+{
+	BSmallAllocator::SetExhausted(exhausted);
+}
