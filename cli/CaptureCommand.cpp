@@ -10,6 +10,7 @@
 
 #include <OS.h>
 #include <String.h>
+#include <WirelessDrivers.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -58,7 +59,6 @@ const char kUsage[] =
 const char kDevicePrefix[] = "/dev/net/";
 // Device builds the path in a buffer of this size.
 const size_t kDevicePathSize = 256;
-const unsigned long kReadyRequest = 10006;
 const bigtime_t kProgressInterval = 250000;
 const int kRateSamples = 4;
 const bigtime_t kDrainRetry = 1000;
@@ -452,7 +452,7 @@ CaptureCommand::ReportOpenFailure(const char* device)
 		return;
 	}
 	int32 ready = 0;
-	int result = ioctl(descriptor, kReadyRequest, &ready);
+	int result = ioctl(descriptor, B_CAPTURE_READY_REQUEST, &ready);
 	int error = errno;
 	close(descriptor);
 	if (result < 0) {

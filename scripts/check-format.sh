@@ -10,18 +10,8 @@ if ! command -v clang-format > /dev/null; then
 	exit 1
 fi
 
-# The placeholder main predates the format and belongs to the application's
-# own work, which replaces it: this one version of it, named by its git blob,
-# is let through, and whatever replaces it is checked.
-exempt_path=app/Raydrift.cpp
-exempt_blob=d960dbd51c2d41e5c0d724d84ac81af1aed53142
-
 files=()
 while IFS= read -r -d '' file; do
-	if [ "$file" = "$exempt_path" ] \
-		&& [ "$(git hash-object "$file")" = "$exempt_blob" ]; then
-		continue
-	fi
 	files+=("$file")
 done < <(git ls-files -z -- '*.h' '*.cpp')
 

@@ -1,17 +1,32 @@
 #include "bench/app/PacedDriver.h"
 
 #include <OS.h>
+#include <WirelessDrivers.h>
 
 #include <cstring>
 #include <new>
 #include <thread>
 
-struct PacedDriver::Cookie {
-	std::mutex lock;
-	std::condition_variable changed;
-	bool closed = false;
-	bigtime_t start = 0;
-	int64 next = 0;
+// One open of the device: its own pace, and a flag Close raises.
+class PacedDriver::Handle : public DeviceHandle {
+public:
+	Handle(PacedDriver* driver)
+		:
+		fDriver(driver)
+	{
+	}
+
+	ssize_t Read(void* buffer, size_t size) override;
+	status_t Control(uint32 op, void* data) override;
+	status_t Close() override;
+
+private:
+	PacedDriver* fDriver;
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fClosed = false;
+	bigtime_t fStart = 0;
+	int64 fNext = 0;
 };
 
 
@@ -56,55 +71,51 @@ PacedDriver::PublishDevices()
 
 
 status_t
-PacedDriver::Open(const char* device, void** cookie)
+PacedDriver::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 {
 	if (strcmp(device, "0") != 0)
 		return B_ENTRY_NOT_FOUND;
-	Cookie* state = new(std::nothrow) Cookie;
-	if (state == NULL)
-		return B_NO_MEMORY;
-	*cookie = state;
-	return B_OK;
+	handle->reset(new(std::nothrow) Handle(this));
+	return *handle ? B_OK : B_NO_MEMORY;
 }
 
 
 ssize_t
-PacedDriver::Read(void* cookie, void* buffer, size_t size)
+PacedDriver::Handle::Read(void* buffer, size_t size)
 {
-	Cookie* state = static_cast<Cookie*>(cookie);
-	if (state->next >= fFrames) {
-		std::unique_lock<std::mutex> lock(state->lock);
-		state->changed.wait(lock, [state] { return state->closed; });
+	if (fNext >= fDriver->fFrames) {
+		std::unique_lock<std::mutex> lock(fLock);
+		fChanged.wait(lock, [this] { return fClosed; });
 		return B_FILE_ERROR;
 	}
 	{
-		std::lock_guard<std::mutex> lock(state->lock);
-		if (state->closed)
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fClosed)
 			return B_FILE_ERROR;
 	}
-	if (state->start == 0)
-		state->start = system_time();
-	bigtime_t due = state->start
-		+ static_cast<bigtime_t>(state->next * fInterval);
+	if (fStart == 0)
+		fStart = system_time();
+	bigtime_t due = fStart
+		+ static_cast<bigtime_t>(fNext * fDriver->fInterval);
 	// Short waits spin: a sleep overshoots a 5 µs interval many times over.
 	while (system_time() < due) {
 		if (due - system_time() > 200)
 			std::this_thread::sleep_for(std::chrono::microseconds(100));
 	}
 	const std::vector<uint8>& frame
-		= fTemplates[state->next % fTemplates.size()];
+		= fDriver->fTemplates[fNext % fDriver->fTemplates.size()];
 	size_t length = frame.size() < size ? frame.size() : size;
 	memcpy(buffer, frame.data(), length);
-	state->next++;
-	fDelivered++;
+	fNext++;
+	fDriver->fDelivered++;
 	return length;
 }
 
 
 status_t
-PacedDriver::Control(void* /*cookie*/, uint32 op, void* data)
+PacedDriver::Handle::Control(uint32 op, void* data)
 {
-	if (op != 10006)
+	if (op != B_CAPTURE_READY_REQUEST)
 		return B_DEV_INVALID_IOCTL;
 	*static_cast<int32*>(data) = 1;
 	return B_OK;
@@ -112,18 +123,10 @@ PacedDriver::Control(void* /*cookie*/, uint32 op, void* data)
 
 
 status_t
-PacedDriver::Close(void* cookie)
+PacedDriver::Handle::Close()
 {
-	Cookie* state = static_cast<Cookie*>(cookie);
-	std::lock_guard<std::mutex> lock(state->lock);
-	state->closed = true;
-	state->changed.notify_all();
+	std::lock_guard<std::mutex> lock(fLock);
+	fClosed = true;
+	fChanged.notify_all();
 	return B_OK;
-}
-
-
-void
-PacedDriver::Free(void* cookie)
-{
-	delete static_cast<Cookie*>(cookie);
 }

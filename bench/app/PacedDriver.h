@@ -16,19 +16,16 @@ public:
 	PacedDriver(const char* name, double framesPerSecond, int64 frames);
 	virtual ~PacedDriver();
 
-	virtual const char* Name() const;
-	virtual std::vector<std::string> PublishDevices();
-	virtual status_t Open(const char* device, void** cookie);
-	virtual ssize_t Read(void* cookie, void* buffer, size_t size);
-	virtual status_t Control(void* cookie, uint32 op, void* data);
-	virtual status_t Close(void* cookie);
-	virtual void Free(void* cookie);
+	const char* Name() const override;
+	std::vector<std::string> PublishDevices() override;
+	status_t Open(const char* device,
+		std::unique_ptr<DeviceHandle>* handle) override;
 
 	int64 CountDelivered() const { return fDelivered; }
 	bool Finished() const { return fDelivered >= fFrames; }
 
 private:
-	struct Cookie;
+	class Handle;
 
 	const char* fName;
 	double fInterval;
