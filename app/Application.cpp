@@ -8,8 +8,7 @@
 const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
 
 
-Application::Application()
-	:
+Application::Application() :
 	BApplication(kApplicationSignature)
 {
 }

@@ -7,8 +7,7 @@
 #include <cstdio>
 
 
-BFloatField::BFloatField(float value)
-	:
+BFloatField::BFloatField(float value) :
 	fValue(value)
 {
 }
@@ -29,8 +28,7 @@ BFloatField::Value() const
 
 
 BFloatColumn::BFloatColumn(const char* title, float width, float minWidth,
-	float maxWidth, alignment align)
-	:
+	float maxWidth, alignment align) :
 	BTitledColumn(title, width, minWidth, maxWidth, align)
 {
 }

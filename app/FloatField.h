@@ -20,8 +20,8 @@ private:
 // is too narrow, and orders such fields by their exact values.
 class BFloatColumn : public BTitledColumn {
 public:
-	BFloatColumn(const char* title, float width, float minWidth,
-		float maxWidth, alignment align = B_ALIGN_LEFT);
+	BFloatColumn(const char* title, float width, float minWidth, float maxWidth,
+		alignment align = B_ALIGN_LEFT);
 
 	virtual void DrawField(BField* field, BRect rect, BView* parent);
 	virtual int CompareFields(BField* field1, BField* field2);

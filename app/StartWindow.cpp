@@ -47,8 +47,7 @@ FontHeight(BView* view, bool withLeading)
 }
 
 
-StartWindow::StartWindow(Capture* capture)
-	:
+StartWindow::StartWindow(Capture* capture) :
 	BWindow(BRect(0, 0, 300, 200), "Start", B_MODAL_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE),
 	fCapture(capture)
@@ -68,7 +67,7 @@ StartWindow::StartWindow(Capture* capture)
 
 	BPopUpMenu* devices = new BPopUpMenu("device", true, true,
 		B_ITEMS_IN_COLUMN);
-	for (int32 i = 0; ; i++) {
+	for (int32 i = 0;; i++) {
 		BString* name = fCapture->GetDevice(i);
 		if (name == NULL)
 			break;
@@ -80,25 +79,24 @@ StartWindow::StartWindow(Capture* capture)
 			item->SetMarked(true);
 	}
 
-	BMenuField* field = new BMenuField(
-		BRect(kMargin, kTop, boxFrame.right, kTop + lineHeight), "device",
-		"Device", devices, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	BMenuField* field = new BMenuField(BRect(kMargin, kTop, boxFrame.right,
+										   kTop + lineHeight),
+		"device", "Device", devices, B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_NAVIGABLE);
 	field->SetAlignment(B_ALIGN_LEFT);
 	field->SetDivider(field->StringWidth("Device") + 10);
 	box->AddChild(field);
 
-	BCheckBox* scroll = new BCheckBox(
-		BRect(kMargin, kTop + 2 * lineHeight, width - kMargin,
-			kTop + 3 * lineHeight),
+	BCheckBox* scroll = new BCheckBox(BRect(kMargin, kTop + 2 * lineHeight,
+										  width - kMargin,
+										  kTop + 3 * lineHeight),
 		"scroll", "Scroll in view", new BMessage(START_SCROLL),
 		B_FOLLOW_TOP | B_FOLLOW_RIGHT, B_WILL_DRAW | B_NAVIGABLE);
 	box->AddChild(scroll);
 
 	float fieldBottom = field->Frame().bottom;
-	BRect buttonFrame(width - 20 - kButtonWidth - kButtonWidth,
-		fieldBottom + 6, width - 20 - kButtonWidth,
-		fieldBottom + 6 + lineHeight);
+	BRect buttonFrame(width - 20 - kButtonWidth - kButtonWidth, fieldBottom + 6,
+		width - 20 - kButtonWidth, fieldBottom + 6 + lineHeight);
 	BButton* cancel = new BButton(buttonFrame, "cancel", "Cancel",
 		new BMessage(START_CANCEL), B_FOLLOW_TOP | B_FOLLOW_RIGHT,
 		B_WILL_DRAW | B_NAVIGABLE);
@@ -114,8 +112,8 @@ StartWindow::StartWindow(Capture* capture)
 	box->AddChild(start);
 	SetDefaultButton(start);
 
-	AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE,
-		B_KEY_DOWN, cancel_filter));
+	AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN,
+		cancel_filter));
 
 	CenterWindowOnScreen(this);
 }
@@ -142,10 +140,10 @@ StartWindow::MessageReceived(BMessage* message)
 		{
 			BControl* source = NULL;
 			if (message->FindPointer("source",
-					reinterpret_cast<void**>(&source)) == B_OK
+					reinterpret_cast<void**>(&source))
+					== B_OK
 				&& source != NULL) {
-				fCapture->fScroll
-					= source->Value() == B_CONTROL_ON ? 1 : 0;
+				fCapture->fScroll = source->Value() == B_CONTROL_ON ? 1 : 0;
 			}
 			break;
 		}

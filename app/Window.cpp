@@ -29,8 +29,7 @@ const float kRowHeight = 16;
 }
 
 
-Window::Window()
-	:
+Window::Window() :
 	BWindow(BRect(100, 100, 640, 480), "Raydrift", B_DOCUMENT_WINDOW, 0),
 	fAddOn(B_ERROR)
 {
@@ -55,8 +54,7 @@ Window::Window()
 	fMenuBar->AddItem(fFileMenu);
 
 	fCaptureMenu = new BMenu("Capture", B_ITEMS_IN_COLUMN);
-	fCaptureMenu->AddItem(new BMenuItem("Start",
-		new BMessage(CAPTURE_START)));
+	fCaptureMenu->AddItem(new BMenuItem("Start", new BMessage(CAPTURE_START)));
 	BMenuItem* stop = new BMenuItem("Stop", new BMessage(CAPTURE_STOP),
 		CMD_CAPTURE_STOP, 0);
 	stop->SetEnabled(false);
@@ -72,27 +70,32 @@ Window::Window()
 	fListView->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
 	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
 	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
-		B_ALIGN_RIGHT), 0);
-	fListView->AddColumn(new BFloatColumn("Time", 100, 100, 100,
-		B_ALIGN_RIGHT), 1);
+							 B_ALIGN_RIGHT),
+		0);
+	fListView->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
+		1);
 	fListView->AddColumn(new BStringColumn("Source", 135, 135, 1000,
-		B_TRUNCATE_END, B_ALIGN_LEFT), 2);
+							 B_TRUNCATE_END, B_ALIGN_LEFT),
+		2);
 	fListView->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
-		B_TRUNCATE_END, B_ALIGN_LEFT), 3);
-	fListView->AddColumn(new BStringColumn("Type", 80, 80, 80,
-		B_TRUNCATE_END, B_ALIGN_LEFT), 4);
+							 B_TRUNCATE_END, B_ALIGN_LEFT),
+		3);
+	fListView->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END,
+							 B_ALIGN_LEFT),
+		4);
 	fListView->AddColumn(new BStringColumn("Information", 500, 500, 1000,
-		B_TRUNCATE_END, B_ALIGN_LEFT), 5);
+							 B_TRUNCATE_END, B_ALIGN_LEFT),
+		5);
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
 
 	BMessenger messenger(this);
-	fOpenPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL,
-		NULL, true, true);
+	fOpenPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL, NULL,
+		true, true);
 	fOpenPanel->SetTarget(messenger);
-	fSavePanel = new BFilePanel(B_SAVE_PANEL, NULL, NULL, 0, false, NULL,
-		NULL, true, true);
+	fSavePanel = new BFilePanel(B_SAVE_PANEL, NULL, NULL, 0, false, NULL, NULL,
+		true, true);
 	fSavePanel->SetTarget(messenger);
 
 	fCapture = NULL;
@@ -177,8 +180,7 @@ Window::QuitRequested()
 {
 	if (fCapturing) {
 		BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
-			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-			B_WARNING_ALERT);
+			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
 		if (alert->Go() == 0)
 			return false;
 		Stop();
@@ -222,10 +224,10 @@ Window::UpdateMenu(bool capturing)
 		uint32 command;
 		bool enabled;
 	} const items[] = {
-		{ fFileMenu, FILE_OPEN, !capturing },
-		{ fFileMenu, FILE_SAVE_AS, !fSaved },
-		{ fCaptureMenu, CAPTURE_START, !capturing },
-		{ fCaptureMenu, CAPTURE_STOP, capturing },
+		{fFileMenu, FILE_OPEN, !capturing},
+		{fFileMenu, FILE_SAVE_AS, !fSaved},
+		{fCaptureMenu, CAPTURE_START, !capturing},
+		{fCaptureMenu, CAPTURE_STOP, capturing},
 	};
 	for (const auto& entry : items) {
 		BMenuItem* item = entry.menu->FindItem(entry.command);
@@ -253,7 +255,7 @@ Window::ClearRows()
 void
 Window::LoadRows()
 {
-	for (int32 i = 0; ; i++) {
+	for (int32 i = 0;; i++) {
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
@@ -385,9 +387,10 @@ Window::BindAddOn()
 
 	void* factory = NULL;
 	if (get_image_symbol(fAddOn, kFactoryName, B_SYMBOL_TYPE_ANY, &factory)
-			== B_OK && factory != NULL) {
-		fPacketHandler
-			= reinterpret_cast<instantiate_packet_handler_func>(factory)();
+			== B_OK
+		&& factory != NULL) {
+		fPacketHandler = reinterpret_cast<instantiate_packet_handler_func>(
+			factory)();
 	}
 	// Rows cannot be built without a handler, so a factory that makes none
 	// counts as a missing one.
@@ -548,7 +551,7 @@ Window::PacketArrived(BMessage* message)
 void
 Window::ShowError(const char* text)
 {
-	BAlert* alert = new BAlert("Stop", text, "Ok", NULL, NULL,
-		B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	BAlert* alert = new BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL,
+		B_STOP_ALERT);
 	alert->Go();
 }

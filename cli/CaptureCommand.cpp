@@ -39,22 +39,22 @@ const CommandLine::Option kOptions[] = {
 	{kDuration, 'a', "duration", true},
 };
 
-const char kUsage[] =
-	"Usage: raydrift-cli capture DEVICE -w FILE [-c COUNT] [-a SECONDS]\n"
-	"\n"
-	"Captures 802.11 frames from DEVICE (a name 'raydrift-cli devices'\n"
-	"lists, such as rt25xx/0) into FILE, a pcap file with link type 105\n"
-	"that the window opens. The capture stops after COUNT frames, after\n"
-	"SECONDS, or on SIGINT (Ctrl+C) or SIGTERM; FILE is written completely\n"
-	"in every case, and replaces an existing file only once it is whole.\n"
-	"\n"
-	"  -w, --write FILE        the capture file to write (required)\n"
-	"  -c, --count COUNT       stop after COUNT frames\n"
-	"  -a, --duration SECONDS  stop after SECONDS (a decimal number)\n"
-	"\n"
-	"At the end it reports on standard error the frames captured and the\n"
-	"frames the message queue refused; on a terminal it shows the frames\n"
-	"and frames per second while it runs.\n";
+const char kUsage[]
+	= "Usage: raydrift-cli capture DEVICE -w FILE [-c COUNT] [-a SECONDS]\n"
+	  "\n"
+	  "Captures 802.11 frames from DEVICE (a name 'raydrift-cli devices'\n"
+	  "lists, such as rt25xx/0) into FILE, a pcap file with link type 105\n"
+	  "that the window opens. The capture stops after COUNT frames, after\n"
+	  "SECONDS, or on SIGINT (Ctrl+C) or SIGTERM; FILE is written completely\n"
+	  "in every case, and replaces an existing file only once it is whole.\n"
+	  "\n"
+	  "  -w, --write FILE        the capture file to write (required)\n"
+	  "  -c, --count COUNT       stop after COUNT frames\n"
+	  "  -a, --duration SECONDS  stop after SECONDS (a decimal number)\n"
+	  "\n"
+	  "At the end it reports on standard error the frames captured and the\n"
+	  "frames the message queue refused; on a terminal it shows the frames\n"
+	  "and frames per second while it runs.\n";
 
 const char kDevicePrefix[] = "/dev/net/";
 // Device builds the path in a buffer of this size.
@@ -102,7 +102,8 @@ CheckTarget(const char* path, std::string* reason)
 	std::string directory = path;
 	size_t slash = directory.rfind('/');
 	directory = slash == std::string::npos ? "."
-		: slash == 0 ? "/" : directory.substr(0, slash);
+		: slash == 0                       ? "/"
+										   : directory.substr(0, slash);
 	if (access(directory.c_str(), W_OK | X_OK) != 0) {
 		*reason = std::string("cannot create files in ") + directory + ": "
 			+ strerror(errno);
@@ -141,8 +142,7 @@ WatchReader(void* data)
 }
 
 
-CaptureCommand::CaptureCommand(int outputDescriptor, Console* console)
-	:
+CaptureCommand::CaptureCommand(int outputDescriptor, Console* console) :
 	fOutputDescriptor(outputDescriptor),
 	fConsole(console),
 	fProgressShown(false)
@@ -201,7 +201,7 @@ CaptureCommand::ParseOptions(int argc, const char* const* argv,
 	*status = kExitUsage;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "capture: no DEVICE given"
-			: "capture: one DEVICE only");
+												: "capture: one DEVICE only");
 		return false;
 	}
 	options->fDevice = line.Operands()[0];
@@ -212,21 +212,24 @@ CaptureCommand::ParseOptions(int argc, const char* const* argv,
 	}
 	if (strcmp(options->fPath, "-") == 0 || options->fPath[0] == '\0') {
 		fConsole->Usage("capture: -w needs a file name; the capture is "
-			"saved atomically, which standard output cannot be");
+						"saved atomically, which standard output cannot be");
 		return false;
 	}
 	options->fCount = 0;
 	if (line.Has(kCount)
 		&& !CommandLine::ParseCount(line.Value(kCount), &options->fCount)) {
 		fConsole->Usage("capture: -c needs a whole number of frames from 1 "
-			"up, not '%s'", line.Value(kCount));
+						"up, not '%s'",
+			line.Value(kCount));
 		return false;
 	}
 	options->fSeconds = 0;
-	if (line.Has(kDuration) && !CommandLine::ParseSeconds(
-			line.Value(kDuration), &options->fSeconds)) {
+	if (line.Has(kDuration)
+		&& !CommandLine::ParseSeconds(line.Value(kDuration),
+			&options->fSeconds)) {
 		fConsole->Usage("capture: -a needs a number of seconds greater than "
-			"0, not '%s'", line.Value(kDuration));
+						"0, not '%s'",
+			line.Value(kDuration));
 		return false;
 	}
 	return true;
@@ -266,7 +269,8 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	if (index < 0) {
 		if (known.empty()) {
 			fConsole->Error("%s: no such capture device (none was found "
-				"under /dev/net)", device);
+							"under /dev/net)",
+				device);
 		} else {
 			fConsole->Error("%s: no such capture device (there are: %s)",
 				device, known.c_str());
@@ -285,8 +289,8 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	thread_id watcher = -1;
 	Watch watch = {reader->fThread, wake[1]};
 	if (opened) {
-		watcher = spawn_thread(WatchReader, "capture watch",
-			B_NORMAL_PRIORITY, &watch);
+		watcher = spawn_thread(WatchReader, "capture watch", B_NORMAL_PRIORITY,
+			&watch);
 		if (watcher >= 0)
 			resume_thread(watcher);
 	} else {
@@ -300,7 +304,8 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	// A duration beyond any capture's life is no deadline at all.
 	double micros = options.fSeconds * 1000000;
 	bigtime_t deadline = micros > 0 && micros < kLongestDuration
-		? start + static_cast<bigtime_t>(micros) : -1;
+		? start + static_cast<bigtime_t>(micros)
+		: -1;
 	bigtime_t sampleTimes[kRateSamples];
 	uint64 sampleCounts[kRateSamples];
 	for (int i = 0; i < kRateSamples; i++) {
@@ -322,8 +327,7 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 			uint64 frames = looper->CountCaptured();
 			int oldest = (sample + 1) % kRateSamples;
 			double span = (now - sampleTimes[oldest]) / 1e6;
-			double rate = span > 0 ? (frames - sampleCounts[oldest]) / span
-				: 0;
+			double rate = span > 0 ? (frames - sampleCounts[oldest]) / span : 0;
 			sample = oldest;
 			sampleTimes[sample] = now;
 			sampleCounts[sample] = frames;
@@ -420,15 +424,17 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	}
 
 	fConsole->Error("%s captured from %s into %s; %" PRId64 " refused by "
-		"the message queue", Console::Count(frames, "frame", "frames").c_str(),
-		device, options.fPath, refused);
+					"the message queue",
+		Console::Count(frames, "frame", "frames").c_str(), device,
+		options.fPath, refused);
 	if (lost > 0) {
 		fConsole->Error("%s lost for want of memory",
 			Console::Count(lost, "frame", "frames").c_str());
 	}
 	if (stop == kStopDeviceEnded) {
 		fConsole->Error("%s: the device stopped delivering frames (a read "
-			"failed); the capture ended there", device);
+						"failed); the capture ended there",
+			device);
 		return kExitFailure;
 	}
 	return lost > 0 ? kExitFailure : kExitSuccess;
@@ -460,8 +466,10 @@ CaptureCommand::ReportOpenFailure(const char* device)
 			device, strerror(error));
 	} else if (ready != 1) {
 		fConsole->Error("%s: the device is not ready to capture (its driver "
-			"answered %" PRId32 " to the capture request; a monitor-mode "
-			"interface must be up)", device, ready);
+						"answered %" PRId32
+						" to the capture request; a monitor-mode "
+						"interface must be up)",
+			device, ready);
 	} else {
 		fConsole->Error("%s: the device could not be opened for capture",
 			device);

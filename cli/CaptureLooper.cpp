@@ -11,8 +11,7 @@
 #include <new>
 #include <unistd.h>
 
-CaptureLooper::CaptureLooper(uint64 limit, int wakeDescriptor)
-	:
+CaptureLooper::CaptureLooper(uint64 limit, int wakeDescriptor) :
 	BLooper("capture"),
 	fCapture(nullptr),
 	fLimit(limit),
@@ -46,7 +45,7 @@ CaptureLooper::MessageReceived(BMessage* message)
 			if (message->FindData("packet", B_RAW_TYPE, &data, &size) != B_OK
 				|| size <= 0)
 				return;
-			BPacket* packet = new(std::nothrow) BPacket(data, size);
+			BPacket* packet = new (std::nothrow) BPacket(data, size);
 			if (packet == nullptr
 				|| packet->fLength != static_cast<uint32>(size)) {
 				delete packet;

@@ -18,7 +18,7 @@ struct CaptureRecord {
 	uint32 fFcsLength;
 
 	bool fHasTimestamp;
-	int64 fTimestamp;	// microseconds since 1970
+	int64 fTimestamp; // microseconds since 1970
 
 	// Set when the record is larger than the reader's buffer: it was
 	// skipped and fData is NULL.

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-CommandLine::CommandLine(const Option* options, size_t count)
-	:
+CommandLine::CommandLine(const Option* options, size_t count) :
 	fOptions(options),
 	fCount(count),
 	fValues(count, nullptr),

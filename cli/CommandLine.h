@@ -13,8 +13,8 @@ class CommandLine {
 public:
 	struct Option {
 		int fId;
-		char fShort;		// 0: no short form
-		const char* fLong;	// NULL: no long form
+		char fShort;       // 0: no short form
+		const char* fLong; // NULL: no long form
 		bool fTakesValue;
 	};
 

@@ -9,8 +9,7 @@
 const char* const Console::kProgram = "raydrift-cli";
 
 
-Console::Console(int descriptor)
-	:
+Console::Console(int descriptor) :
 	fDescriptor(descriptor),
 	fTerminal(isatty(descriptor) == 1)
 {

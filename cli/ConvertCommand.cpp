@@ -30,23 +30,23 @@ const CommandLine::Option kOptions[] = {
 	{kWrite, 'w', "write", true},
 };
 
-const char kUsage[] =
-	"Usage: raydrift-cli convert IN -w OUT\n"
-	"\n"
-	"Writes the 802.11 frames of IN into OUT, a pcap file with link type 105\n"
-	"and microsecond time stamps that the window opens. IN is a pcap file of\n"
-	"either byte order with micro- or nanosecond time stamps, or a pcapng\n"
-	"file, with frames of link type 105 (802.11), 127 (802.11 behind a\n"
-	"radiotap header) or 119 (behind a prism or AVS header). Radio headers\n"
-	"are removed, and a trailing FCS where the file or the radiotap flags\n"
-	"say one is there. '-' reads IN from standard input.\n"
-	"\n"
-	"Frames of other link types, and frames longer than the window reads\n"
-	"(262144 bytes), are skipped and counted. A damaged IN ends the\n"
-	"conversion with an error naming the record; OUT is replaced only by a\n"
-	"complete file.\n"
-	"\n"
-	"  -w, --write OUT  the capture file to write (required)\n";
+const char kUsage[]
+	= "Usage: raydrift-cli convert IN -w OUT\n"
+	  "\n"
+	  "Writes the 802.11 frames of IN into OUT, a pcap file with link type 105\n"
+	  "and microsecond time stamps that the window opens. IN is a pcap file of\n"
+	  "either byte order with micro- or nanosecond time stamps, or a pcapng\n"
+	  "file, with frames of link type 105 (802.11), 127 (802.11 behind a\n"
+	  "radiotap header) or 119 (behind a prism or AVS header). Radio headers\n"
+	  "are removed, and a trailing FCS where the file or the radiotap flags\n"
+	  "say one is there. '-' reads IN from standard input.\n"
+	  "\n"
+	  "Frames of other link types, and frames longer than the window reads\n"
+	  "(262144 bytes), are skipped and counted. A damaged IN ends the\n"
+	  "conversion with an error naming the record; OUT is replaced only by a\n"
+	  "complete file.\n"
+	  "\n"
+	  "  -w, --write OUT  the capture file to write (required)\n";
 
 
 std::string
@@ -64,15 +64,17 @@ SkippedText(const Converter::Counts& counts)
 	const char* separator = " ";
 	for (const auto& [linkType, count] : counts.fOtherLinkTypes) {
 		const char* name = FrameExtractor::LinkTypeName(linkType);
-		snprintf(text, sizeof(text), "%s%" PRIu64 " of link type %" PRIu32
-			"%s%s%s", separator, count, linkType, name != nullptr ? " (" : "",
-			name != nullptr ? name : "", name != nullptr ? ")" : "");
+		snprintf(text, sizeof(text),
+			"%s%" PRIu64 " of link type %" PRIu32 "%s%s%s", separator, count,
+			linkType, name != nullptr ? " (" : "", name != nullptr ? name : "",
+			name != nullptr ? ")" : "");
 		result += text;
 		separator = ", ";
 	}
 	if (counts.fTooLong > 0) {
-		snprintf(text, sizeof(text), "%s%" PRIu64 " longer than %" PRIu32
-			" bytes", separator, counts.fTooLong, PcapWriter::kLargestFrame);
+		snprintf(text, sizeof(text),
+			"%s%" PRIu64 " longer than %" PRIu32 " bytes", separator,
+			counts.fTooLong, PcapWriter::kLargestFrame);
 		result += text;
 	}
 	return result;
@@ -81,8 +83,7 @@ SkippedText(const Converter::Counts& counts)
 }
 
 
-ConvertCommand::ConvertCommand(int outputDescriptor, Console* console)
-	:
+ConvertCommand::ConvertCommand(int outputDescriptor, Console* console) :
 	fOutputDescriptor(outputDescriptor),
 	fConsole(console)
 {
@@ -141,7 +142,7 @@ ConvertCommand::ParseOptions(int argc, const char* const* argv,
 	*status = kExitUsage;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "convert: no IN given"
-			: "convert: one IN only");
+												: "convert: one IN only");
 		return false;
 	}
 	*input = line.Operands()[0];
@@ -152,7 +153,7 @@ ConvertCommand::ParseOptions(int argc, const char* const* argv,
 	}
 	if (strcmp(*output, "-") == 0 || (*output)[0] == '\0') {
 		fConsole->Usage("convert: -w needs a file name; OUT is written "
-			"atomically, which standard output cannot be");
+						"atomically, which standard output cannot be");
 		return false;
 	}
 	return true;
@@ -197,8 +198,7 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 		if (!converter.Run()) {
 			writer.Abandon();
 			if (converter.Interrupted()) {
-				fConsole->Error("interrupted; %s was not written",
-					outputPath);
+				fConsole->Error("interrupted; %s was not written", outputPath);
 			} else if (converter.OutputFailed()) {
 				fConsole->Error("%s: %s", outputPath,
 					converter.Error().c_str());
@@ -215,14 +215,15 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 				outputPath, SkippedText(counts).c_str());
 			if (counts.fUnstamped > 0) {
 				fConsole->Error("%s: %s from simple packet blocks, which "
-					"carry no time stamp, stamped 0", inputName,
-					Console::Count(counts.fUnstamped, "frame",
-						"frames").c_str());
+								"carry no time stamp, stamped 0",
+					inputName,
+					Console::Count(counts.fUnstamped, "frame", "frames")
+						.c_str());
 			}
 			if (converter.TrailingBytes() > 0) {
 				fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, "
-					"too few for a record header", inputName,
-					converter.TrailingBytes());
+								"too few for a record header",
+					inputName, converter.TrailingBytes());
 			}
 			result = kExitSuccess;
 		}

@@ -20,9 +20,7 @@ const uint64 kStopCheckInterval = 4096;
 }
 
 
-Converter::Converter(InputBuffer* input, FrameSink* sink,
-	int stopDescriptor)
-	:
+Converter::Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor) :
 	fInput(input),
 	fSink(sink),
 	fStopDescriptor(stopDescriptor),
@@ -55,13 +53,13 @@ Converter::Run()
 		reader.reset(new PcapngReader(fInput));
 	} else if (PcapReader::Recognizes(magic)) {
 		reader.reset(new PcapReader(fInput,
-			static_cast<uint32>(fInput->Capacity() - kRecordHeaderSize),
-			true));
+			static_cast<uint32>(fInput->Capacity() - kRecordHeaderSize), true));
 	} else {
 		char text[128];
-		snprintf(text, sizeof(text), "not a pcap or pcapng file (it begins "
-			"with %02x %02x %02x %02x)", magic[0], magic[1], magic[2],
-			magic[3]);
+		snprintf(text, sizeof(text),
+			"not a pcap or pcapng file (it begins "
+			"with %02x %02x %02x %02x)",
+			magic[0], magic[1], magic[2], magic[3]);
 		fError = text;
 		return false;
 	}
@@ -100,8 +98,9 @@ Converter::Run()
 			case FrameExtractor::kMalformed:
 			{
 				char where[96];
-				snprintf(where, sizeof(where), "%s %" PRIu64 " at offset %"
-					PRIu64 ": ", unit, record.fNumber, record.fOffset);
+				snprintf(where, sizeof(where),
+					"%s %" PRIu64 " at offset %" PRIu64 ": ", unit,
+					record.fNumber, record.fOffset);
 				fError = where + problem;
 				return false;
 			}
@@ -115,12 +114,12 @@ Converter::Run()
 
 		uint32 seconds;
 		uint32 micros;
-		if (!PcapWriter::SplitTimestamp(record.fTimestamp, &seconds,
-				&micros)) {
+		if (!PcapWriter::SplitTimestamp(record.fTimestamp, &seconds, &micros)) {
 			char text[160];
-			snprintf(text, sizeof(text), "%s %" PRIu64 " at offset %" PRIu64
-				": time stamp outside what a pcap record holds", unit,
-				record.fNumber, record.fOffset);
+			snprintf(text, sizeof(text),
+				"%s %" PRIu64 " at offset %" PRIu64
+				": time stamp outside what a pcap record holds",
+				unit, record.fNumber, record.fOffset);
 			fError = text;
 			return false;
 		}

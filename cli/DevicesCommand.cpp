@@ -22,18 +22,17 @@ const CommandLine::Option kOptions[] = {
 	{kHelp, 'h', "help", false},
 };
 
-const char kUsage[] =
-	"Usage: raydrift-cli devices\n"
-	"\n"
-	"Lists the capture devices found under /dev/net, one per line, in the\n"
-	"order the window's start dialog offers them. Each name can be given\n"
-	"to 'raydrift-cli capture'.\n";
+const char kUsage[]
+	= "Usage: raydrift-cli devices\n"
+	  "\n"
+	  "Lists the capture devices found under /dev/net, one per line, in the\n"
+	  "order the window's start dialog offers them. Each name can be given\n"
+	  "to 'raydrift-cli capture'.\n";
 
 }
 
 
-DevicesCommand::DevicesCommand(int outputDescriptor, Console* console)
-	:
+DevicesCommand::DevicesCommand(int outputDescriptor, Console* console) :
 	fOutputDescriptor(outputDescriptor),
 	fConsole(console)
 {

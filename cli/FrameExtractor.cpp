@@ -39,17 +39,19 @@ RadiotapError(const uint8* data, uint32 captured)
 {
 	if (captured < kRadiotapFixed) {
 		return Format("radiotap header cut off: %" PRIu32 " bytes of at "
-			"least %zu", captured, kRadiotapFixed);
+					  "least %zu",
+			captured, kRadiotapFixed);
 	}
 	if (data[0] != 0)
 		return Format("radiotap version %u (only 0 is known)", data[0]);
 	uint32 length = ReadUint16(data + 2, false);
 	if (length < kRadiotapFixed || length > captured) {
 		return Format("radiotap header of %" PRIu32 " bytes in a record of "
-			"%" PRIu32, length, captured);
+					  "%" PRIu32,
+			length, captured);
 	}
 	return "radiotap header malformed: its present fields run past its "
-		"length, or the FCS it announces is missing";
+		   "length, or the FCS it announces is missing";
 }
 
 
@@ -103,12 +105,14 @@ FrameExtractor::Extract(const CaptureRecord& record, Frame* frame,
 		case kLinkPrism:
 			if (captured < kPrismFixed) {
 				*error = Format("prism header cut off: %" PRIu32 " bytes of "
-					"at least %" PRIu32, captured, kPrismFixed);
+								"at least %" PRIu32,
+					captured, kPrismFixed);
 				return kMalformed;
 			}
 			if (!PrismHeaderLength(data, captured, &header)) {
 				*error = Format("prism header of %" PRIu32 " bytes in a "
-					"record of %" PRIu32, header, captured);
+								"record of %" PRIu32,
+					header, captured);
 				return kMalformed;
 			}
 			break;
@@ -119,11 +123,13 @@ FrameExtractor::Extract(const CaptureRecord& record, Frame* frame,
 
 	// A record cut short by the snap length still ends where the frame's
 	// FCS would begin, if that is inside what was captured.
-	uint32 original = record.fOriginalLength < captured ? captured
+	uint32 original = record.fOriginalLength < captured
+		? captured
 		: record.fOriginalLength;
 	if (original - header < fcs) {
 		*error = Format("%" PRIu32 " bytes after the header, too few for the "
-			"%" PRIu32 "-byte FCS announced", original - header, fcs);
+						"%" PRIu32 "-byte FCS announced",
+			original - header, fcs);
 		return kMalformed;
 	}
 	uint32 end = original - fcs < captured ? original - fcs : captured;

@@ -11,7 +11,8 @@ public:
 	virtual ~FrameSink();
 
 	virtual bool Write(int64 timestamp, const uint8* data, uint32 length,
-		uint32 originalLength) = 0;
+		uint32 originalLength)
+		= 0;
 	// Why the last Write failed.
 	virtual const std::string& Error() const = 0;
 };

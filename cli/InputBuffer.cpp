@@ -5,8 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-InputBuffer::InputBuffer(int descriptor, size_t capacity)
-	:
+InputBuffer::InputBuffer(int descriptor, size_t capacity) :
 	fDescriptor(descriptor),
 	fBuffer(static_cast<uint8*>(malloc(capacity))),
 	fCapacity(fBuffer != nullptr ? capacity : 0),
@@ -92,7 +91,7 @@ InputBuffer::Skip(uint64 count)
 
 	while (count > 0) {
 		size_t wanted = count < fCapacity ? static_cast<size_t>(count)
-			: fCapacity;
+										  : fCapacity;
 		if (!Fill(wanted)) {
 			Consume(fEnd - fStart);
 			return false;

@@ -3,8 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-OutputBuffer::OutputBuffer(int descriptor)
-	:
+OutputBuffer::OutputBuffer(int descriptor) :
 	fDescriptor(descriptor),
 	fUsed(0),
 	fStopped(false),

@@ -5,8 +5,7 @@
 #include <ColumnTypes.h>
 #include <Row.h>
 
-PacketDecoder::PacketDecoder()
-	:
+PacketDecoder::PacketDecoder() :
 	fImage(-1),
 	fHandler(nullptr),
 	fRow(nullptr)
@@ -30,12 +29,14 @@ PacketDecoder::Load(std::string* error)
 	fImage = load_add_on("802.11");
 	if (fImage < 0) {
 		*error = "cannot load the 802.11 decoder add-on (looked in add-ons/ "
-			"beside the program and in " RAYDRIFT_ADDON_INSTALL_DIR ")";
+				 "beside the program and in " RAYDRIFT_ADDON_INSTALL_DIR ")";
 		return false;
 	}
 	void* symbol = nullptr;
 	if (get_image_symbol(fImage, "instantiate_packet_handler",
-			B_SYMBOL_TYPE_ANY, &symbol) != B_OK || symbol == nullptr) {
+			B_SYMBOL_TYPE_ANY, &symbol)
+			!= B_OK
+		|| symbol == nullptr) {
 		*error = "the 802.11 add-on has no instantiate_packet_handler";
 		return false;
 	}

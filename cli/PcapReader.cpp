@@ -24,8 +24,7 @@ const int64 kMicrosPerSecond = 1000000;
 }
 
 
-PcapReader::PcapReader(InputBuffer* input, uint32 maxLength, bool skipLong)
-	:
+PcapReader::PcapReader(InputBuffer* input, uint32 maxLength, bool skipLong) :
 	fInput(input),
 	fMaxLength(maxLength),
 	fSkipLong(skipLong),
@@ -99,8 +98,8 @@ PcapReader::Next(CaptureRecord* record)
 	if (header == nullptr) {
 		if (fInput->Failed()) {
 			return Fail("record %" PRIu64 " at offset %" PRIu64
-				": cannot read: %s", fNumber + 1, offset,
-				fInput->ReadError().c_str());
+						": cannot read: %s",
+				fNumber + 1, offset, fInput->ReadError().c_str());
 		}
 		// As the capture store reads it: a record header cut short is
 		// the end of the file.
@@ -128,15 +127,16 @@ PcapReader::Next(CaptureRecord* record)
 
 	if (captured > fMaxLength) {
 		if (!fSkipLong) {
-			return Fail("record %" PRIu64 " at offset %" PRIu64
-				": %" PRIu32 " bytes, more than the %" PRIu32
-				" a record may hold", fNumber, offset, captured, fMaxLength);
+			return Fail("record %" PRIu64 " at offset %" PRIu64 ": %" PRIu32
+						" bytes, more than the %" PRIu32 " a record may hold",
+				fNumber, offset, captured, fMaxLength);
 		}
 		fInput->Consume(kRecordHeaderSize);
 		if (!fInput->Skip(captured)) {
 			return Fail("record %" PRIu64 " at offset %" PRIu64
-				" is cut off: %" PRIu32 " bytes of data announced, %" PRIu64
-				" present", fNumber, offset, captured,
+						" is cut off: %" PRIu32
+						" bytes of data announced, %" PRIu64 " present",
+				fNumber, offset, captured,
 				fInput->Offset() - offset - kRecordHeaderSize);
 		}
 		record->fTooLong = true;
@@ -147,13 +147,13 @@ PcapReader::Next(CaptureRecord* record)
 	if (data == nullptr) {
 		if (fInput->Failed()) {
 			return Fail("record %" PRIu64 " at offset %" PRIu64
-				": cannot read: %s", fNumber, offset,
-				fInput->ReadError().c_str());
+						": cannot read: %s",
+				fNumber, offset, fInput->ReadError().c_str());
 		}
 		return Fail("record %" PRIu64 " at offset %" PRIu64
-			" is cut off: %" PRIu32 " bytes of data announced, %zu present",
-			fNumber, offset, captured,
-			fInput->Available() - kRecordHeaderSize);
+					" is cut off: %" PRIu32
+					" bytes of data announced, %zu present",
+			fNumber, offset, captured, fInput->Available() - kRecordHeaderSize);
 	}
 	record->fData = data + kRecordHeaderSize;
 	fPending = kRecordHeaderSize + captured;

@@ -55,8 +55,7 @@ ResolveTarget(const char* path, std::string* target)
 }
 
 
-PcapWriter::PcapWriter()
-	:
+PcapWriter::PcapWriter() :
 	fDescriptor(-1),
 	fBuffer(nullptr),
 	fUsed(0),
@@ -108,7 +107,8 @@ PcapWriter::Open(const char* path)
 	}
 
 	size_t slash = fTarget.rfind('/');
-	std::string directory = slash == std::string::npos ? ""
+	std::string directory = slash == std::string::npos
+		? ""
 		: fTarget.substr(0, slash + 1);
 	std::string leaf = fTarget.substr(directory.size(), kTemporaryStem);
 	static const char kAlphabet[]

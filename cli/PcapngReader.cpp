@@ -71,8 +71,7 @@ Padded(uint32 length)
 }
 
 
-PcapngReader::PcapngReader(InputBuffer* input)
-	:
+PcapngReader::PcapngReader(InputBuffer* input) :
 	fInput(input),
 	fBigEndian(false),
 	fInSection(false),
@@ -116,15 +115,16 @@ PcapngReader::Next(CaptureRecord* record)
 		if (header == nullptr) {
 			if (fInput->Failed()) {
 				return Fail("block %" PRIu64 " at offset %" PRIu64
-					": cannot read: %s", fNumber + 1, fOffset,
-					fInput->ReadError().c_str());
+							": cannot read: %s",
+					fNumber + 1, fOffset, fInput->ReadError().c_str());
 			}
 			if (fInput->Available() == 0 && fInSection)
 				return kEnd;
 			fNumber++;
 			fType = 0;
 			return BlockError("cut off: %zu bytes where a block header "
-				"needs 8", fInput->Available());
+							  "needs 8",
+				fInput->Available());
 		}
 		fNumber++;
 
@@ -149,7 +149,8 @@ PcapngReader::Next(CaptureRecord* record)
 		uint32 length = ReadUint32(header + 4, fBigEndian);
 		if (length < kBlockOverhead || length % 4 != 0) {
 			return BlockError("invalid block length %" PRIu32
-				" (at least 12 and a multiple of 4)", length);
+							  " (at least 12 and a multiple of 4)",
+				length);
 		}
 
 		if (length > fInput->Capacity()) {
@@ -172,7 +173,8 @@ PcapngReader::Next(CaptureRecord* record)
 		uint32 trailer = ReadUint32(block + length - 4, fBigEndian);
 		if (trailer != length) {
 			return BlockError("its closing length %" PRIu32
-				" differs from its length %" PRIu32, trailer, length);
+							  " differs from its length %" PRIu32,
+				trailer, length);
 		}
 		fPending = length;
 
@@ -203,7 +205,8 @@ PcapngReader::ReadSection(const uint8* block, uint32 length)
 {
 	if (length < kMinimumSection) {
 		return BlockError("%" PRIu32 " bytes, fewer than a section header "
-			"needs", length);
+						  "needs",
+			length);
 	}
 	uint16 major = ReadUint16(block + 12, fBigEndian);
 	uint16 minor = ReadUint16(block + 14, fBigEndian);
@@ -223,7 +226,8 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 {
 	if (length < kMinimumInterface) {
 		return BlockError("%" PRIu32 " bytes, fewer than an interface "
-			"description needs", length);
+						  "description needs",
+			length);
 	}
 
 	Interface interface;
@@ -240,7 +244,8 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 	while (position < end) {
 		if (end - position < 4) {
 			return BlockError("an option header at byte %" PRIu32
-				" runs past the block's end", position);
+							  " runs past the block's end",
+				position);
 		}
 		uint16 code = ReadUint16(block + position, fBigEndian);
 		uint16 size = ReadUint16(block + position + 2, fBigEndian);
@@ -249,14 +254,16 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 			break;
 		if (Padded(size) > end - position) {
 			return BlockError("option %u of %u bytes runs past the block's "
-				"end", code, size);
+							  "end",
+				code, size);
 		}
 		const uint8* value = block + position;
 		switch (code) {
 			case kOptionResolution:
 				if (size != 1) {
 					return BlockError("time stamp resolution option of %u "
-						"bytes (1 expected)", size);
+									  "bytes (1 expected)",
+						size);
 				}
 				if (!haveResolution) {
 					interface.fBinaryResolution = (value[0] & 0x80) != 0;
@@ -267,21 +274,23 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 			case kOptionFcsLength:
 				if (size != 1) {
 					return BlockError("FCS length option of %u bytes "
-						"(1 expected)", size);
+									  "(1 expected)",
+						size);
 				}
 				interface.fFcsLength = value[0];
 				break;
 			case kOptionOffset:
 				if (size != 8) {
 					return BlockError("time stamp offset option of %u bytes "
-						"(8 expected)", size);
+									  "(8 expected)",
+						size);
 				}
 				{
 					// One 64-bit integer in the section's byte order.
 					uint64 first = ReadUint32(value, fBigEndian);
 					uint64 second = ReadUint32(value + 4, fBigEndian);
 					uint64 raw = fBigEndian ? (first << 32 | second)
-						: (second << 32 | first);
+											: (second << 32 | first);
 					interface.fOffsetSeconds = static_cast<int64>(raw);
 				}
 				break;
@@ -309,10 +318,11 @@ PcapngReader::ReadPacket(const uint8* block, uint32 type, uint32 length,
 
 	if (type == kEnhancedPacket || type == kObsoletePacket) {
 		uint32 minimum = type == kEnhancedPacket ? kMinimumEnhanced
-			: kMinimumObsolete;
+												 : kMinimumObsolete;
 		if (length < minimum) {
 			return BlockError("%" PRIu32 " bytes, fewer than its fixed "
-				"fields need", length);
+							  "fields need",
+				length);
 		}
 		interfaceIndex = type == kEnhancedPacket
 			? ReadUint32(block + 8, fBigEndian)
@@ -324,13 +334,14 @@ PcapngReader::ReadPacket(const uint8* block, uint32 type, uint32 length,
 		dataOffset = 28;
 		if (captured > length - minimum) {
 			return BlockError("captured length %" PRIu32 " exceeds the "
-				"%" PRIu32 " bytes the block holds", captured,
-				length - minimum);
+							  "%" PRIu32 " bytes the block holds",
+				captured, length - minimum);
 		}
 	} else {
 		if (length < kMinimumSimple) {
 			return BlockError("%" PRIu32 " bytes, fewer than its fixed "
-				"fields need", length);
+							  "fields need",
+				length);
 		}
 		interfaceIndex = 0;
 		original = ReadUint32(block + 8, fBigEndian);
@@ -343,7 +354,8 @@ PcapngReader::ReadPacket(const uint8* block, uint32 type, uint32 length,
 
 	if (interfaceIndex >= fInterfaces.size()) {
 		return BlockError("refers to interface %" PRIu32 ", but the section "
-			"describes %zu", interfaceIndex, fInterfaces.size());
+						  "describes %zu",
+			interfaceIndex, fInterfaces.size());
 	}
 	const Interface& interface = fInterfaces[interfaceIndex];
 	if (type == kSimplePacket && interface.fSnapLength != 0
@@ -367,25 +379,24 @@ PcapngReader::ReadPacket(const uint8* block, uint32 type, uint32 length,
 
 
 RecordReader::Result
-PcapngReader::SkipLargeBlock(uint32 type, uint32 length,
-	CaptureRecord* record)
+PcapngReader::SkipLargeBlock(uint32 type, uint32 length, CaptureRecord* record)
 {
 	if (type == kSectionHeader || type == kInterfaceDescription) {
-		return BlockError("%" PRIu32 " bytes, too large to read",
-			length);
+		return BlockError("%" PRIu32 " bytes, too large to read", length);
 	}
 	if (!fInput->Skip(length - 4)) {
 		if (fInput->Failed())
 			return BlockError("cannot read: %s", fInput->ReadError().c_str());
 		return BlockError("cut off: %" PRIu32 " bytes long, %" PRIu64
-			" present", length, fInput->Offset() - fOffset);
+						  " present",
+			length, fInput->Offset() - fOffset);
 	}
 	const uint8* trailer = fInput->Peek(4);
 	if (trailer == nullptr)
 		return BlockError("cut off before its closing length");
 	if (ReadUint32(trailer, fBigEndian) != length) {
 		return BlockError("its closing length %" PRIu32
-			" differs from its length %" PRIu32,
+						  " differs from its length %" PRIu32,
 			ReadUint32(trailer, fBigEndian), length);
 	}
 	fPending = 4;
@@ -407,8 +418,7 @@ PcapngReader::SkipLargeBlock(uint32 type, uint32 length,
 
 
 bool
-PcapngReader::Timestamp(const Interface& interface, uint64 units,
-	int64* micros)
+PcapngReader::Timestamp(const Interface& interface, uint64 units, int64* micros)
 {
 	// Exact in 128 bits: units * 10^6 / unitsPerSecond, truncated, plus
 	// the interface's offset in whole seconds.

@@ -33,18 +33,18 @@ const CommandLine::Option kOptions[] = {
 	{kFormat, 0, "format", true},
 };
 
-const char kUsage[] =
-	"Usage: raydrift-cli print FILE [--format tsv|json]\n"
-	"\n"
-	"Prints every frame of a capture as the window lists it: frame number,\n"
-	"time in seconds since the first frame, Source, Destination, Type and\n"
-	"Information. FILE is a pcap file with link type 105, as the window\n"
-	"opens it; '-' reads standard input. Other captures can be turned into\n"
-	"one with 'raydrift-cli convert'.\n"
-	"\n"
-	"  --format tsv   one line per frame, columns separated by tabs (default)\n"
-	"  --format json  a JSON array, one object per frame and line; a column\n"
-	"                 the decoder left unset is null\n";
+const char kUsage[]
+	= "Usage: raydrift-cli print FILE [--format tsv|json]\n"
+	  "\n"
+	  "Prints every frame of a capture as the window lists it: frame number,\n"
+	  "time in seconds since the first frame, Source, Destination, Type and\n"
+	  "Information. FILE is a pcap file with link type 105, as the window\n"
+	  "opens it; '-' reads standard input. Other captures can be turned into\n"
+	  "one with 'raydrift-cli convert'.\n"
+	  "\n"
+	  "  --format tsv   one line per frame, columns separated by tabs (default)\n"
+	  "  --format json  a JSON array, one object per frame and line; a column\n"
+	  "                 the decoder left unset is null\n";
 
 const int64 kMicrosPerSecond = 1000000;
 const uint32 kWindowLinkType = 105;
@@ -62,16 +62,17 @@ RefusalOf(const PcapReader& reader)
 			+ "; the window opens little-endian microsecond files only";
 	}
 	char text[160];
-	snprintf(text, sizeof(text), "link type %" PRIu32 ", not 105 (802.11 "
-		"without a radio header)", reader.Network());
+	snprintf(text, sizeof(text),
+		"link type %" PRIu32 ", not 105 (802.11 "
+		"without a radio header)",
+		reader.Network());
 	return text;
 }
 
 }
 
 
-PrintCommand::PrintCommand(int outputDescriptor, Console* console)
-	:
+PrintCommand::PrintCommand(int outputDescriptor, Console* console) :
 	fOutputDescriptor(outputDescriptor),
 	fConsole(console)
 {
@@ -97,14 +98,13 @@ PrintCommand::Run(int argc, const char* const* argv)
 		if (strcmp(format, "json") == 0)
 			json = true;
 		else if (strcmp(format, "tsv") != 0) {
-			fConsole->Usage("print: unknown format '%s' (tsv or json)",
-				format);
+			fConsole->Usage("print: unknown format '%s' (tsv or json)", format);
 			return kExitUsage;
 		}
 	}
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "print: no FILE given"
-			: "print: one FILE only");
+												: "print: one FILE only");
 		return kExitUsage;
 	}
 
@@ -153,7 +153,8 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	const uint8* magic = input.Peek(4);
 	if (magic != nullptr && PcapngReader::Recognizes(magic)) {
 		fConsole->Error("%s: a pcapng file; the window opens pcap files "
-			"only: turn it into one with 'raydrift-cli convert'", path);
+						"only: turn it into one with 'raydrift-cli convert'",
+			path);
 		return kExitFailure;
 	}
 	PcapReader reader(&input, PcapWriter::kLargestFrame, false);
@@ -164,7 +165,8 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	if (reader.IsBigEndian() || reader.IsNanosecond()
 		|| reader.Network() != kWindowLinkType) {
 		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
-			"capture the window opens", path, RefusalOf(reader).c_str());
+						"capture the window opens",
+			path, RefusalOf(reader).c_str());
 		return kExitFailure;
 	}
 
@@ -187,13 +189,12 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	CaptureRecord record;
 	RecordReader::Result result;
 	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
-		BPacket packet(record.fData, record.fCapturedLength,
-			record.fTimestamp);
+		BPacket packet(record.fData, record.fCapturedLength, record.fTimestamp);
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
 			output->Flush();
-			fConsole->Error("%s: record %" PRIu64 ": %s", path,
-				record.fNumber, strerror(ENOMEM));
+			fConsole->Error("%s: record %" PRIu64 ": %s", path, record.fNumber,
+				strerror(ENOMEM));
 			return kExitFailure;
 		}
 		number++;
@@ -202,7 +203,7 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(
 			static_cast<long double>(packet.fTimestamp - firstTimestamp)
-				/ kMicrosPerSecond);
+			/ kMicrosPerSecond);
 
 		decoder.Decode(&packet);
 		const char* texts[4] = {
@@ -239,7 +240,8 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	}
 	if (reader.TrailingBytes() > 0) {
 		fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, too few "
-			"for a record header", path, reader.TrailingBytes());
+						"for a record header",
+			path, reader.TrailingBytes());
 	}
 	return kExitSuccess;
 }

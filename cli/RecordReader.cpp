@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-RecordReader::RecordReader()
-	:
+RecordReader::RecordReader() :
 	fTrailingBytes(0)
 {
 }

@@ -20,8 +20,7 @@ const size_t kChunk = 1024;
 }
 
 
-RowFormatter::RowFormatter(Format format, OutputBuffer* output)
-	:
+RowFormatter::RowFormatter(Format format, OutputBuffer* output) :
 	fFormat(format),
 	fOutput(output),
 	fFirst(true)
@@ -92,9 +91,8 @@ RowFormatter::FormatTime(float time, char* buffer)
 {
 	// to_chars gives the exact, correctly rounded digits that "%.6f"
 	// gives, at a fraction of its cost.
-	std::to_chars_result result = std::to_chars(buffer,
-		buffer + kTimeTextSize, static_cast<double>(time),
-		std::chars_format::fixed, 6);
+	std::to_chars_result result = std::to_chars(buffer, buffer + kTimeTextSize,
+		static_cast<double>(time), std::chars_format::fixed, 6);
 	return result.ptr - buffer;
 }
 

@@ -4,8 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-StopSignals::StopSignals()
-	:
+StopSignals::StopSignals() :
 	fDescriptor(-1)
 {
 	sigset_t stop;
@@ -27,7 +26,7 @@ StopSignals::~StopSignals()
 	// again.
 	signalfd_siginfo information;
 	while (read(fDescriptor, &information, sizeof(information))
-			== sizeof(information)) {
+		== sizeof(information)) {
 	}
 	close(fDescriptor);
 	pthread_sigmask(SIG_SETMASK, &fPrevious, nullptr);

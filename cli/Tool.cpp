@@ -11,28 +11,27 @@
 
 namespace {
 
-const char kUsage[] =
-	"Usage: raydrift-cli COMMAND [ARGUMENTS]\n"
-	"\n"
-	"Captures, prints and converts IEEE 802.11 captures from a terminal,\n"
-	"with the capture, device and decoder code of the Raydrift window.\n"
-	"\n"
-	"Commands:\n"
-	"  devices                            list the capture devices\n"
-	"  capture DEVICE -w FILE [-c COUNT] [-a SECONDS]\n"
-	"                                     capture frames into a pcap file\n"
-	"  print FILE [--format tsv|json]     print the decoded frames of a capture\n"
-	"  convert IN -w OUT                  turn another tool's capture into one\n"
-	"                                     the window opens\n"
-	"\n"
-	"'raydrift-cli COMMAND --help' describes a command. Exit status: 0 on\n"
-	"success, 1 on failure, 2 on bad usage.\n";
+const char kUsage[]
+	= "Usage: raydrift-cli COMMAND [ARGUMENTS]\n"
+	  "\n"
+	  "Captures, prints and converts IEEE 802.11 captures from a terminal,\n"
+	  "with the capture, device and decoder code of the Raydrift window.\n"
+	  "\n"
+	  "Commands:\n"
+	  "  devices                            list the capture devices\n"
+	  "  capture DEVICE -w FILE [-c COUNT] [-a SECONDS]\n"
+	  "                                     capture frames into a pcap file\n"
+	  "  print FILE [--format tsv|json]     print the decoded frames of a capture\n"
+	  "  convert IN -w OUT                  turn another tool's capture into one\n"
+	  "                                     the window opens\n"
+	  "\n"
+	  "'raydrift-cli COMMAND --help' describes a command. Exit status: 0 on\n"
+	  "success, 1 on failure, 2 on bad usage.\n";
 
 }
 
 
-Tool::Tool(int outputDescriptor, int errorDescriptor)
-	:
+Tool::Tool(int outputDescriptor, int errorDescriptor) :
 	fOutputDescriptor(outputDescriptor),
 	fErrorDescriptor(errorDescriptor)
 {
@@ -61,13 +60,16 @@ Tool::Run(int argc, const char* const* argv)
 		return kExitSuccess;
 	}
 	if (strcmp(command, "devices") == 0)
-		return DevicesCommand(fOutputDescriptor, &console).Run(count, arguments);
+		return DevicesCommand(fOutputDescriptor, &console)
+			.Run(count, arguments);
 	if (strcmp(command, "capture") == 0)
-		return CaptureCommand(fOutputDescriptor, &console).Run(count, arguments);
+		return CaptureCommand(fOutputDescriptor, &console)
+			.Run(count, arguments);
 	if (strcmp(command, "print") == 0)
 		return PrintCommand(fOutputDescriptor, &console).Run(count, arguments);
 	if (strcmp(command, "convert") == 0)
-		return ConvertCommand(fOutputDescriptor, &console).Run(count, arguments);
+		return ConvertCommand(fOutputDescriptor, &console)
+			.Run(count, arguments);
 
 	if (command[0] == '-')
 		console.Usage("unknown option '%s'", command);

@@ -136,7 +136,7 @@ MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
 		control = (kind & 1) ? 0x88 : 0x08;
 		flags = random() % 4;
 		length = (random() % 10 < 6) ? 60 + random() % 141
-			: 1000 + random() % 501;
+									 : 1000 + random() % 501;
 	} else {
 		control = (kind & 1) ? 0x40 : 0x50;
 		length = 60 + random() % 241;
@@ -155,7 +155,7 @@ Generate(const char* path, size_t frames)
 	FILE* file = fopen(path, "wb");
 	if (file == NULL)
 		return false;
-	uint8 header[24] = { 0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0 };
+	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
 	Little32(header + 16, 65535);
 	Little32(header + 20, 105);
 	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
@@ -189,11 +189,12 @@ BareLoad(const char* path, size_t* count)
 	if (descriptor >= 0
 		&& __real_read(descriptor, header, sizeof(header)) == sizeof(header)) {
 		uint8 record[16];
-		while (__real_read(descriptor, record, sizeof(record))
-				== sizeof(record)) {
+		while (
+			__real_read(descriptor, record, sizeof(record)) == sizeof(record)) {
 			uint32 length = Little32(record + 8);
-			if (length > sizeof(buffer) || __real_read(descriptor, buffer,
-					length) != static_cast<ssize_t>(length))
+			if (length > sizeof(buffer)
+				|| __real_read(descriptor, buffer, length)
+					!= static_cast<ssize_t>(length))
 				break;
 			packets.push_back(new BPacket(buffer, length,
 				Little32(record) * 1000000LL + Little32(record + 4)));
@@ -217,7 +218,7 @@ BareRows(Capture* capture, BPacketHandler* handler)
 	std::vector<BRow*> rows;
 	double start = Now();
 	int64 first = 0;
-	for (int32 i = 0; ; i++) {
+	for (int32 i = 0;; i++) {
 		BPacket* packet = capture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
@@ -227,8 +228,9 @@ BareRows(Capture* capture, BPacketHandler* handler)
 		if (first == 0)
 			first = packet->fTimestamp;
 		row->SetField(new BFloatField(static_cast<float>(
-			static_cast<long double>(packet->fTimestamp - first)
-				/ 1000000.0L)), 1);
+						  static_cast<long double>(packet->fTimestamp - first)
+						  / 1000000.0L)),
+			1);
 		handler->Handle(packet, row);
 		rows.push_back(row);
 	}
@@ -244,9 +246,10 @@ Tshark(const std::string& path)
 {
 	if (system("command -v tshark > /dev/null 2>&1") != 0)
 		return -1;
-	std::string command = "tshark -r '" + path + "' -T fields"
-		" -e frame.number -e frame.time_relative -e wlan.sa -e wlan.da"
-		" -e wlan.fc.type -e wlan.fc.subtype > /dev/null 2>&1";
+	std::string command = "tshark -r '" + path
+		+ "' -T fields"
+		  " -e frame.number -e frame.time_relative -e wlan.sa -e wlan.da"
+		  " -e wlan.fc.type -e wlan.fc.subtype > /dev/null 2>&1";
 	double start = Now();
 	int status = system(command.c_str());
 	double seconds = Now() - start;
@@ -283,8 +286,8 @@ public:
 		while (!done) {
 			BWindow* alert = WaitForWindow("Warning", 100000);
 			if (alert != NULL)
-				PressButton(alert, FindButton(alert, "Stop") != NULL
-					? "Stop" : "Don't save");
+				PressButton(alert,
+					FindButton(alert, "Stop") != NULL ? "Stop" : "Don't save");
 		}
 		quitter.join();
 		delete fApplication;
@@ -298,8 +301,8 @@ public:
 
 	int32 CountRows()
 	{
-		BColumnListView* list
-			= dynamic_cast<BColumnListView*>(FindView(fWindow, "clv"));
+		BColumnListView* list = dynamic_cast<BColumnListView*>(
+			FindView(fWindow, "clv"));
 		int32 count = -1;
 		if (list != NULL && fWindow->Lock()) {
 			count = list->CountRows(NULL);
@@ -386,15 +389,16 @@ PrintLatencies(const std::vector<double>& latencies)
 	std::vector<double> sorted = latencies;
 	int refused = 0;
 	sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
-		[&](double value) { return value < 0 && ++refused; }), sorted.end());
+					 [&](double value) { return value < 0 && ++refused; }),
+		sorted.end());
 	std::sort(sorted.begin(), sorted.end());
 	if (sorted.empty()) {
 		printf("  answers: none (%d refused)\n", refused);
 		return;
 	}
 	printf("  answers: %zu samples, median %.2f ms, p99 %.2f ms, max %.2f ms,"
-		" %d not answered within 5 s\n", sorted.size(),
-		sorted[sorted.size() / 2] * 1e3,
+		   " %d not answered within 5 s\n",
+		sorted.size(), sorted[sorted.size() / 2] * 1e3,
 		sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] * 1e3,
 		sorted.back() * 1e3, refused);
 }
@@ -431,8 +435,8 @@ OpenPhase(size_t frames, const std::string& directory)
 	void* factory = NULL;
 	get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
 		&factory);
-	BPacketHandler* handler
-		= reinterpret_cast<instantiate_packet_handler_func>(factory)();
+	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
+		factory)();
 	double bareRows = BareRows(&capture, handler);
 	delete handler;
 	unload_add_on(image);
@@ -448,17 +452,20 @@ OpenPhase(size_t frames, const std::string& directory)
 	double bare = bareLoad + bareRows;
 	printf("  Raydrift open until listed: %.3f s, %d rows\n", open, rows);
 	printf("  bare loops: load %.3f s + rows %.3f s = %.3f s; open is"
-		" %.2fx their sum (goal <= 1.5x)\n", bareLoad, bareRows, bare,
-		open / bare);
+		   " %.2fx their sum (goal <= 1.5x)\n",
+		bareLoad, bareRows, bare, open / bare);
 	if (tshark > 0)
 		printf("  tshark -T fields: %.3f s; Raydrift is %.1fx faster"
-			" (goal >= 10x)\n", tshark, tshark / open);
+			   " (goal >= 10x)\n",
+			tshark, tshark / open);
 	else
 		printf("  tshark: not available\n");
 	double perFrame = rows > 0
-		? (static_cast<double>(after) - before - packetBytes) / rows : 0;
+		? (static_cast<double>(after) - before - packetBytes) / rows
+		: 0;
 	printf("  heap per listed frame beyond its bytes: %.0f bytes (goal <="
-		" 330)\n", perFrame);
+		   " 330)\n",
+		perFrame);
 	unlink(path.c_str());
 }
 
@@ -469,7 +476,8 @@ PacedPhase()
 	const double kRate = 200000;
 	const int64 kFrames = 1000000;
 	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
-		" frames\n", kRate, static_cast<long long>(kFrames));
+		   " frames\n",
+		kRate, static_cast<long long>(kFrames));
 	auto driver = std::make_shared<PacedDriver>("rt25xx", kRate, kFrames);
 	Program program;
 	if (!program.Start(DeviceTree().AddDriver(driver))
@@ -487,7 +495,7 @@ PacedPhase()
 	int64 redraws = program.fWindow->CountRedraws();
 	program.Stop();
 	printf("  delivered %lld in %.2f s (%.0f frames/s), listed %d, refused"
-		" by the queue %lld, %lld redraws\n",
+		   " by the queue %lld, %lld redraws\n",
 		static_cast<long long>(driver->CountDelivered()), seconds,
 		driver->CountDelivered() / seconds, rows,
 		static_cast<long long>(refused), static_cast<long long>(redraws));
@@ -527,15 +535,15 @@ UnpacedPhase()
 	int32 rows = program.CountRows();
 	int64 refusedAtStop = program.fWindow->CountDroppedMessages();
 	printf("  delivered %lld in %.2f s (%.0f frames/s), listed %d, refused"
-		" by the queue %lld, dropped after Stop %lld\n",
-		static_cast<long long>(delivered), seconds, delivered / seconds,
-		rows, static_cast<long long>(refusedAtStop),
+		   " by the queue %lld, dropped after Stop %lld\n",
+		static_cast<long long>(delivered), seconds, delivered / seconds, rows,
+		static_cast<long long>(refusedAtStop),
 		static_cast<long long>(delivered - rows - refusedAtStop));
 	printf("  refused while capturing: %lld; resident %ld KiB before, peak"
-		" %ld KiB (%.0f bytes per listed frame over the start)\n",
-		static_cast<long long>(refused), residentBefore,
-		ResidentKiB("VmHWM:"), rows > 0 ? (ResidentKiB("VmHWM:")
-			- residentBefore) * 1024.0 / rows : 0.0);
+		   " %ld KiB (%.0f bytes per listed frame over the start)\n",
+		static_cast<long long>(refused), residentBefore, ResidentKiB("VmHWM:"),
+		rows > 0 ? (ResidentKiB("VmHWM:") - residentBefore) * 1024.0 / rows
+				 : 0.0);
 	PrintLatencies(latencies);
 	program.Quit();
 }
@@ -587,10 +595,12 @@ CyclesPhase(int kCycles)
 	printf("  %.2f s in all (%.1f ms a cycle)\n", seconds,
 		seconds * 1e3 / kCycles);
 	printf("  heap in use after cycle 1: %zu bytes, after cycle %d: %zu"
-		" (%+.2f%%, goal within 5%%)\n", firstHeap, kCycles, lastHeap,
+		   " (%+.2f%%, goal within 5%%)\n",
+		firstHeap, kCycles, lastHeap,
 		(static_cast<double>(lastHeap) - firstHeap) * 100.0 / firstHeap);
 	printf("  resident after cycle 1: %ld KiB, after cycle %d: %ld KiB"
-		" (%+.2f%%)\n", firstResident, kCycles, lastResident,
+		   " (%+.2f%%)\n",
+		firstResident, kCycles, lastResident,
 		(lastResident - firstResident) * 100.0 / firstResident);
 	program.Quit();
 }

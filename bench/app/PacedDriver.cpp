@@ -10,8 +10,7 @@
 // One open of the device: its own pace, and a flag Close raises.
 class PacedDriver::Handle : public DeviceHandle {
 public:
-	Handle(PacedDriver* driver)
-		:
+	Handle(PacedDriver* driver) :
 		fDriver(driver)
 	{
 	}
@@ -31,8 +30,7 @@ private:
 
 
 PacedDriver::PacedDriver(const char* name, double framesPerSecond,
-	int64 frames)
-	:
+	int64 frames) :
 	fName(name),
 	fInterval(1000000.0 / framesPerSecond),
 	fFrames(frames),
@@ -47,7 +45,7 @@ PacedDriver::PacedDriver(const char* name, double framesPerSecond,
 	std::vector<uint8> data(200, 0x33);
 	data[0] = 0x08;
 	data[1] = 0x01;
-	fTemplates = { beacon, ack, data, ack };
+	fTemplates = {beacon, ack, data, ack};
 }
 
 
@@ -66,7 +64,7 @@ PacedDriver::Name() const
 std::vector<std::string>
 PacedDriver::PublishDevices()
 {
-	return { "0" };
+	return {"0"};
 }
 
 
@@ -75,7 +73,7 @@ PacedDriver::Open(const char* device, std::unique_ptr<DeviceHandle>* handle)
 {
 	if (strcmp(device, "0") != 0)
 		return B_ENTRY_NOT_FOUND;
-	handle->reset(new(std::nothrow) Handle(this));
+	handle->reset(new (std::nothrow) Handle(this));
 	return *handle ? B_OK : B_NO_MEMORY;
 }
 
@@ -95,8 +93,7 @@ PacedDriver::Handle::Read(void* buffer, size_t size)
 	}
 	if (fStart == 0)
 		fStart = system_time();
-	bigtime_t due = fStart
-		+ static_cast<bigtime_t>(fNext * fDriver->fInterval);
+	bigtime_t due = fStart + static_cast<bigtime_t>(fNext * fDriver->fInterval);
 	// Short waits spin: a sleep overshoots a 5 µs interval many times over.
 	while (system_time() < due) {
 		if (due - system_time() > 200)

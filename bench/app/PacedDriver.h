@@ -21,8 +21,14 @@ public:
 	status_t Open(const char* device,
 		std::unique_ptr<DeviceHandle>* handle) override;
 
-	int64 CountDelivered() const { return fDelivered; }
-	bool Finished() const { return fDelivered >= fFrames; }
+	int64 CountDelivered() const
+	{
+		return fDelivered;
+	}
+	bool Finished() const
+	{
+		return fDelivered >= fFrames;
+	}
 
 private:
 	class Handle;

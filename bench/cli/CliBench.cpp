@@ -220,8 +220,8 @@ BareLoop(const std::string& path, size_t* frames)
 	int descriptor = open(path.c_str(), O_RDONLY);
 	struct stat status;
 	fstat(descriptor, &status);
-	const uint8* bytes = static_cast<const uint8*>(mmap(nullptr,
-		status.st_size, PROT_READ, MAP_PRIVATE, descriptor, 0));
+	const uint8* bytes = static_cast<const uint8*>(
+		mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE, descriptor, 0));
 	double start = Now();
 	size_t offset = 24;
 	size_t count = 0;
@@ -263,7 +263,7 @@ Median(std::vector<double> values)
 	std::sort(values.begin(), values.end());
 	size_t middle = values.size() / 2;
 	return values.size() % 2 == 1 ? values[middle]
-		: (values[middle - 1] + values[middle]) / 2;
+								  : (values[middle - 1] + values[middle]) / 2;
 }
 
 }
@@ -300,17 +300,19 @@ main(int argc, char** argv)
 		{"raydrift-cli print (tsv)", {cli, "print", pcap}, {}},
 		{"raydrift-cli print --format json",
 			{cli, "print", pcap, "--format", "json"}, {}},
-		{"tshark -T fields (6 fields)", {"tshark", "-r", pcap, "-T",
-			"fields", "-e", "frame.number", "-e", "frame.time_relative", "-e",
-			"wlan.sa", "-e", "wlan.da", "-e", "wlan.fc.type", "-e",
-			"wlan.fc.subtype"}, {}},
+		{"tshark -T fields (6 fields)",
+			{"tshark", "-r", pcap, "-T", "fields", "-e", "frame.number", "-e",
+				"frame.time_relative", "-e", "wlan.sa", "-e", "wlan.da", "-e",
+				"wlan.fc.type", "-e", "wlan.fc.subtype"},
+			{}},
 		{"tcpdump -nn -e -r", {"tcpdump", "-nn", "-e", "-r", pcap}, {}},
 		{"raydrift-cli convert", {cli, "convert", pcapng, "-w", converted}, {}},
 		{"editcap -F pcap", {"editcap", "-F", "pcap", pcapng, edited}, {}},
 	};
 	std::vector<bool> available;
 	for (const Entry& entry : entries) {
-		bool found = entry.command[0] == cli || Installed(entry.command[0].c_str());
+		bool found = entry.command[0] == cli
+			|| Installed(entry.command[0].c_str());
 		if (!found)
 			printf("%s: not installed, skipped\n", entry.command[0].c_str());
 		available.push_back(found);
@@ -353,12 +355,15 @@ main(int argc, char** argv)
 	}
 	if (medians[0] > 0) {
 		if (medians[2] > 0)
-			printf("\ntshark / print: %.1fx (goal >= 20x)\n", medians[2] / medians[0]);
+			printf("\ntshark / print: %.1fx (goal >= 20x)\n",
+				medians[2] / medians[0]);
 		if (medians[3] > 0)
-			printf("tcpdump / print: %.1fx (goal >= 2x)\n", medians[3] / medians[0]);
+			printf("tcpdump / print: %.1fx (goal >= 2x)\n",
+				medians[3] / medians[0]);
 	}
 	if (medians[4] > 0 && medians[5] > 0)
-		printf("editcap / convert: %.1fx (goal > 1x)\n", medians[5] / medians[4]);
+		printf("editcap / convert: %.1fx (goal > 1x)\n",
+			medians[5] / medians[4]);
 
 	unlink(pcap.c_str());
 	unlink(pcapng.c_str());

@@ -6,8 +6,8 @@
 #include <Application.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
-#include <InterfaceTesting.h>
 #include <IntegerField.h>
+#include <InterfaceTesting.h>
 #include <OS.h>
 #include <Row.h>
 #include <StringField.h>
@@ -28,8 +28,7 @@ const int kRuns = 41;
 // Draws one page of strings per Draw(), from the current set.
 class PageView : public BView {
 public:
-	PageView(BRect frame)
-		:
+	PageView(BRect frame) :
 		BView(frame, "page", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 	{
 		SetFont(be_fixed_font);
@@ -98,7 +97,8 @@ int
 main()
 {
 	InterfaceTesting::UseHeadlessDisplay();
-	BApplication* app = new BApplication("application/x-vnd.Raydrift-DisplayBench");
+	BApplication* app = new BApplication(
+		"application/x-vnd.Raydrift-DisplayBench");
 	InterfaceTesting::StartApplication(app);
 
 	BWindow* window = new BWindow(BRect(100, 100, 640, 480), "bench",
@@ -136,17 +136,20 @@ main()
 	BColumnListView* list = new BColumnListView(frame, "clv",
 		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
 	list->SetFont(be_fixed_font, B_FONT_ALL);
-	list->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
-		B_ALIGN_RIGHT), 0);
+	list->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000, B_ALIGN_RIGHT),
+		0);
 	list->AddColumn(new BStringColumn("Time", 100, 100, 100, B_TRUNCATE_END,
-		B_ALIGN_RIGHT), 1);
-	list->AddColumn(new BStringColumn("Source", 135, 135, 1000,
-		B_TRUNCATE_END), 2);
+						B_ALIGN_RIGHT),
+		1);
+	list->AddColumn(new BStringColumn("Source", 135, 135, 1000, B_TRUNCATE_END),
+		2);
 	list->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
-		B_TRUNCATE_END), 3);
+						B_TRUNCATE_END),
+		3);
 	list->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END), 4);
 	list->AddColumn(new BStringColumn("Information", 500, 500, 1000,
-		B_TRUNCATE_END), 5);
+						B_TRUNCATE_END),
+		5);
 	for (int i = 0; i < 25; i++) {
 		BRow* row = new BRow(16);
 		row->SetField(new BIntegerField(i + 1), 0);

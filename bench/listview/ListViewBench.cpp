@@ -19,10 +19,10 @@
 #include <Application.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
-#include <InterfaceTesting.h>
-#include <OS.h>
 #include <IntegerField.h>
+#include <InterfaceTesting.h>
 #include <Message.h>
+#include <OS.h>
 #include <Row.h>
 #include <StringField.h>
 #include <Window.h>
@@ -79,8 +79,8 @@ MakeRow(int32 index, float time)
 	snprintf(destination, sizeof(destination), "ff:ff:ff:ff:ff:%02x",
 		index & 0xff);
 	snprintf(information, sizeof(information),
-		"SSID: raydrift-%d, sequence %d, channel %d", index % 97,
-		index & 4095, 1 + index % 11);
+		"SSID: raydrift-%d, sequence %d, channel %d", index % 97, index & 4095,
+		1 + index % 11);
 	BRow* row = new BRow(16);
 	row->SetField(new BIntegerField(index + 1), 0);
 	row->SetField(new BFloatField(time), 1);
@@ -94,8 +94,7 @@ MakeRow(int32 index, float time)
 
 class ListWindow : public BWindow {
 public:
-	ListWindow()
-		:
+	ListWindow() :
 		BWindow(BRect(100, 100, 639, 479), "Raydrift", B_DOCUMENT_WINDOW, 0),
 		fStormNext(0)
 	{
@@ -106,17 +105,21 @@ public:
 		fList->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
 		fList->SetSelectionMessage(new BMessage('sele'));
 		fList->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
-			B_ALIGN_RIGHT), 0);
-		fList->AddColumn(new BFloatColumn("Time", 100, 100, 100,
-			B_ALIGN_RIGHT), 1);
+							 B_ALIGN_RIGHT),
+			0);
+		fList->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
+			1);
 		fList->AddColumn(new BStringColumn("Source", 135, 135, 1000,
-			B_TRUNCATE_END), 2);
+							 B_TRUNCATE_END),
+			2);
 		fList->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
-			B_TRUNCATE_END), 3);
-		fList->AddColumn(new BStringColumn("Type", 80, 80, 80,
-			B_TRUNCATE_END), 4);
+							 B_TRUNCATE_END),
+			3);
+		fList->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END),
+			4);
 		fList->AddColumn(new BStringColumn("Information", 500, 500, 1000,
-			B_TRUNCATE_END), 5);
+							 B_TRUNCATE_END),
+			5);
 		fList->SetSortingEnabled(true);
 		fList->SetSortColumn(fList->ColumnAt(0), false, true);
 		AddChild(fList);
@@ -247,10 +250,12 @@ main(int argc, char** argv)
 
 	DrawFigures same = MeasureDraw(window, 200, false);
 	printf("same page redraw:     %10.3f ms Draw, %.3f ms whole frame "
-		"(medians of 200)\n", same.fDirectMs, same.fFrameMs);
+		   "(medians of 200)\n",
+		same.fDirectMs, same.fFrameMs);
 	DrawFigures fresh = MeasureDraw(window, 200, true);
 	printf("new page each time:   %10.3f ms Draw, %.3f ms whole frame "
-		"(medians of 200)\n", fresh.fDirectMs, fresh.fFrameMs);
+		   "(medians of 200)\n",
+		fresh.fDirectMs, fresh.fFrameMs);
 
 	window->Lock();
 	start = Clock::now();
@@ -266,12 +271,12 @@ main(int argc, char** argv)
 	list->SetSortColumn(list->ColumnAt(0), false, true);
 	double sortBack = Seconds(start);
 	window->Unlock();
-	printf("re-sort by Time desc: %10.3f s (rows in frame order)\n",
-		sortDown);
+	printf("re-sort by Time desc: %10.3f s (rows in frame order)\n", sortDown);
 	printf("re-sort by Source:    %10.3f s (texts, a few hundred kinds)\n",
 		sortText);
 	printf("re-sort by Time desc: %10.3f s (rows in Source order, "
-		"scattered in memory)\n", sortScattered);
+		   "scattered in memory)\n",
+		sortScattered);
 	printf("re-sort by Frame asc: %10.3f s\n", sortBack);
 
 	window->Lock();
@@ -316,8 +321,8 @@ main(int argc, char** argv)
 		window->Lock();
 		while (BRow* row = list->RowAt(0))
 			list->RemoveRow(row);
-		window->fStorm.assign(made.begin(), made.begin()
-			+ std::min(rows, kStormRows));
+		window->fStorm.assign(made.begin(),
+			made.begin() + std::min(rows, kStormRows));
 		window->fStormNext = 0;
 		window->Unlock();
 		WaitForIdle(window);
@@ -332,7 +337,7 @@ main(int argc, char** argv)
 		double stormSeconds = Seconds(start);
 		int64 redraws = window->CountRedraws() - redrawsBefore;
 		printf("append storm%s %10lld redraws in %.1f ms = %.1f refresh "
-			"periods at %.0f Hz (%d rows, batches of %d)\n",
+			   "periods at %.0f Hz (%d rows, batches of %d)\n",
 			paced ? ", paced:" : ":      ", static_cast<long long>(redraws),
 			stormSeconds * 1000, stormSeconds * kRefreshHz, kRefreshHz,
 			kStormRows, kStormBatch);

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <mutex>
+#include <strings.h>
 #include <vector>
 
 BApplication* be_app = NULL;
@@ -272,7 +272,7 @@ BApplication::CloseWindows()
 	{
 		std::lock_guard<std::mutex> lock(sWindowsLock);
 		for (auto window = sWindows.rbegin(); window != sWindows.rend();
-				window++)
+			 window++)
 			windows.push_back(BMessenger(*window));
 	}
 	for (const BMessenger& messenger : windows) {

@@ -5,9 +5,7 @@
 #include <algorithm>
 
 
-BColumn::BColumn(float width, float minWidth, float maxWidth,
-	alignment align)
-	:
+BColumn::BColumn(float width, float minWidth, float maxWidth, alignment align) :
 	fList(nullptr),
 	fMinWidth(std::max(0.0f, minWidth)),
 	fMaxWidth(std::max(fMinWidth, maxWidth)),

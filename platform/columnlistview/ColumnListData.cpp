@@ -148,8 +148,7 @@ MergeSort(std::vector<SortItem>& items, Before before)
 
 
 ColumnListData::ColumnListData(BColumnListView* view, border_style border,
-	bool showHorizontalScrollBar)
-	:
+	bool showHorizontalScrollBar) :
 	fView(view),
 	fSortingEnabled(false),
 	fSelected(nullptr),
@@ -182,9 +181,9 @@ ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	fColors[B_COLOR_TEXT] = ui_color(B_LIST_ITEM_TEXT_COLOR);
 	fColors[B_COLOR_ROW_DIVIDER] = tint_color(background, B_DARKEN_1_TINT);
 	fColors[B_COLOR_SELECTION] = ui_color(B_LIST_SELECTED_BACKGROUND_COLOR);
-	fColors[B_COLOR_SELECTION_TEXT] = Readable(
-		ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR),
-		fColors[B_COLOR_SELECTION], fColors[B_COLOR_TEXT]);
+	fColors[B_COLOR_SELECTION_TEXT]
+		= Readable(ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR),
+			fColors[B_COLOR_SELECTION], fColors[B_COLOR_TEXT]);
 	fColors[B_COLOR_NON_FOCUS_SELECTION] = Mix(background,
 		fColors[B_COLOR_SELECTION], 0.5f);
 	fColors[B_COLOR_EDIT_BACKGROUND] = background;
@@ -224,8 +223,7 @@ ColumnListData::HeaderFontChanged()
 {
 	font_height height;
 	fHeaderFont.GetHeight(&height);
-	fHeaderHeight = std::ceil(height.ascent + height.descent)
-		+ kHeaderPadding;
+	fHeaderHeight = std::ceil(height.ascent + height.descent) + kHeaderPadding;
 }
 
 
@@ -244,15 +242,12 @@ ColumnListData::ComputeLayout() const
 
 	layout.header = BRect(inner.left, inner.top, inner.right,
 		inner.top + headerHeight - 1);
-	layout.data = BRect(inner.left, layout.header.bottom + 1, right,
-		bottom);
+	layout.data = BRect(inner.left, layout.header.bottom + 1, right, bottom);
 	layout.vertical = BRect(right + 1, layout.header.bottom + 1, inner.right,
 		bottom);
 	if (fShowHorizontal) {
-		layout.horizontal = BRect(inner.left, bottom + 1, right,
-			inner.bottom);
-		layout.corner = BRect(right + 1, bottom + 1, inner.right,
-			inner.bottom);
+		layout.horizontal = BRect(inner.left, bottom + 1, right, inner.bottom);
+		layout.corner = BRect(right + 1, bottom + 1, inner.right, inner.bottom);
 	}
 	return layout;
 }
@@ -276,9 +271,8 @@ ColumnListData::UpdateScrollBar(bool vertical, const Layout& layout)
 	BRect frame = vertical ? layout.vertical : layout.horizontal;
 	double content = vertical ? fRows.TotalHeight() : ColumnsWidth();
 	double visible = vertical ? layout.data.Height() + 1
-		: layout.data.Width() + 1;
-	bool attached = fView->Window() != nullptr
-		&& (vertical || fShowHorizontal);
+							  : layout.data.Width() + 1;
+	bool attached = fView->Window() != nullptr && (vertical || fShowHorizontal);
 
 	BRect oldThumb;
 	bool oldActive = false;
@@ -299,7 +293,8 @@ ColumnListData::UpdateScrollBar(bool vertical, const Layout& layout)
 	}
 	// A bar is drawn again only when its look changed: one more row among
 	// a million moves no thumb.
-	if (!attached || (oldFrame == frame && oldActive == (bar.Maximum() > 0)
+	if (!attached
+		|| (oldFrame == frame && oldActive == (bar.Maximum() > 0)
 			&& oldThumb == bar.ThumbRect(offset))) {
 		return;
 	}
@@ -405,8 +400,8 @@ ColumnListData::ColumnsWidth() const
 
 
 BRect
-ColumnListData::ColumnRect(int32 displayIndex, const Layout& layout,
-	double top, double bottom) const
+ColumnListData::ColumnRect(int32 displayIndex, const Layout& layout, double top,
+	double bottom) const
 {
 	double x = layout.data.left - fScrollX;
 	for (int32 i = 0; i < displayIndex; i++) {
@@ -429,8 +424,7 @@ ColumnListData::CompareRows(const BRow* first, const BRow* second) const
 		BField* field1 = first->GetField(column->fFieldID);
 		BField* field2 = second->GetField(column->fFieldID);
 		if (field1 == nullptr || field2 == nullptr
-			|| !column->AcceptsField(field1)
-			|| !column->AcceptsField(field2)) {
+			|| !column->AcceptsField(field1) || !column->AcceptsField(field2)) {
 			continue;
 		}
 		int result = column->CompareFields(field1, field2);
@@ -477,7 +471,7 @@ ColumnListData::Sort()
 		}
 		BColumn* first = fSortColumns[0];
 		auto before = [this, first, keys, &more](const SortItem& a,
-				const SortItem& b) {
+						  const SortItem& b) {
 			if (a.key != nullptr && b.key != nullptr) {
 				int result = first->CompareFields(a.key, b.key);
 				if (result != 0)
@@ -518,7 +512,7 @@ ColumnListData::SetSortColumn(BColumn* column, bool add, bool ascending)
 		fSortColumns.clear();
 		fSortColumns.push_back(column);
 	} else if (std::find(fSortColumns.begin(), fSortColumns.end(), column)
-			== fSortColumns.end()) {
+		== fSortColumns.end()) {
 		fSortColumns.push_back(column);
 	}
 	InvalidateHeader();
@@ -749,8 +743,8 @@ ColumnListData::MoveSelection(int32 key)
 		return;
 	Layout layout = ComputeLayout();
 	double lineHeight = LineHeight();
-	int32 page = std::max<int32>(1, static_cast<int32>(
-		(layout.data.Height() + 1) / lineHeight));
+	int32 page = std::max<int32>(1,
+		static_cast<int32>((layout.data.Height() + 1) / lineHeight));
 
 	int32 current = IndexOf(fFocus);
 	int32 target;
@@ -942,16 +936,18 @@ ColumnListData::Draw(BRect update)
 	if (update.Intersects(layout.data))
 		DrawRows(layout, update);
 	if (update.Intersects(layout.vertical)) {
-		fVerticalBar.Draw(fView, fScrollY, fTracking == kScrollBarPress
-			&& fPressedVertical ? fPressedPart
+		fVerticalBar.Draw(fView, fScrollY,
+			fTracking == kScrollBarPress && fPressedVertical
+				? fPressedPart
 				: (fTracking == kVerticalThumb ? ListScrollBar::kThumb
-					: ListScrollBar::kNoPart));
+											   : ListScrollBar::kNoPart));
 	}
 	if (fShowHorizontal && update.Intersects(layout.horizontal)) {
-		fHorizontalBar.Draw(fView, fScrollX, fTracking == kScrollBarPress
-			&& !fPressedVertical ? fPressedPart
+		fHorizontalBar.Draw(fView, fScrollX,
+			fTracking == kScrollBarPress && !fPressedVertical
+				? fPressedPart
 				: (fTracking == kHorizontalThumb ? ListScrollBar::kThumb
-					: ListScrollBar::kNoPart));
+												 : ListScrollBar::kNoPart));
 	}
 	if (fShowHorizontal && update.Intersects(layout.corner)) {
 		fView->SetHighColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -987,8 +983,7 @@ ColumnListData::DrawHeader(const Layout& layout, BRect update)
 		fView->ClipToRect(visible);
 		fView->SetHighColor(fColors[B_COLOR_HEADER_TEXT]);
 		column->DrawTitle(cell, fView);
-		auto key = std::find(fSortColumns.begin(), fSortColumns.end(),
-			column);
+		auto key = std::find(fSortColumns.begin(), fSortColumns.end(), column);
 		if (fSortingEnabled && key != fSortColumns.end()) {
 			DrawSortMark(cell, static_cast<int32>(key - fSortColumns.begin()),
 				column->fSortAscending, column->fAlignment);
@@ -1008,17 +1003,16 @@ ColumnListData::DrawSortMark(BRect cell, int32 key, bool ascending,
 	// The primary key's mark is dark, further keys' lighter; it sits away
 	// from the title's side.
 	float size = 7;
-	float left = align == B_ALIGN_RIGHT ? cell.left + 4
-		: cell.right - 4 - size;
+	float left = align == B_ALIGN_RIGHT ? cell.left + 4 : cell.right - 4 - size;
 	float middle = std::floor((cell.top + cell.bottom) / 2);
 	float top = middle - 2;
 	float bottom = middle + 2;
 	rgb_color text = fColors[B_COLOR_HEADER_TEXT];
-	fView->SetHighColor(key == 0 ? text
-		: Mix(text, fColors[B_COLOR_HEADER_BACKGROUND], 0.55f));
+	fView->SetHighColor(
+		key == 0 ? text : Mix(text, fColors[B_COLOR_HEADER_BACKGROUND], 0.55f));
 	if (ascending) {
-		fView->FillTriangle(BPoint(left + size / 2, top),
-			BPoint(left, bottom), BPoint(left + size, bottom));
+		fView->FillTriangle(BPoint(left + size / 2, top), BPoint(left, bottom),
+			BPoint(left + size, bottom));
 	} else {
 		fView->FillTriangle(BPoint(left, top), BPoint(left + size, top),
 			BPoint(left + size / 2, bottom));
@@ -1031,7 +1025,7 @@ ColumnListData::RowBackground(const BRow* row, int32 index) const
 {
 	if (row == fSelected) {
 		return fView->IsFocus() ? fColors[B_COLOR_SELECTION]
-			: fColors[B_COLOR_NON_FOCUS_SELECTION];
+								: fColors[B_COLOR_NON_FOCUS_SELECTION];
 	}
 	if (index % 2 == 1)
 		return Mix(fColors[B_COLOR_BACKGROUND], fColors[B_COLOR_ROW_DIVIDER],
@@ -1044,7 +1038,7 @@ rgb_color
 ColumnListData::RowText(const BRow* row) const
 {
 	return row == fSelected ? fColors[B_COLOR_SELECTION_TEXT]
-		: fColors[B_COLOR_TEXT];
+							: fColors[B_COLOR_TEXT];
 }
 
 
@@ -1123,7 +1117,8 @@ ColumnListData::MouseDown(BPoint where)
 	int32 modifierKeys = 0;
 	int32 clicks = 1;
 	BMessage* message = fView->Window() != nullptr
-		? fView->Window()->CurrentMessage() : nullptr;
+		? fView->Window()->CurrentMessage()
+		: nullptr;
 	if (message != nullptr) {
 		message->FindInt32("buttons", &buttons);
 		if (message->FindInt32("modifiers", &modifierKeys) != B_OK)
@@ -1168,10 +1163,11 @@ ColumnListData::MouseDown(BPoint where)
 		if (under >= 0 && fSortingEnabled) {
 			BColumn* column = fColumns[under];
 			bool isKey = std::find(fSortColumns.begin(), fSortColumns.end(),
-				column) != fSortColumns.end();
+							 column)
+				!= fSortColumns.end();
 			if ((modifierKeys & B_SHIFT_KEY) != 0)
-				SetSortColumn(column, true, isKey ? !column->fSortAscending
-					: true);
+				SetSortColumn(column, true,
+					isKey ? !column->fSortAscending : true);
 			else if (isKey && fSortColumns.size() == 1)
 				SetSortColumn(column, false, !column->fSortAscending);
 			else
@@ -1248,8 +1244,8 @@ ColumnListData::MouseDown(BPoint where)
 		BRect cell = ColumnRect(i, layout, top, top + row->Height() - 1);
 		if (!cell.Contains(where))
 			continue;
-		if (column->MouseDown(fView, row, row->GetField(column->fFieldID),
-				cell, where, static_cast<uint32>(buttons))) {
+		if (column->MouseDown(fView, row, row->GetField(column->fFieldID), cell,
+				where, static_cast<uint32>(buttons))) {
 			fTracking = kColumnEvents;
 			fTrackedColumn = column;
 			fTrackedRow = row;
@@ -1273,8 +1269,8 @@ ColumnListData::MouseMoved(BPoint where, uint32 transit)
 				fTrackedColumn->SetWidth(fTrackOffset + where.x - fTrackStart);
 			break;
 		case kVerticalThumb:
-			ScrollTo(fScrollX, fVerticalBar.ValueForThumbAt(
-				where.y - fTrackOffset));
+			ScrollTo(fScrollX,
+				fVerticalBar.ValueForThumbAt(where.y - fTrackOffset));
 			break;
 		case kHorizontalThumb:
 			ScrollTo(fHorizontalBar.ValueForThumbAt(where.x - fTrackOffset),

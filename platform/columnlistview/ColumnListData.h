@@ -49,8 +49,8 @@ public:
 	int32 ColumnIndex(const BColumn* column) const;
 	double ColumnsWidth() const;
 	// The column's cell in view coordinates, across rows top to bottom.
-	BRect ColumnRect(int32 displayIndex, const Layout& layout,
-		double top, double bottom) const;
+	BRect ColumnRect(int32 displayIndex, const Layout& layout, double top,
+		double bottom) const;
 
 	// Sorting.
 	int CompareRows(const BRow* first, const BRow* second) const;
@@ -90,8 +90,7 @@ public:
 	void Draw(BRect update);
 	void DrawHeader(const Layout& layout, BRect update);
 	void DrawRows(const Layout& layout, BRect update);
-	void DrawSortMark(BRect cell, int32 key, bool ascending,
-		alignment align);
+	void DrawSortMark(BRect cell, int32 key, bool ascending, alignment align);
 	rgb_color RowBackground(const BRow* row, int32 index) const;
 	rgb_color RowText(const BRow* row) const;
 

@@ -11,8 +11,7 @@
 
 BColumnListView::BColumnListView(BRect rect, const char* name,
 	uint32 resizingMode, uint32 flags, border_style border,
-	bool showHorizontalScrollbar)
-	:
+	bool showHorizontalScrollbar) :
 	// Its scroll bars follow its size, so it always wants to hear of it.
 	BView(rect, name, resizingMode, flags | B_FRAME_EVENTS),
 	BInvoker(),
@@ -279,7 +278,7 @@ uint32
 BColumnListView::SelectionCommand() const
 {
 	return fData->fSelectionMessage != NULL ? fData->fSelectionMessage->what
-		: 0;
+											: 0;
 }
 
 
@@ -314,7 +313,7 @@ BColumnListView::SetFont(ColumnListViewFont font, const BFont* newFont,
 	if (newFont == NULL)
 		return;
 	BFont* target = font == B_FONT_HEADER ? &fData->fHeaderFont
-		: &fData->fRowFont;
+										  : &fData->fRowFont;
 	if ((mask & B_FONT_ALL) == B_FONT_ALL)
 		*target = *newFont;
 	else {
@@ -342,7 +341,7 @@ BColumnListView::GetFont(ColumnListViewFont font, BFont* currentFont) const
 {
 	if (currentFont != NULL)
 		*currentFont = font == B_FONT_HEADER ? fData->fHeaderFont
-			: fData->fRowFont;
+											 : fData->fRowFont;
 }
 
 
@@ -430,14 +429,15 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 				return;
 			case B_LEFT_ARROW:
 			case B_RIGHT_ARROW:
-				fData->ScrollTo(fData->fScrollX + (bytes[0] == B_LEFT_ARROW
-					? -16 : 16), fData->fScrollY);
+				fData->ScrollTo(fData->fScrollX
+						+ (bytes[0] == B_LEFT_ARROW ? -16 : 16),
+					fData->fScrollY);
 				return;
 			case B_ENTER:
 			case '\r':
 			{
 				BRow* row = fData->fFocus != NULL ? fData->fFocus
-					: fData->fSelected;
+												  : fData->fSelected;
 				fData->Invoke(fData->IndexOf(row));
 				return;
 			}

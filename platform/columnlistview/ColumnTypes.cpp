@@ -10,8 +10,7 @@
 
 
 BTitledColumn::BTitledColumn(const char* title, float width, float minWidth,
-	float maxWidth, alignment align)
-	:
+	float maxWidth, alignment align) :
 	BColumn(width, minWidth, maxWidth, align),
 	fTitle(title)
 {
@@ -85,8 +84,7 @@ BTitledColumn::FontHeight() const
 
 
 BStringColumn::BStringColumn(const char* title, float width, float minWidth,
-	float maxWidth, uint32 truncate, alignment align)
-	:
+	float maxWidth, uint32 truncate, alignment align) :
 	BTitledColumn(title, width, minWidth, maxWidth, align),
 	fTruncate(truncate)
 {
@@ -138,9 +136,8 @@ BStringColumn::AcceptsField(const BField* field) const
 }
 
 
-BIntegerColumn::BIntegerColumn(const char* title, float width,
-	float minWidth, float maxWidth, alignment align)
-	:
+BIntegerColumn::BIntegerColumn(const char* title, float width, float minWidth,
+	float maxWidth, alignment align) :
 	BTitledColumn(title, width, minWidth, maxWidth, align)
 {
 }
@@ -164,8 +161,8 @@ BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 int
 BIntegerColumn::CompareFields(BField* field1, BField* field2)
 {
-	int64 difference
-		= static_cast<int64>(static_cast<BIntegerField*>(field1)->Value())
+	int64 difference = static_cast<int64>(
+						   static_cast<BIntegerField*>(field1)->Value())
 		- static_cast<BIntegerField*>(field2)->Value();
 	return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }

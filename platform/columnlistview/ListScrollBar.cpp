@@ -14,8 +14,7 @@ const float kMinThumbLength = 16;
 }
 
 
-ListScrollBar::ListScrollBar(orientation direction)
-	:
+ListScrollBar::ListScrollBar(orientation direction) :
 	fDirection(direction),
 	fContent(0),
 	fVisible(0)
@@ -50,8 +49,8 @@ ListScrollBar::TrackBounds(float* start, float* length) const
 {
 	// The arrows are squares at the two ends; on a bar too short for them
 	// and a track they share what there is.
-	float total = fDirection == B_VERTICAL
-		? fFrame.Height() + 1 : fFrame.Width() + 1;
+	float total = fDirection == B_VERTICAL ? fFrame.Height() + 1
+										   : fFrame.Width() + 1;
 	float arrow = std::min(kThickness, std::floor(total / 2));
 	*start = (fDirection == B_VERTICAL ? fFrame.top : fFrame.left) + arrow;
 	*length = std::max(0.0f, total - 2 * arrow);
@@ -79,10 +78,9 @@ ListScrollBar::ThumbRect(double value) const
 	TrackBounds(&start, &length);
 	float thumb = ThumbLength();
 	double maximum = Maximum();
-	float offset = maximum > 0
-		? static_cast<float>(std::round((length - thumb)
-			* std::clamp(value / maximum, 0.0, 1.0)))
-		: 0;
+	float offset = maximum > 0 ? static_cast<float>(std::round((length - thumb)
+					   * std::clamp(value / maximum, 0.0, 1.0)))
+							   : 0;
 	if (fDirection == B_VERTICAL) {
 		return BRect(fFrame.left, start + offset, fFrame.right,
 			start + offset + thumb - 1);
@@ -151,10 +149,10 @@ ListScrollBar::DrawArrow(BView* view, BRect rect, bool decrement,
 
 	float cx = std::floor((rect.left + rect.right) / 2) + 0.5f;
 	float cy = std::floor((rect.top + rect.bottom) / 2) + 0.5f;
-	float s = std::max(2.0f, std::floor(std::min(rect.Width(),
-		rect.Height()) / 4));
-	view->SetHighColor(tint_color(base, Maximum() > 0
-		? B_DARKEN_MAX_TINT : B_DARKEN_2_TINT));
+	float s = std::max(2.0f,
+		std::floor(std::min(rect.Width(), rect.Height()) / 4));
+	view->SetHighColor(
+		tint_color(base, Maximum() > 0 ? B_DARKEN_MAX_TINT : B_DARKEN_2_TINT));
 	if (fDirection == B_VERTICAL) {
 		float tip = decrement ? cy - s / 2 : cy + s / 2;
 		float back = decrement ? cy + s / 2 : cy - s / 2;
@@ -185,12 +183,10 @@ ListScrollBar::Draw(BView* view, double value, Part pressed) const
 	BRect after;
 	if (fDirection == B_VERTICAL) {
 		before = BRect(fFrame.left, fFrame.top, fFrame.right, start - 1);
-		after = BRect(fFrame.left, start + length, fFrame.right,
-			fFrame.bottom);
+		after = BRect(fFrame.left, start + length, fFrame.right, fFrame.bottom);
 	} else {
 		before = BRect(fFrame.left, fFrame.top, start - 1, fFrame.bottom);
-		after = BRect(start + length, fFrame.top, fFrame.right,
-			fFrame.bottom);
+		after = BRect(start + length, fFrame.top, fFrame.right, fFrame.bottom);
 	}
 	if (before.IsValid())
 		DrawArrow(view, before, true, pressed == kDecrementArrow);
@@ -200,8 +196,8 @@ ListScrollBar::Draw(BView* view, double value, Part pressed) const
 	if (Maximum() <= 0 || length <= 0)
 		return;
 	BRect thumb = ThumbRect(value);
-	view->SetHighColor(pressed == kThumb
-		? tint_color(base, B_DARKEN_1_TINT) : base);
+	view->SetHighColor(
+		pressed == kThumb ? tint_color(base, B_DARKEN_1_TINT) : base);
 	view->FillRect(thumb);
 	view->SetHighColor(tint_color(base, B_DARKEN_3_TINT));
 	view->StrokeRect(thumb);

@@ -26,11 +26,17 @@ public:
 	ListScrollBar(orientation direction);
 
 	void SetFrame(BRect frame);
-	BRect Frame() const { return fFrame; }
+	BRect Frame() const
+	{
+		return fFrame;
+	}
 	// The content's length and the length in view.
 	void SetProportion(double contentLength, double visibleLength);
 	double Maximum() const;
-	double Visible() const { return fVisible; }
+	double Visible() const
+	{
+		return fVisible;
+	}
 
 	Part PartAt(BPoint where, double value) const;
 	BRect ThumbRect(double value) const;
@@ -44,8 +50,7 @@ public:
 private:
 	void TrackBounds(float* start, float* length) const;
 	float ThumbLength() const;
-	void DrawArrow(BView* view, BRect rect, bool decrement,
-		bool pressed) const;
+	void DrawArrow(BView* view, BRect rect, bool decrement, bool pressed) const;
 
 	orientation fDirection;
 	BRect fFrame;

@@ -15,8 +15,7 @@ const size_t kMinGapToClose = 1024;
 }
 
 
-RowList::RowList()
-	:
+RowList::RowList() :
 	fStart(0),
 	fHeight(0),
 	fMixedHeights(false)
@@ -183,8 +182,8 @@ RowList::IndexAt(double y) const
 	if (!fMixedHeights) {
 		if (fHeight <= 0)
 			return 0;
-		index = static_cast<int32>(std::min<double>(std::floor(y / fHeight),
-			count - 1));
+		index = static_cast<int32>(
+			std::min<double>(std::floor(y / fHeight), count - 1));
 	} else {
 		// The last row whose top is at or above y.
 		int32 low = 0;

@@ -23,10 +23,22 @@ public:
 		return static_cast<int32>(fRows.size() - fStart);
 	}
 
-	BRow* At(int32 index) const { return fRows[fStart + index]; }
-	BRow* Last() const { return fRows.back(); }
-	BRow** Begin() { return fRows.data() + fStart; }
-	BRow** End() { return fRows.data() + fRows.size(); }
+	BRow* At(int32 index) const
+	{
+		return fRows[fStart + index];
+	}
+	BRow* Last() const
+	{
+		return fRows.back();
+	}
+	BRow** Begin()
+	{
+		return fRows.data() + fStart;
+	}
+	BRow** End()
+	{
+		return fRows.data() + fRows.size();
+	}
 
 	void Append(BRow* row);
 	void Insert(int32 index, BRow* row);

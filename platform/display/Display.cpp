@@ -29,8 +29,10 @@ float sHeadlessHeight = 768;
 [[noreturn]] void
 NoDisplay(const char* reason)
 {
-	fprintf(stderr, "%s: no display available: %s. Set DISPLAY to an X server"
-		" (or run under Xvfb).\n", program_invocation_short_name, reason);
+	fprintf(stderr,
+		"%s: no display available: %s. Set DISPLAY to an X server"
+		" (or run under Xvfb).\n",
+		program_invocation_short_name, reason);
 	fflush(stderr);
 	// Other threads may be running; nothing of theirs is to be finished.
 	_exit(1);
@@ -46,8 +48,8 @@ Display::Get()
 	if (sDisplay != NULL)
 		return sDisplay;
 	if (sHeadless.load()) {
-		sDisplay = new HeadlessDisplay(BRect(0, 0, sHeadlessWidth - 1,
-			sHeadlessHeight - 1));
+		sDisplay = new HeadlessDisplay(
+			BRect(0, 0, sHeadlessWidth - 1, sHeadlessHeight - 1));
 		return sDisplay;
 	}
 	std::string reason;
@@ -120,8 +122,7 @@ Display::CurrentModifiers()
 }
 
 
-Display::Display()
-	:
+Display::Display() :
 	fActive(NULL),
 	fShowCount(0)
 {
@@ -467,8 +468,8 @@ Display::ShownWindows()
 		for (auto& entry : fWindows) {
 			const Record& record = entry.second;
 			if (record.shown && record.type != B_MENU_WINDOW)
-				shown.push_back(ShownWindow{record.window, record.title,
-					record.showOrder});
+				shown.push_back(
+					ShownWindow{record.window, record.title, record.showOrder});
 		}
 	}
 	std::sort(shown.begin(), shown.end(),
@@ -497,7 +498,7 @@ Display::WriteFramePNG(BWindow* window, const char* path)
 	if (record == NULL)
 		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> frame(record->surface->FrameLock());
-	cairo_status_t status = cairo_surface_write_to_png(
-		record->surface->Surface(), path);
+	cairo_status_t status
+		= cairo_surface_write_to_png(record->surface->Surface(), path);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_ERROR;
 }

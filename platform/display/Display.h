@@ -128,8 +128,8 @@ protected:
 	virtual void BackendTitle(Record& record) = 0;
 	virtual void BackendFrame(Record& record) = 0;
 	virtual void BackendActivate(Record& record) = 0;
-	virtual void BackendPresent(Record& record,
-		const std::vector<BRect>& rects) = 0;
+	virtual void BackendPresent(Record& record, const std::vector<BRect>& rects)
+		= 0;
 	virtual void BackendRaise(Record& record) = 0;
 	// A refresh was asked for: wake the refresh clock.
 	virtual void WakeForRefresh() = 0;

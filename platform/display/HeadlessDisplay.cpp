@@ -9,8 +9,7 @@ const std::chrono::microseconds kRefreshPeriod(16667);
 }
 
 
-HeadlessDisplay::HeadlessDisplay(BRect screen)
-	:
+HeadlessDisplay::HeadlessDisplay(BRect screen) :
 	fWake(false),
 	fStopping(false),
 	fScreen(screen)
@@ -41,13 +40,34 @@ HeadlessDisplay::SetScreenFrame(BRect frame)
 }
 
 
-void HeadlessDisplay::BackendAdd(Record&) {}
-void HeadlessDisplay::BackendRemove(Record&) {}
-void HeadlessDisplay::BackendShow(Record&) {}
-void HeadlessDisplay::BackendTitle(Record&) {}
-void HeadlessDisplay::BackendFrame(Record&) {}
-void HeadlessDisplay::BackendActivate(Record&) {}
-void HeadlessDisplay::BackendRaise(Record&) {}
+void
+HeadlessDisplay::BackendAdd(Record&)
+{
+}
+void
+HeadlessDisplay::BackendRemove(Record&)
+{
+}
+void
+HeadlessDisplay::BackendShow(Record&)
+{
+}
+void
+HeadlessDisplay::BackendTitle(Record&)
+{
+}
+void
+HeadlessDisplay::BackendFrame(Record&)
+{
+}
+void
+HeadlessDisplay::BackendActivate(Record&)
+{
+}
+void
+HeadlessDisplay::BackendRaise(Record&)
+{
+}
 
 
 void

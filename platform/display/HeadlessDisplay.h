@@ -15,7 +15,10 @@ public:
 	virtual ~HeadlessDisplay();
 
 	virtual BRect ScreenFrame();
-	virtual bool IsHeadless() const { return true; }
+	virtual bool IsHeadless() const
+	{
+		return true;
+	}
 	void SetScreenFrame(BRect frame);
 
 protected:

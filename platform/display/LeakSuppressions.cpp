@@ -9,6 +9,5 @@ extern "C" const char*
 __lsan_default_suppressions()
 {
 	return "leak:libfontconfig.so\n"
-		"leak:libdbus-1.so\n";
+		   "leak:libdbus-1.so\n";
 }
-

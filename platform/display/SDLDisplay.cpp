@@ -120,8 +120,7 @@ SDLDisplay::Start(std::string* reason)
 }
 
 
-SDLDisplay::SDLDisplay()
-	:
+SDLDisplay::SDLDisplay() :
 	fReady(false),
 	fQuitting(false),
 	fWakePending(false),
@@ -162,7 +161,8 @@ SDLDisplay::Queue(Command command)
 }
 
 
-void SDLDisplay::BackendAdd(Record& record)
+void
+SDLDisplay::BackendAdd(Record& record)
 {
 	Queue(Command{kCreate, record.window, NULL, {}});
 }
@@ -258,8 +258,8 @@ SDLDisplay::Run(std::promise<std::string>* started)
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 		std::string error = SDL_GetError();
-		started->set_value(error.empty() ? "the video system did not start"
-			: error);
+		started->set_value(
+			error.empty() ? "the video system did not start" : error);
 		return;
 	}
 	fWakeEvent = SDL_RegisterEvents(1);
@@ -284,12 +284,13 @@ SDLDisplay::Run(std::promise<std::string>* started)
 		int timeout = -1;
 		if (fRefreshWanted.load()) {
 			auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-				nextRefresh - Clock::now()).count();
+				nextRefresh - Clock::now())
+							.count();
 			timeout = wait > 0 ? int(wait) : 0;
 		}
 		SDL_Event event;
 		bool got = timeout < 0 ? SDL_WaitEvent(&event) == 1
-			: SDL_WaitEventTimeout(&event, timeout) == 1;
+							   : SDL_WaitEventTimeout(&event, timeout) == 1;
 		if (got) {
 			HandleEvent(event);
 			while (SDL_PollEvent(&event) == 1)
@@ -308,7 +309,8 @@ SDLDisplay::Run(std::promise<std::string>* started)
 		std::lock_guard<std::mutex> lock(fLock);
 		for (auto& entry : fWindows) {
 			if (entry.second.backend != NULL)
-				SDL_DestroyWindow(static_cast<SDL_Window*>(entry.second.backend));
+				SDL_DestroyWindow(
+					static_cast<SDL_Window*>(entry.second.backend));
 			entry.second.backend = NULL;
 		}
 	}
@@ -437,9 +439,11 @@ SDLDisplay::Present(Record& record, const std::vector<BRect>* rects)
 	cairo_surface_t* frame = record.surface->Surface();
 	int width = cairo_image_surface_get_width(frame);
 	int height = cairo_image_surface_get_height(frame);
-	SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-		cairo_image_surface_get_data(frame), width, height, 32,
-		cairo_image_surface_get_stride(frame), SDL_PIXELFORMAT_RGB888);
+	SDL_Surface* source
+		= SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(
+												 frame),
+			width, height, 32, cairo_image_surface_get_stride(frame),
+			SDL_PIXELFORMAT_RGB888);
 	if (source == NULL)
 		return;
 
@@ -453,8 +457,8 @@ SDLDisplay::Present(Record& record, const std::vector<BRect>* rects)
 			int right = std::min(width - 1, int(std::ceil(rect.right)));
 			int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
 			if (left <= right && top <= bottom)
-				areas.push_back(SDL_Rect{left, top, right - left + 1,
-					bottom - top + 1});
+				areas.push_back(
+					SDL_Rect{left, top, right - left + 1, bottom - top + 1});
 		}
 	}
 	for (SDL_Rect& area : areas) {
@@ -491,8 +495,9 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 			BWindow* window = WindowFor(event.motion.windowID);
 			if (window != NULL) {
 				fButtons = ButtonsOf(event.motion.state);
-				DeliverInput(window, MouseMessage(B_MOUSE_MOVED,
-					BPoint(event.motion.x, event.motion.y), fButtons));
+				DeliverInput(window,
+					MouseMessage(B_MOUSE_MOVED,
+						BPoint(event.motion.x, event.motion.y), fButtons));
 			}
 			break;
 		}
@@ -526,7 +531,8 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 			message->AddInt64("when", system_time());
 			message->AddPoint("where", BPoint(x, y));
 			float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-				? -1 : 1;
+				? -1
+				: 1;
 			// Positive deltas scroll down and right.
 			message->AddFloat("be:wheel_delta_x",
 				direction * event.wheel.preciseX);
@@ -566,8 +572,8 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 				Record* record = Find(window);
 				if (record == NULL || record->backend == NULL)
 					return;
-				SDL_Window* sdlWindow
-					= static_cast<SDL_Window*>(record->backend);
+				SDL_Window* sdlWindow = static_cast<SDL_Window*>(
+					record->backend);
 				int x;
 				int y;
 				int width;
@@ -624,8 +630,8 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 				if (BlockedByModal(*record)) {
 					Record* modal = TopModal();
 					if (modal->backend != NULL)
-						SDL_RaiseWindow(static_cast<SDL_Window*>(
-							modal->backend));
+						SDL_RaiseWindow(
+							static_cast<SDL_Window*>(modal->backend));
 				}
 				SetActive(record);
 			} else if (fActive == window)

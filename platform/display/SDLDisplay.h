@@ -24,7 +24,10 @@ public:
 	virtual ~SDLDisplay();
 
 	virtual BRect ScreenFrame();
-	virtual bool IsHeadless() const { return false; }
+	virtual bool IsHeadless() const
+	{
+		return false;
+	}
 
 protected:
 	virtual void BackendAdd(Record& record);

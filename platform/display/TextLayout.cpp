@@ -32,8 +32,7 @@ TextLayout::ForThisThread()
 }
 
 
-TextLayout::TextLayout()
-	:
+TextLayout::TextLayout() :
 	fContext(pango_font_map_create_context(pango_cairo_font_map_get_default())),
 	fLastData(NULL),
 	fCacheEnabled(true)
@@ -71,8 +70,7 @@ TextLayout::KeyOf(const BFont& font)
 	char style[B_FONT_STYLE_LENGTH + 1];
 	font.GetFamilyAndStyle(family, style);
 	char size[32];
-	snprintf(size, sizeof(size), "|%g|%u|", font.Size(),
-		unsigned(font.Face()));
+	snprintf(size, sizeof(size), "|%g|%u|", font.Size(), unsigned(font.Face()));
 	fFontKey.assign(family);
 	fFontKey.append("|").append(style).append(size);
 	return fFontKey;
@@ -196,7 +194,8 @@ TextLayout::MakeRuns(Entry& entry)
 		PangoGlyphItem* run = static_cast<PangoGlyphItem*>(item->data);
 		PangoFont* font = run->item->analysis.font;
 		cairo_scaled_font_t* scaled = font != NULL && PANGO_IS_CAIRO_FONT(font)
-			? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)) : NULL;
+			? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font))
+			: NULL;
 		if (scaled == NULL) {
 			ReleaseRuns(entry);
 			return;

@@ -27,8 +27,7 @@ public:
 	// current source; returns the width drawn.
 	float Draw(cairo_t* context, const BFont& font, const char* text,
 		int32 length, float x, float y);
-	void Truncate(const BFont& font, BString* inOut, uint32 mode,
-		float width);
+	void Truncate(const BFont& font, BString* inOut, uint32 mode, float width);
 
 	// For the benchmarks: with the cache off every call lays out anew.
 	void SetCacheEnabled(bool enabled);

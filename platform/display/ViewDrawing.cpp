@@ -5,8 +5,7 @@
 #include <cmath>
 
 
-ViewDrawing::ViewDrawing()
-	:
+ViewDrawing::ViewDrawing() :
 	fContext(NULL),
 	fUpdate(NULL),
 	fView(NULL),

@@ -19,8 +19,7 @@ PixelAligned(BRect rect)
 }
 
 
-WindowSurface::WindowSurface(BWindow* window, BRect bounds)
-	:
+WindowSurface::WindowSurface(BWindow* window, BRect bounds) :
 	fWindow(window),
 	fSurface(NULL),
 	fContext(NULL),
@@ -44,8 +43,7 @@ WindowSurface::~WindowSurface()
 void
 WindowSurface::CreateSurface()
 {
-	fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, fWidth,
-		fHeight);
+	fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, fWidth, fHeight);
 	fContext = cairo_create(fSurface);
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0,
@@ -136,8 +134,7 @@ WindowSurface::GeometryChanged()
 }
 
 
-WindowSurface::Scope::Scope(WindowSurface* surface, BView* view)
-	:
+WindowSurface::Scope::Scope(WindowSurface* surface, BView* view) :
 	fSurface(surface),
 	fContext(NULL),
 	fLocked(false)
@@ -206,8 +203,8 @@ WindowSurface::Update(std::vector<BRect>* rects)
 				rect.Height() + 1);
 		}
 		rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-		cairo_set_source_rgb(fContext, panel.red / 255.0,
-			panel.green / 255.0, panel.blue / 255.0);
+		cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0,
+			panel.blue / 255.0);
 		cairo_fill(fContext);
 		cairo_restore(fContext);
 

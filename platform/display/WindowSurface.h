@@ -40,7 +40,10 @@ public:
 		Scope(WindowSurface* surface, BView* view);
 		~Scope();
 
-		cairo_t* Context() const { return fContext; }
+		cairo_t* Context() const
+		{
+			return fContext;
+		}
 
 	private:
 		WindowSurface* fSurface;
@@ -51,12 +54,30 @@ public:
 	// Geometry changed somewhere: forget the prepared view.
 	void GeometryChanged();
 
-	std::mutex& FrameLock() { return fFrameLock; }
-	cairo_surface_t* Surface() const { return fSurface; }
-	int32 Width() const { return fWidth; }
-	int32 Height() const { return fHeight; }
-	int64 CountRedraws() const { return fRedraws; }
-	bool IsUpdating() const { return fUpdating; }
+	std::mutex& FrameLock()
+	{
+		return fFrameLock;
+	}
+	cairo_surface_t* Surface() const
+	{
+		return fSurface;
+	}
+	int32 Width() const
+	{
+		return fWidth;
+	}
+	int32 Height() const
+	{
+		return fHeight;
+	}
+	int64 CountRedraws() const
+	{
+		return fRedraws;
+	}
+	bool IsUpdating() const
+	{
+		return fUpdating;
+	}
 
 private:
 	enum {

@@ -86,15 +86,15 @@ WrapText(const char* text, float width, const BFont& font)
 				line = word;
 			// A single word too wide for a line: cut it at character
 			// boundaries.
-			while (font.StringWidth(line.String()) > width
-				&& line.Length() > 1) {
+			while (
+				font.StringWidth(line.String()) > width && line.Length() > 1) {
 				int32 cut = line.Length();
 				while (cut > 1) {
 					cut--;
 					while (cut > 1 && (uint8(line.ByteAt(cut)) & 0xc0) == 0x80)
 						cut--;
 					if (font.StringWidth(BString(line.String(), cut).String())
-							<= width)
+						<= width)
 						break;
 				}
 				lines.push_back(BString(line.String(), cut));
@@ -108,7 +108,7 @@ WrapText(const char* text, float width, const BFont& font)
 	};
 
 	const char* start = text != NULL ? text : "";
-	for (const char* p = start; ; p++) {
+	for (const char* p = start;; p++) {
 		if (*p == '\n' || *p == '\0') {
 			flushParagraph(BString(start, int32(p - start)));
 			if (*p == '\0')
@@ -124,8 +124,7 @@ WrapText(const char* text, float width, const BFont& font)
 class AlertView : public BView {
 public:
 	AlertView(BRect frame, alert_type type, std::vector<BString> lines,
-		float textLeft)
-		:
+		float textLeft) :
 		BView(frame, "alert", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
 		fType(type),
 		fLines(std::move(lines)),
@@ -140,8 +139,8 @@ public:
 			kMargin + kIconSize - 1));
 		font_height height;
 		GetFontHeight(&height);
-		float lineHeight = ceilf(height.ascent + height.descent
-			+ height.leading);
+		float lineHeight = ceilf(
+			height.ascent + height.descent + height.leading);
 		SetHighColor(ui_color(B_PANEL_TEXT_COLOR));
 		SetLowColor(ViewColor());
 		float y = kMargin + ceilf(height.ascent);
@@ -240,21 +239,17 @@ struct BAlert::Data {
 
 BAlert::BAlert(const char* title, const char* text, const char* button1,
 	const char* button2, const char* button3, button_width width,
-	alert_type type)
-	:
-	BAlert(title, text, button1, button2, button3, width, B_EVEN_SPACING,
-		type)
+	alert_type type) :
+	BAlert(title, text, button1, button2, button3, width, B_EVEN_SPACING, type)
 {
 }
 
 
 BAlert::BAlert(const char* title, const char* text, const char* button1,
 	const char* button2, const char* button3, button_width width,
-	button_spacing spacing, alert_type type)
-	:
+	button_spacing spacing, alert_type type) :
 	BWindow(BRect(0, 0, kMinimumWidth - 1, 99), title, B_MODAL_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
-			| B_NOT_MINIMIZABLE),
+		B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
 	fAlertData(new Data)
 {
 	fAlertData->text = text != NULL ? text : "";
@@ -276,8 +271,9 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 	for (const char* label : labels) {
 		float labelWidth = ceilf(font->StringWidth(label))
 			+ kButtonLabelPadding;
-		widths.push_back(width == B_WIDTH_FROM_LABEL ? labelWidth
-			: std::max(kUsualButtonWidth, labelWidth));
+		widths.push_back(width == B_WIDTH_FROM_LABEL
+				? labelWidth
+				: std::max(kUsualButtonWidth, labelWidth));
 	}
 	if (width == B_WIDTH_FROM_WIDEST) {
 		float widest = *std::max_element(widths.begin(), widths.end());
@@ -299,8 +295,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 	font_height height;
 	font->GetHeight(&height);
 	float lineHeight = ceilf(height.ascent + height.descent + height.leading);
-	float contentBottom = std::max(
-		type == B_EMPTY_ALERT ? 0 : kMargin + kIconSize,
+	float contentBottom = std::max(type == B_EMPTY_ALERT ? 0
+														 : kMargin + kIconSize,
 		kMargin + lineHeight * lines.size());
 
 	AlertView* view = new AlertView(BRect(0, 0, alertWidth - 1, 99), type,
@@ -317,8 +313,9 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 		BString name("button");
 		name << i;
 		BButton* button = new BButton(BRect(left, buttonTop,
-			left + widths[i] - 1, buttonTop + 20), name.String(), labels[i],
-			message, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+										  left + widths[i] - 1, buttonTop + 20),
+			name.String(), labels[i], message,
+			B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 		buttons[i] = button;
 		buttonHeight = button->Bounds().Height() + 1;
 		x -= kButtonGap;
@@ -339,8 +336,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 	// Where alerts usually sit: centred across, a little above the middle.
 	BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
 	float left = screen.left + floorf((screen.Width() + 1 - alertWidth) / 2);
-	float top = screen.top + floorf((screen.Height() + 1) * 0.4f
-		- alertHeight / 2);
+	float top = screen.top
+		+ floorf((screen.Height() + 1) * 0.4f - alertHeight / 2);
 	MoveTo(std::max(left, screen.left), std::max(top, screen.top));
 }
 

@@ -20,8 +20,7 @@ class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,
 		const char* button2 = NULL, const char* button3 = NULL,
-		button_width width = B_WIDTH_AS_USUAL,
-		alert_type type = B_INFO_ALERT);
+		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
 	BAlert(const char* title, const char* text, const char* button1,
 		const char* button2, const char* button3, button_width width,
 		button_spacing spacing, alert_type type = B_INFO_ALERT);

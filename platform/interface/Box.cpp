@@ -12,8 +12,7 @@ const float kLabelInset = 8;
 
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	border_style border)
-	:
+	border_style border) :
 	BView(frame, name, resizingMode, flags),
 	fLabel(NULL),
 	fBorder(border)
@@ -67,7 +66,8 @@ BBox::InnerFrame()
 {
 	BRect frame = Bounds();
 	float inset = fBorder == B_FANCY_BORDER ? 2
-		: fBorder == B_PLAIN_BORDER ? 1 : 0;
+		: fBorder == B_PLAIN_BORDER         ? 1
+											: 0;
 	frame.InsetBy(inset, inset);
 	if (fLabel != NULL) {
 		font_height height;

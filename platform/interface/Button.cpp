@@ -24,8 +24,7 @@ LabelHeight(const BView* view, font_height* height)
 
 
 BButton::BButton(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fDefault(false),
 	fPressed(false)
@@ -108,8 +107,9 @@ BButton::Draw(BRect)
 	float x = floorf((bounds.Width() + 1 - StringWidth(Label())) / 2);
 	float y = floorf((bounds.Height() + 1 - textHeight) / 2 + height.ascent);
 	SetLowColor(fill);
-	SetHighColor(IsEnabled() ? ui_color(B_CONTROL_TEXT_COLOR)
-		: tint_color(ui_color(B_CONTROL_TEXT_COLOR), B_LIGHTEN_1_TINT));
+	SetHighColor(IsEnabled()
+			? ui_color(B_CONTROL_TEXT_COLOR)
+			: tint_color(ui_color(B_CONTROL_TEXT_COLOR), B_LIGHTEN_1_TINT));
 	DrawString(Label(), BPoint(x, y));
 }
 
@@ -127,8 +127,7 @@ BButton::MouseDown(BPoint where)
 
 
 void
-BButton::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (!IsTracking()) {
 		BControl::MouseMoved(where, transit, dragMessage);

@@ -12,8 +12,7 @@ const float kLabelGap = 6;
 
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fPressed(false)
 {
@@ -42,15 +41,17 @@ BCheckBox::Draw(BRect)
 		text = tint_color(text, B_LIGHTEN_1_TINT);
 	}
 
-	SetHighColor(fPressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR),
-		B_DARKEN_1_TINT) : ui_color(B_CONTROL_BACKGROUND_COLOR));
+	SetHighColor(fPressed
+			? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
+			: ui_color(B_CONTROL_BACKGROUND_COLOR));
 	FillRect(box);
 	SetHighColor(IsFocus() ? ui_color(B_NAVIGATION_BASE_COLOR) : border);
 	StrokeRect(box);
 
 	if (Value() != B_CONTROL_OFF) {
 		// A tick, two strokes two pixels thick.
-		SetHighColor(IsEnabled() ? ui_color(B_CONTROL_HIGHLIGHT_COLOR) : border);
+		SetHighColor(
+			IsEnabled() ? ui_color(B_CONTROL_HIGHLIGHT_COLOR) : border);
 		SetPenSize(2);
 		BPoint a(box.left + 3, box.top + 6);
 		BPoint b(box.left + 5, box.bottom - 3);
@@ -86,8 +87,7 @@ BCheckBox::MouseDown(BPoint where)
 
 
 void
-BCheckBox::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BCheckBox::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	if (!IsTracking()) {
 		BControl::MouseMoved(where, transit, dragMessage);

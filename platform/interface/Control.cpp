@@ -8,8 +8,7 @@
 
 
 BControl::BControl(BRect frame, const char* name, const char* label,
-	BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	BInvoker(message, NULL),
 	fLabel(label != NULL ? strdup(label) : NULL),
@@ -184,8 +183,7 @@ BControl::MouseUp(BPoint where)
 
 
 void
-BControl::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BControl::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	BView::MouseMoved(where, transit, dragMessage);
 }

@@ -40,8 +40,7 @@ const BFont* be_bold_font = &sBoldFont;
 const BFont* be_fixed_font = &sFixedFont;
 
 
-BFont::BFont()
-	:
+BFont::BFont() :
 	fSize(10),
 	fFace(B_REGULAR_FACE)
 {
@@ -56,8 +55,7 @@ BFont::BFont(const BFont& font)
 }
 
 
-BFont::BFont(const BFont* font)
-	:
+BFont::BFont(const BFont* font) :
 	BFont()
 {
 	if (font != NULL)
@@ -115,7 +113,7 @@ BFont::SetFamilyAndStyle(const char* family, const char* style)
 	if (style != NULL) {
 		CopyName(fStyle, style, B_FONT_STYLE_LENGTH);
 		fFace = strcasestr(style, "bold") != NULL ? B_BOLD_FACE
-			: B_REGULAR_FACE;
+												  : B_REGULAR_FACE;
 		if (strcasestr(style, "italic") != NULL
 			|| strcasestr(style, "oblique") != NULL)
 			fFace |= B_ITALIC_FACE;

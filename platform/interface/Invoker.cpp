@@ -5,8 +5,7 @@
 #include <Message.h>
 
 
-BInvoker::BInvoker()
-	:
+BInvoker::BInvoker() :
 	fMessage(NULL),
 	fPendingHandler(NULL)
 {
@@ -14,8 +13,7 @@ BInvoker::BInvoker()
 
 
 BInvoker::BInvoker(BMessage* message, const BHandler* handler,
-	const BLooper* looper)
-	:
+	const BLooper* looper) :
 	fMessage(message),
 	fPendingHandler(NULL)
 {
@@ -23,8 +21,7 @@ BInvoker::BInvoker(BMessage* message, const BHandler* handler,
 }
 
 
-BInvoker::BInvoker(BMessage* message, BMessenger target)
-	:
+BInvoker::BInvoker(BMessage* message, BMessenger target) :
 	fMessage(message),
 	fMessenger(target),
 	fPendingHandler(NULL)

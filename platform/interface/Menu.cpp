@@ -15,8 +15,7 @@
 using namespace MenuMetrics;
 
 
-BMenu::BMenu(const char* name, menu_layout layout)
-	:
+BMenu::BMenu(const char* name, menu_layout layout) :
 	BView(BRect(0, 0, 0, 0), name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
 	fSuperitem(NULL),
 	fLayout(layout),
@@ -33,8 +32,7 @@ BMenu::BMenu(const char* name, menu_layout layout)
 
 
 BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags,
-	menu_layout layout, bool resizeToFit)
-	:
+	menu_layout layout, bool resizeToFit) :
 	BView(frame, name, resizingMode, flags),
 	fSuperitem(NULL),
 	fLayout(layout),
@@ -561,9 +559,8 @@ BMenu::FillSnapshot(BMessage* snapshot)
 
 
 status_t
-BMenu::OpenWindow(BPoint where, float minWidth, BMessenger owner,
-	int32 serial, std::shared_ptr<MenuResult> result, BRect* screenFrame,
-	bool highlightFirst)
+BMenu::OpenWindow(BPoint where, float minWidth, BMessenger owner, int32 serial,
+	std::shared_ptr<MenuResult> result, BRect* screenFrame, bool highlightFirst)
 {
 	CloseWindow();
 	fOpenMinWidth = minWidth;
@@ -732,8 +729,8 @@ BMenu::RunShortcut(uint32 key, uint32 modifiers)
 			continue;
 		}
 		if (item->fShortcut == 0 || key > 0x7f
-			|| tolower(int(key)) != tolower(
-				static_cast<unsigned char>(item->fShortcut)))
+			|| tolower(int(key))
+				!= tolower(static_cast<unsigned char>(item->fShortcut)))
 			continue;
 		// Shift may come along with a letter; the option key must match.
 		uint32 wanted = item->fModifiers & kExtra;

@@ -26,8 +26,7 @@ const float kClickSlop = 3;
 // window losing the focus.
 class MenuBarFilter : public BMessageFilter {
 public:
-	MenuBarFilter(BMenuBar* bar)
-		:
+	MenuBarFilter(BMenuBar* bar) :
 		BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE),
 		fBar(bar)
 	{
@@ -71,8 +70,7 @@ private:
 
 
 BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode,
-	menu_layout layout, bool resizeToFit)
-	:
+	menu_layout layout, bool resizeToFit) :
 	BMenu(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS, layout,
 		resizeToFit),
 	fBorder(B_BORDER_FRAME),
@@ -219,8 +217,7 @@ BMenuBar::MouseUp(BPoint where)
 
 
 void
-BMenuBar::MouseMoved(BPoint where, uint32 transit,
-	const BMessage* dragMessage)
+BMenuBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
 	// While the button is held after opening, the pointer comes here; the
 	// open menu still follows it.
@@ -423,8 +420,8 @@ BMenuBar::OpenSubmenu(BMessage* message)
 	if (item == NULL || item->Submenu() == NULL || !item->IsEnabled()
 		|| !menu->IsEnabledInTree() || item->Submenu()->CountItems() == 0)
 		return;
-	item->Submenu()->OpenWindow(where, 0, BMessenger(this), fSerial, NULL,
-		NULL, message->GetBool("keyboard", false));
+	item->Submenu()->OpenWindow(where, 0, BMessenger(this), fSerial, NULL, NULL,
+		message->GetBool("keyboard", false));
 }
 
 

@@ -35,8 +35,7 @@ FieldHeight(const BView* view)
 // label, and opens the menu with the marked item over itself.
 class MenuFieldBar : public BMenuBar {
 public:
-	MenuFieldBar(BRect frame, BMenuField* field)
-		:
+	MenuFieldBar(BRect frame, BMenuField* field) :
 		BMenuBar(frame, "_field_bar_", B_FOLLOW_LEFT | B_FOLLOW_TOP,
 			B_ITEMS_IN_ROW, true),
 		fField(field)
@@ -68,9 +67,8 @@ public:
 				B_LIGHTEN_1_TINT);
 		SetHighColor(face);
 		FillRect(bounds);
-		rgb_color border = fField->IsFocus()
-			? ui_color(B_NAVIGATION_BASE_COLOR)
-			: ui_color(B_CONTROL_BORDER_COLOR);
+		rgb_color border = fField->IsFocus() ? ui_color(B_NAVIGATION_BASE_COLOR)
+											 : ui_color(B_CONTROL_BORDER_COLOR);
 		SetHighColor(border);
 		StrokeRect(bounds);
 
@@ -83,8 +81,8 @@ public:
 			font_height height;
 			GetFontHeight(&height);
 			float textHeight = ceilf(height.ascent + height.descent);
-			float baseline = floorf((bounds.Height() + 1 - textHeight) / 2
-				+ height.ascent);
+			float baseline = floorf(
+				(bounds.Height() + 1 - textHeight) / 2 + height.ascent);
 			BString label(item->Label());
 			TruncateString(&label, B_TRUNCATE_END,
 				bounds.Width() - kArrowArea - kRowItemPadding);
@@ -128,8 +126,7 @@ private:
 
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label,
-	BMenu* menu, uint32 resizingMode, uint32 flags)
-	:
+	BMenu* menu, uint32 resizingMode, uint32 flags) :
 	BView(frame, name, resizingMode, flags),
 	fLabel(label != NULL ? strdup(label) : NULL),
 	fMenu(menu),
@@ -143,7 +140,8 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label,
 	ResizeTo(Bounds().Width(), FieldHeight(this) - 1);
 
 	fMenuBar = new MenuFieldBar(BRect(fDivider, 0, fDivider + kArrowArea,
-		Bounds().bottom), this);
+									Bounds().bottom),
+		this);
 	if (fMenu != NULL)
 		fMenuBar->AddItem(new BMenuItem(fMenu));
 	AddChild(fMenuBar);
@@ -267,8 +265,8 @@ BMenuField::Draw(BRect)
 	font_height height;
 	GetFontHeight(&height);
 	float textHeight = ceilf(height.ascent + height.descent);
-	float baseline = floorf((Bounds().Height() + 1 - textHeight) / 2
-		+ height.ascent);
+	float baseline = floorf(
+		(Bounds().Height() + 1 - textHeight) / 2 + height.ascent);
 	float width = StringWidth(fLabel);
 	float x = 0;
 	if (fAlignment == B_ALIGN_RIGHT)

@@ -15,8 +15,7 @@ using namespace MenuMetrics;
 
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
-	uint32 modifiers)
-	:
+	uint32 modifiers) :
 	BInvoker(message, NULL),
 	fLabel(strdup(label != NULL ? label : "")),
 	fSubmenu(NULL),
@@ -30,11 +29,10 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut,
 }
 
 
-BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-	:
+BMenuItem::BMenuItem(BMenu* submenu, BMessage* message) :
 	BInvoker(message, NULL),
-	fLabel(strdup(submenu != NULL && submenu->Name() != NULL
-		? submenu->Name() : "")),
+	fLabel(strdup(
+		submenu != NULL && submenu->Name() != NULL ? submenu->Name() : "")),
 	fSubmenu(submenu),
 	fSuper(NULL),
 	fModifiers(0),
@@ -232,7 +230,7 @@ BMenuItem::GetContentSize(float* width, float* height)
 	float textHeight = TextHeight(&ascent);
 	if (width != NULL) {
 		*width = fSuper != NULL ? fSuper->StringWidth(fLabel)
-			: be_plain_font->StringWidth(fLabel);
+								: be_plain_font->StringWidth(fLabel);
 	}
 	if (height != NULL)
 		*height = textHeight;
@@ -259,9 +257,10 @@ BMenuItem::ContentLocation() const
 	float ascent;
 	float textHeight = TextHeight(&ascent);
 	float left = fSuper != NULL && fSuper->Layout() == B_ITEMS_IN_ROW
-		? kRowItemPadding : kLabelLeft - kBorder;
-	return BPoint(fBounds.left + left, floorf(fBounds.top
-		+ (fBounds.Height() + 1 - textHeight) / 2 + ascent));
+		? kRowItemPadding
+		: kLabelLeft - kBorder;
+	return BPoint(fBounds.left + left,
+		floorf(fBounds.top + (fBounds.Height() + 1 - textHeight) / 2 + ascent));
 }
 
 
@@ -329,8 +328,7 @@ BMenuItem::ShortcutLabel() const
 }
 
 
-BSeparatorItem::BSeparatorItem()
-	:
+BSeparatorItem::BSeparatorItem() :
 	BMenuItem("", NULL)
 {
 	BMenuItem::SetEnabled(false);

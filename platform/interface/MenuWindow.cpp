@@ -38,8 +38,7 @@ MenuResult::Wait()
 // Draws the copy of the items and tracks the pointer and the keys over it.
 class MenuView : public BView {
 public:
-	MenuView(BRect bounds, MenuWindow* window)
-		:
+	MenuView(BRect bounds, MenuWindow* window) :
 		BView(bounds, "menu", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
 		fWindow(window),
 		fHighlight(-1)
@@ -50,7 +49,7 @@ public:
 	void SetEntries(const BMessage& snapshot)
 	{
 		fEntries.clear();
-		for (int32 i = 0; ; i++) {
+		for (int32 i = 0;; i++) {
 			Entry entry;
 			const char* label;
 			if (snapshot.FindString("label", i, &label) != B_OK)
@@ -296,10 +295,8 @@ private:
 };
 
 
-MenuWindow::MenuWindow(BRect frame, const BMessage& snapshot,
-	BMessenger owner, const BMenu* menu, int32 serial,
-	std::shared_ptr<MenuResult> result)
-	:
+MenuWindow::MenuWindow(BRect frame, const BMessage& snapshot, BMessenger owner,
+	const BMenu* menu, int32 serial, std::shared_ptr<MenuResult> result) :
 	BWindow(frame, "menu", B_MENU_WINDOW,
 		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE
 			| B_AVOID_FOCUS),
@@ -421,8 +418,9 @@ MenuWindow::OpenSubmenu(int32 index, float top, bool byKeyboard)
 	open.AddInt32("serial", fSerial);
 	open.AddBool("keyboard", byKeyboard);
 	// The submenu's first item lines up with its item here.
-	open.AddPoint("where", ConvertToScreen(BPoint(Bounds().right + 1,
-		top - MenuMetrics::kBorder - MenuMetrics::kColumnPadding)));
+	open.AddPoint("where",
+		ConvertToScreen(BPoint(Bounds().right + 1,
+			top - MenuMetrics::kBorder - MenuMetrics::kColumnPadding)));
 	fOwner.SendMessage(&open);
 }
 

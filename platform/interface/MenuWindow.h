@@ -46,17 +46,17 @@ enum {
 
 // Geometry shared by the layout (owner side) and the drawing (menu side).
 namespace MenuMetrics {
-	const float kBorder = 1;
-	const float kColumnPadding = 3;
-	const float kLabelLeft = 22;
-	const float kRightPadding = 14;
-	const float kShortcutGap = 28;
-	const float kSubmenuArrow = 12;
-	const float kSeparatorHeight = 9;
-	const float kItemExtraHeight = 8;
-	const float kRowItemPadding = 8;
-	const float kRowExtraHeight = 8;
-	const float kRowLeft = 2;
+const float kBorder = 1;
+const float kColumnPadding = 3;
+const float kLabelLeft = 22;
+const float kRightPadding = 14;
+const float kShortcutGap = 28;
+const float kSubmenuArrow = 12;
+const float kSeparatorHeight = 9;
+const float kItemExtraHeight = 8;
+const float kRowItemPadding = 8;
+const float kRowExtraHeight = 8;
+const float kRowLeft = 2;
 }
 
 // Where a menu opened without an owner window (BPopUpMenu::Go) leaves its

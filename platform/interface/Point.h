@@ -7,15 +7,13 @@ class BRect;
 
 class BPoint {
 public:
-	BPoint()
-		:
+	BPoint() :
 		x(0),
 		y(0)
 	{
 	}
 
-	BPoint(float x, float y)
-		:
+	BPoint(float x, float y) :
 		x(x),
 		y(y)
 	{

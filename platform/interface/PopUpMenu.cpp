@@ -6,8 +6,7 @@
 
 
 BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-	menu_layout layout)
-	:
+	menu_layout layout) :
 	BMenu(name, layout)
 {
 	SetRadioMode(radioMode);
@@ -21,8 +20,7 @@ BPopUpMenu::~BPopUpMenu()
 
 
 BMenuItem*
-BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway,
-	bool async)
+BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, bool async)
 {
 	if (CountItems() == 0 && !openAnyway)
 		return NULL;

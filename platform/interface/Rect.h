@@ -8,8 +8,7 @@
 // left <= right and top <= bottom; the default one is invalid.
 class BRect {
 public:
-	BRect()
-		:
+	BRect() :
 		left(0),
 		top(0),
 		right(-1),
@@ -17,8 +16,7 @@ public:
 	{
 	}
 
-	BRect(float left, float top, float right, float bottom)
-		:
+	BRect(float left, float top, float right, float bottom) :
 		left(left),
 		top(top),
 		right(right),
@@ -26,8 +24,7 @@ public:
 	{
 	}
 
-	BRect(BPoint leftTop, BPoint rightBottom)
-		:
+	BRect(BPoint leftTop, BPoint rightBottom) :
 		left(leftTop.x),
 		top(leftTop.y),
 		right(rightBottom.x),
@@ -37,18 +34,39 @@ public:
 
 	void Set(float left, float top, float right, float bottom);
 
-	BPoint LeftTop() const { return BPoint(left, top); }
-	BPoint RightBottom() const { return BPoint(right, bottom); }
-	BPoint LeftBottom() const { return BPoint(left, bottom); }
-	BPoint RightTop() const { return BPoint(right, top); }
+	BPoint LeftTop() const
+	{
+		return BPoint(left, top);
+	}
+	BPoint RightBottom() const
+	{
+		return BPoint(right, bottom);
+	}
+	BPoint LeftBottom() const
+	{
+		return BPoint(left, bottom);
+	}
+	BPoint RightTop() const
+	{
+		return BPoint(right, top);
+	}
 	void SetLeftTop(BPoint point);
 	void SetRightBottom(BPoint point);
 
-	float Width() const { return right - left; }
-	float Height() const { return bottom - top; }
+	float Width() const
+	{
+		return right - left;
+	}
+	float Height() const
+	{
+		return bottom - top;
+	}
 	int32 IntegerWidth() const;
 	int32 IntegerHeight() const;
-	bool IsValid() const { return left <= right && top <= bottom; }
+	bool IsValid() const
+	{
+		return left <= right && top <= bottom;
+	}
 
 	BRect& InsetBy(float dx, float dy);
 	BRect& InsetBy(BPoint delta);

@@ -5,15 +5,13 @@
 const screen_id B_MAIN_SCREEN_ID = {0};
 
 
-BScreen::BScreen(screen_id id)
-	:
+BScreen::BScreen(screen_id id) :
 	fValid(id.id == B_MAIN_SCREEN_ID.id)
 {
 }
 
 
-BScreen::BScreen(BWindow*)
-	:
+BScreen::BScreen(BWindow*) :
 	fValid(true)
 {
 }

@@ -54,9 +54,18 @@ struct BTextControl::Data {
 	float scroll = 0;
 	BMessage* modification = NULL;
 
-	int32 SelectionStart() const { return std::min(caret, anchor); }
-	int32 SelectionEnd() const { return std::max(caret, anchor); }
-	bool HasSelection() const { return caret != anchor; }
+	int32 SelectionStart() const
+	{
+		return std::min(caret, anchor);
+	}
+	int32 SelectionEnd() const
+	{
+		return std::max(caret, anchor);
+	}
+	bool HasSelection() const
+	{
+		return caret != anchor;
+	}
 
 	int32 PreviousBoundary(int32 offset) const
 	{
@@ -82,8 +91,7 @@ struct BTextControl::Data {
 
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label,
-	const char* text, BMessage* message, uint32 resizingMode, uint32 flags)
-	:
+	const char* text, BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
 	fTextData(new Data)
 {
@@ -221,8 +229,9 @@ BTextControl::Draw(BRect)
 
 	font_height height;
 	GetFontHeight(&height);
-	float baseline = floorf((bounds.top + bounds.bottom + height.ascent
-		- height.descent) / 2 + 0.5f);
+	float baseline = floorf(
+		(bounds.top + bounds.bottom + height.ascent - height.descent) / 2
+		+ 0.5f);
 
 	const char* label = Label();
 	if (label != NULL && label[0] != '\0' && fTextData->divider > 0) {
@@ -236,8 +245,8 @@ BTextControl::Draw(BRect)
 	}
 
 	BRect field = FieldFrame();
-	rgb_color background = IsEnabled()
-		? ui_color(B_DOCUMENT_BACKGROUND_COLOR) : panel;
+	rgb_color background = IsEnabled() ? ui_color(B_DOCUMENT_BACKGROUND_COLOR)
+									   : panel;
 	SetHighColor(background);
 	FillRect(field);
 
@@ -250,10 +259,10 @@ BTextControl::Draw(BRect)
 	DrawString(fTextData->text.c_str(), BPoint(left, baseline));
 	if (IsFocus() && fTextData->HasSelection()) {
 		// The selected part again, light on the highlight.
-		float start = left + StringWidth(fTextData->text.c_str(),
-			fTextData->SelectionStart());
-		float end = left + StringWidth(fTextData->text.c_str(),
-			fTextData->SelectionEnd());
+		float start = left
+			+ StringWidth(fTextData->text.c_str(), fTextData->SelectionStart());
+		float end = left
+			+ StringWidth(fTextData->text.c_str(), fTextData->SelectionEnd());
 		BRect selection(floorf(start), inner.top + 2, ceilf(end) - 1,
 			inner.bottom - 2);
 		PushState();
@@ -266,8 +275,8 @@ BTextControl::Draw(BRect)
 		PopState();
 	}
 	if (IsFocus() && IsEnabled() && !fTextData->HasSelection()) {
-		float x = floorf(left + StringWidth(fTextData->text.c_str(),
-			fTextData->caret));
+		float x = floorf(
+			left + StringWidth(fTextData->text.c_str(), fTextData->caret));
 		SetHighColor(ui_color(B_DOCUMENT_TEXT_COLOR));
 		StrokeLine(BPoint(x, baseline - height.ascent),
 			BPoint(x, baseline + height.descent));
@@ -296,7 +305,7 @@ BTextControl::OffsetAt(float x) const
 		return 0;
 	std::vector<int32> boundaries;
 	for (int32 offset = 0; offset <= int32(text.size());
-			offset = fTextData->NextBoundary(offset)) {
+		 offset = fTextData->NextBoundary(offset)) {
 		boundaries.push_back(offset);
 		if (offset == int32(text.size()))
 			break;
@@ -484,6 +493,7 @@ BTextControl::GetPreferredSize(float* width, float* height)
 	}
 	if (height != NULL) {
 		*height = ceilf(fontHeight.ascent + fontHeight.descent
-			+ fontHeight.leading) + 2 * kTextInset + 2;
+					  + fontHeight.leading)
+			+ 2 * kTextInset + 2;
 	}
 }

@@ -35,8 +35,8 @@ SetSource(cairo_t* context, rgb_color color, drawing_mode mode)
 
 
 void
-RoundRectPath(cairo_t* context, double x, double y, double width,
-	double height, double xRadius, double yRadius)
+RoundRectPath(cairo_t* context, double x, double y, double width, double height,
+	double xRadius, double yRadius)
 {
 	xRadius = std::min(xRadius, width / 2);
 	yRadius = std::min(yRadius, height / 2);
@@ -78,8 +78,7 @@ EllipsePath(cairo_t* context, double cx, double cy, double rx, double ry)
 }
 
 
-BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-	:
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) :
 	BHandler(name),
 	fWindow(NULL),
 	fParent(NULL),
@@ -113,18 +112,54 @@ BView::~BView()
 }
 
 
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect) {}
-void BView::DrawAfterChildren(BRect) {}
-void BView::MouseDown(BPoint) {}
-void BView::MouseUp(BPoint) {}
-void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::FrameMoved(BPoint) {}
-void BView::FrameResized(float, float) {}
-void BView::WindowActivated(bool) {}
+void
+BView::AttachedToWindow()
+{
+}
+void
+BView::AllAttached()
+{
+}
+void
+BView::DetachedFromWindow()
+{
+}
+void
+BView::AllDetached()
+{
+}
+void
+BView::Draw(BRect)
+{
+}
+void
+BView::DrawAfterChildren(BRect)
+{
+}
+void
+BView::MouseDown(BPoint)
+{
+}
+void
+BView::MouseUp(BPoint)
+{
+}
+void
+BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+void
+BView::FrameMoved(BPoint)
+{
+}
+void
+BView::FrameResized(float, float)
+{
+}
+void
+BView::WindowActivated(bool)
+{
+}
 
 
 void
@@ -287,8 +322,8 @@ BView::NextSibling() const
 		}
 		return NULL;
 	}
-	auto found = std::find(fParent->fChildren.begin(),
-		fParent->fChildren.end(), this);
+	auto found = std::find(fParent->fChildren.begin(), fParent->fChildren.end(),
+		this);
 	if (found == fParent->fChildren.end()
 		|| found + 1 == fParent->fChildren.end())
 		return NULL;
@@ -308,8 +343,8 @@ BView::PreviousSibling() const
 		}
 		return NULL;
 	}
-	auto found = std::find(fParent->fChildren.begin(),
-		fParent->fChildren.end(), this);
+	auto found = std::find(fParent->fChildren.begin(), fParent->fChildren.end(),
+		this);
 	if (found == fParent->fChildren.begin()
 		|| found == fParent->fChildren.end())
 		return NULL;
@@ -352,7 +387,7 @@ BView::AttachTo(BWindow* window)
 	fWindow = window;
 	window->AddHandler(this);
 	SetNextHandler(fParent != NULL ? static_cast<BHandler*>(fParent)
-		: static_cast<BHandler*>(window));
+								   : static_cast<BHandler*>(window));
 	AttachedToWindow();
 	for (size_t i = 0; i < fChildren.size(); i++)
 		fChildren[i]->AttachTo(window);
@@ -1053,7 +1088,8 @@ void
 BView::StrokeEllipse(BRect rect)
 {
 	StrokeEllipse(BPoint((rect.left + rect.right) / 2,
-		(rect.top + rect.bottom) / 2), rect.Width() / 2, rect.Height() / 2);
+					  (rect.top + rect.bottom) / 2),
+		rect.Width() / 2, rect.Height() / 2);
 }
 
 

@@ -60,9 +60,8 @@ struct BWindow::Data {
 };
 
 
-BWindow::BWindow(BRect frame, const char* title, window_type type,
-	uint32 flags, uint32 workspace)
-	:
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+	uint32 workspace) :
 	BLooper(title != NULL ? title : "window"),
 	fData(new Data)
 {
@@ -82,8 +81,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 	fData->active = false;
 	fData->refreshRequested = false;
 
-	Display::Get()->AddWindow(this, fData->surface, frame,
-		fData->title.c_str(), type, flags);
+	Display::Get()->AddWindow(this, fData->surface, frame, fData->title.c_str(),
+		type, flags);
 	BApplication::AddWindow(this);
 }
 
@@ -215,11 +214,26 @@ BWindow::MessageReceived(BMessage* message)
 }
 
 
-void BWindow::FrameMoved(BPoint) {}
-void BWindow::FrameResized(float, float) {}
-void BWindow::WindowActivated(bool) {}
-void BWindow::MenusBeginning() {}
-void BWindow::MenusEnded() {}
+void
+BWindow::FrameMoved(BPoint)
+{
+}
+void
+BWindow::FrameResized(float, float)
+{
+}
+void
+BWindow::WindowActivated(bool)
+{
+}
+void
+BWindow::MenusBeginning()
+{
+}
+void
+BWindow::MenusEnded()
+{
+}
 
 
 // #pragma mark - Views
@@ -247,8 +261,8 @@ BWindow::RemoveChild(BView* child)
 		return false;
 	child->InvalidateFrame();
 	child->DetachFrom();
-	fData->children.erase(std::find(fData->children.begin(),
-		fData->children.end(), child));
+	fData->children.erase(
+		std::find(fData->children.begin(), fData->children.end(), child));
 	return true;
 }
 
@@ -283,8 +297,8 @@ BWindow::FindView(const char* name) const
 BView*
 BWindow::FindView(BPoint point) const
 {
-	for (auto child = fData->children.rbegin();
-			child != fData->children.rend(); child++) {
+	for (auto child = fData->children.rbegin(); child != fData->children.rend();
+		 child++) {
 		if (BView* found = (*child)->ViewAt(point))
 			return found;
 	}
@@ -546,7 +560,7 @@ BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 	key = ShortcutKey(key);
 	modifiers &= kShortcutModifiers;
 	for (auto shortcut = fData->shortcuts.begin();
-			shortcut != fData->shortcuts.end(); shortcut++) {
+		 shortcut != fData->shortcuts.end(); shortcut++) {
 		if (shortcut->key == key && shortcut->modifiers == modifiers) {
 			delete shortcut->message;
 			fData->shortcuts.erase(shortcut);
@@ -698,7 +712,7 @@ BWindow::HandleMouse(BMessage* message)
 		case B_MOUSE_UP:
 		{
 			BView* view = fData->mouseView != NULL ? fData->mouseView
-				: FindView(where);
+												   : FindView(where);
 			if (buttons == 0)
 				fData->mouseView = NULL;
 			if (view != NULL)
@@ -709,16 +723,18 @@ BWindow::HandleMouse(BMessage* message)
 		{
 			if (BView* view = fData->mouseView) {
 				BPoint local = view->ConvertFromWindow(where);
-				view->MouseMoved(local, view->Bounds().Contains(local)
-					? B_INSIDE_VIEW : B_OUTSIDE_VIEW, NULL);
+				view->MouseMoved(local,
+					view->Bounds().Contains(local) ? B_INSIDE_VIEW
+												   : B_OUTSIDE_VIEW,
+					NULL);
 				break;
 			}
 			BView* view = FindView(where);
 			BView* last = fData->lastMouseView;
 			fData->lastMouseView = view;
 			if (view != last && last != NULL)
-				last->MouseMoved(last->ConvertFromWindow(where),
-					B_EXITED_VIEW, NULL);
+				last->MouseMoved(last->ConvertFromWindow(where), B_EXITED_VIEW,
+					NULL);
 			if (view != NULL)
 				view->MouseMoved(view->ConvertFromWindow(where),
 					view != last ? B_ENTERED_VIEW : B_INSIDE_VIEW, NULL);
@@ -756,8 +772,8 @@ BWindow::HandleKeyDown(BMessage* message)
 	if ((modifiers & B_COMMAND_KEY) != 0
 		&& RunShortcut(uint32(rawChar), modifiers))
 		return;
-	if ((byte == B_ENTER || byte == '\r')
-		&& (modifiers & B_COMMAND_KEY) == 0 && fData->defaultButton != NULL) {
+	if ((byte == B_ENTER || byte == '\r') && (modifiers & B_COMMAND_KEY) == 0
+		&& fData->defaultButton != NULL) {
 		fData->defaultButton->Invoke();
 		return;
 	}
@@ -802,7 +818,7 @@ BWindow::Navigate(bool backwards, uint32 flag)
 		size_t index = size_t(current - views.begin());
 		size_t count = views.size();
 		next = views[backwards ? (index + count - 1) % count
-			: (index + 1) % count];
+							   : (index + 1) % count];
 	}
 	next->MakeFocus(true);
 }

@@ -89,7 +89,6 @@ SendKey(Display* display, BWindow* window, const char* bytes, int32 length,
 }
 
 
-
 void
 FindButtonIn(BView* view, const char* label, BButton** found)
 {
@@ -210,7 +209,7 @@ WaitForWindow(const char* title, bigtime_t timeout)
 		if (display != NULL) {
 			for (const Display::ShownWindow& shown : display->ShownWindows()) {
 				if (title != NULL ? shown.title == title
-						: shown.order > shownBefore)
+								  : shown.order > shownBefore)
 					return shown.window;
 			}
 		}
@@ -334,8 +333,7 @@ MouseUp(BWindow* window, BPoint where)
 	Display* display = InputDisplay();
 	if (display == NULL || window == NULL)
 		return B_NO_INIT;
-	return display->DeliverInput(window,
-		MouseMessage(B_MOUSE_UP, where, 0, 0));
+	return display->DeliverInput(window, MouseMessage(B_MOUSE_UP, where, 0, 0));
 }
 
 
@@ -441,8 +439,9 @@ PressButton(BWindow* window, const char* label)
 	if (!window->Lock())
 		return B_BAD_VALUE;
 	BRect bounds = button->Bounds();
-	BPoint middle = button->ConvertToWindow(BPoint(
-		(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+	BPoint middle = button->ConvertToWindow(
+		BPoint((bounds.left + bounds.right) / 2,
+			(bounds.top + bounds.bottom) / 2));
 	window->Unlock();
 	return Click(window, middle);
 }

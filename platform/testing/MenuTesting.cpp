@@ -173,8 +173,7 @@ ChoosePopUpItem(BMenuField* field, const char* itemLabel, bigtime_t timeout)
 	BMenuBar* bar = field->MenuBar();
 	BPoint where = bar->ConvertToWindow(Middle(bar->Bounds()));
 	BMenu* menu = field->Menu();
-	bool usable = field->IsEnabled() && menu != NULL
-		&& menu->CountItems() > 0;
+	bool usable = field->IsEnabled() && menu != NULL && menu->CountItems() > 0;
 	window->Unlock();
 	if (!usable)
 		return B_ERROR;

@@ -61,9 +61,7 @@ Printable(const std::string& name)
 }
 
 
-FileListView::FileListView(BRect frame, const char* name,
-	uint32 resizingMode)
-	:
+FileListView::FileListView(BRect frame, const char* name, uint32 resizingMode) :
 	BView(frame, name, resizingMode,
 		B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
 	fSelection(-1),
@@ -88,8 +86,8 @@ FileListView::SetItems(std::vector<Item> items, const char* keepSelected,
 	fRows.reserve(items.size());
 	for (Item& item : items) {
 		std::string key = SortKey(item.name);
-		fRows.push_back(Row{std::move(item), std::move(key), std::string(),
-			-1.0f});
+		fRows.push_back(
+			Row{std::move(item), std::move(key), std::string(), -1.0f});
 	}
 	std::sort(fRows.begin(), fRows.end(), [](const Row& a, const Row& b) {
 		if (a.item.isFolder != b.item.isFolder)
@@ -258,8 +256,7 @@ FileListView::MaxScroll() const
 int32
 FileListView::VisibleRows() const
 {
-	return std::max(int32(1),
-		int32((ListFrame().Height() + 1) / RowHeight()));
+	return std::max(int32(1), int32((ListFrame().Height() + 1) / RowHeight()));
 }
 
 
@@ -268,8 +265,8 @@ FileListView::RowAt(BPoint where) const
 {
 	if (!ListFrame().Contains(where))
 		return -1;
-	int32 row = int32(floorf((where.y - ListFrame().top + fScroll)
-		/ RowHeight()));
+	int32 row = int32(
+		floorf((where.y - ListFrame().top + fScroll) / RowHeight()));
 	return row >= 0 && row < int32(fRows.size()) ? row : -1;
 }
 
@@ -323,13 +320,13 @@ FileListView::Draw(BRect updateRect)
 	FillRect(list & updateRect);
 
 	if (fRows.empty() && !fEmptyText.empty()) {
-		SetHighColor(tint_color(ui_color(B_LIST_BACKGROUND_COLOR),
-			B_DARKEN_3_TINT));
+		SetHighColor(
+			tint_color(ui_color(B_LIST_BACKGROUND_COLOR), B_DARKEN_3_TINT));
 		SetLowColor(ui_color(B_LIST_BACKGROUND_COLOR));
 		BString text(fEmptyText.c_str());
 		TruncateString(&text, B_TRUNCATE_END, list.Width() - 2 * kInset);
-		DrawString(text.String(), BPoint(list.left + kInset,
-			list.top + kInset + height.ascent));
+		DrawString(text.String(),
+			BPoint(list.left + kInset, list.top + kInset + height.ascent));
 	}
 
 	// Only the rows that meet the update area are drawn.
@@ -361,7 +358,8 @@ FileListView::Draw(BRect updateRect)
 		}
 		float iconTop = floorf(top + (rowHeight - kIconWidth) / 2);
 		DrawIcon(BRect(list.left + kInset, iconTop,
-			list.left + kInset + kIconWidth - 1, iconTop + kIconWidth - 1),
+					 list.left + kInset + kIconWidth - 1,
+					 iconTop + kIconWidth - 1),
 			row.item.isFolder);
 
 		if (row.shownWidth != textWidth) {
@@ -372,8 +370,8 @@ FileListView::Draw(BRect updateRect)
 		}
 		SetHighColor(text);
 		SetLowColor(background);
-		float baseline = floorf(top + (rowHeight + height.ascent
-			- height.descent) / 2);
+		float baseline = floorf(
+			top + (rowHeight + height.ascent - height.descent) / 2);
 		DrawString(row.shown.c_str(), BPoint(textLeft, baseline));
 	}
 	PopState();
@@ -386,8 +384,8 @@ FileListView::Draw(BRect updateRect)
 	StrokeLine(bar.LeftTop(), bar.LeftBottom());
 	BRect thumb = ThumbFrame();
 	if (thumb.IsValid()) {
-		SetHighColor(tint_color(panel, fDraggingThumb
-			? B_DARKEN_3_TINT : B_DARKEN_2_TINT));
+		SetHighColor(tint_color(panel,
+			fDraggingThumb ? B_DARKEN_3_TINT : B_DARKEN_2_TINT));
 		FillRoundRect(thumb, 3, 3);
 	}
 
@@ -505,8 +503,9 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 		switch (bytes[0]) {
 			case B_UP_ARROW:
 				if (count > 0)
-					UserSelect(fSelection < 0 ? count - 1
-						: std::max(int32(0), fSelection - 1));
+					UserSelect(fSelection < 0
+							? count - 1
+							: std::max(int32(0), fSelection - 1));
 				return;
 			case B_DOWN_ARROW:
 				if (count > 0)

@@ -11,10 +11,8 @@ BRefFilter::~BRefFilter()
 
 
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target,
-	const entry_ref* directory, uint32 nodeFlavors,
-	bool allowMultipleSelection, BMessage* message, BRefFilter* filter,
-	bool modal, bool hideWhenDone)
-	:
+	const entry_ref* directory, uint32 nodeFlavors, bool allowMultipleSelection,
+	BMessage* message, BRefFilter* filter, bool modal, bool hideWhenDone) :
 	fMode(mode),
 	fWindow(new FilePanelWindow(mode, nodeFlavors, modal, hideWhenDone))
 {

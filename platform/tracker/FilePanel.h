@@ -31,7 +31,9 @@ enum {
 class BRefFilter {
 public:
 	virtual ~BRefFilter();
-	virtual bool Filter(const entry_ref* ref, const char* name, bool isDirectory) = 0;
+	virtual bool Filter(const entry_ref* ref, const char* name,
+		bool isDirectory)
+		= 0;
 };
 
 // A window for choosing a file to open or a name to save under: the current

@@ -75,8 +75,7 @@ Shortened(const std::string& name)
 
 
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
-	bool modal, bool hideWhenDone)
-	:
+	bool modal, bool hideWhenDone) :
 	BWindow(BRect(0, 0, kWidth - 1, kHeight - 1),
 		mode == B_SAVE_PANEL ? "Save" : "Open",
 		modal ? B_MODAL_WINDOW : B_TITLED_WINDOW, B_NOT_ZOOMABLE),
@@ -123,32 +122,35 @@ FilePanelWindow::BuildViews()
 	// Buttons take their height from the font; everything is placed from
 	// that height.
 	fUpButton = new BButton(BRect(kSpacing, kSpacing, kSpacing + 60,
-		kSpacing + 20), "up", "Up", new BMessage(kUpPressed));
+								kSpacing + 20),
+		"up", "Up", new BMessage(kUpPressed));
 	float rowHeight = fUpButton->Bounds().Height();
 
 	BRect pathFrame(fUpButton->Frame().right + kSpacing, kSpacing,
 		bounds.right - kSpacing, kSpacing + rowHeight);
 	fPathLabel = new PanelLabel(pathFrame, "path", B_TRUNCATE_BEGINNING,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
-	fLocationField = new BTextControl(pathFrame, "location", "Location:",
-		"", new BMessage(kLocationEntered),
-		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fLocationField = new BTextControl(pathFrame, "location", "Location:", "",
+		new BMessage(kLocationEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fLocationField->Hide();
 
 	float buttonTop = bounds.bottom - kSpacing - rowHeight;
 	fDefaultButton = new BButton(BRect(bounds.right - kSpacing - kButtonWidth,
-		buttonTop, bounds.right - kSpacing, buttonTop + rowHeight),
+									 buttonTop, bounds.right - kSpacing,
+									 buttonTop + rowHeight),
 		"default", fMode == B_SAVE_PANEL ? "Save" : "Open",
 		new BMessage(kButtonPressed), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
-	fCancelButton = new BButton(BRect(
-		fDefaultButton->Frame().left - kSpacing - kButtonWidth, buttonTop,
-		fDefaultButton->Frame().left - kSpacing, buttonTop + rowHeight),
+	fCancelButton = new BButton(BRect(fDefaultButton->Frame().left - kSpacing
+										- kButtonWidth,
+									buttonTop,
+									fDefaultButton->Frame().left - kSpacing,
+									buttonTop + rowHeight),
 		"cancel", "Cancel", new BMessage(kCancelPressed),
 		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
 
 	float messageBottom = buttonTop - kSpacing / 2;
-	fMessageLabel = new PanelLabel(BRect(kSpacing,
-		messageBottom - kLabelHeight, bounds.right - kSpacing, messageBottom),
+	fMessageLabel = new PanelLabel(BRect(kSpacing, messageBottom - kLabelHeight,
+									   bounds.right - kSpacing, messageBottom),
 		"message", B_TRUNCATE_MIDDLE, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 	fMessageLabel->SetTextColor(make_color(190, 20, 20));
 
@@ -156,12 +158,14 @@ FilePanelWindow::BuildViews()
 	if (fMode == B_SAVE_PANEL) {
 		float nameTop = listBottom - rowHeight;
 		fNameField = new BTextControl(BRect(kSpacing, nameTop,
-			bounds.right - kSpacing, listBottom), "name", "Name:", "",
-			new BMessage(kNameEntered), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+										  bounds.right - kSpacing, listBottom),
+			"name", "Name:", "", new BMessage(kNameEntered),
+			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 		listBottom = nameTop - kSpacing;
 	}
 	fList = new FileListView(BRect(kSpacing, pathFrame.bottom + kSpacing,
-		bounds.right - kSpacing, listBottom), "files", B_FOLLOW_ALL_SIDES);
+								 bounds.right - kSpacing, listBottom),
+		"files", B_FOLLOW_ALL_SIDES);
 
 	// Added top to bottom, which is the order Tab walks.
 	fBackground->AddChild(fUpButton);
@@ -549,8 +553,7 @@ filter_result
 FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	BMessageFilter* filter)
 {
-	FilePanelWindow* window = dynamic_cast<FilePanelWindow*>(
-		filter->Looper());
+	FilePanelWindow* window = dynamic_cast<FilePanelWindow*>(filter->Looper());
 	if (window == NULL)
 		return B_DISPATCH_MESSAGE;
 	const char* bytes = message->GetString("bytes", "");
@@ -613,8 +616,8 @@ FilePanelWindow::ButtonPressed()
 {
 	if (fAsking)
 		return;
-	if (!fLocationField->IsHidden() && (fLocationField->IsFocus()
-			|| fLocationField->Text()[0] != '\0')) {
+	if (!fLocationField->IsHidden()
+		&& (fLocationField->IsFocus() || fLocationField->Text()[0] != '\0')) {
 		// Enter in the field only goes to a folder typed there; the Save
 		// button also saves the name there.
 		if (TakeLocation() && fMode == B_SAVE_PANEL)
@@ -752,8 +755,8 @@ FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 		return false;
 	}
 	if (errno != ENOENT && errno != ENOTDIR) {
-		ShowMessage("Cannot use " + Quoted(path) + ": " + ErrorText(errno)
-			+ ".");
+		ShowMessage(
+			"Cannot use " + Quoted(path) + ": " + ErrorText(errno) + ".");
 		return false;
 	}
 
@@ -850,8 +853,7 @@ FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 		ShowMessage("Cannot save in " + Quoted(folder) + ".");
 		return false;
 	}
-	BMessage message(fMessage != NULL ? *fMessage
-		: BMessage(B_SAVE_REQUESTED));
+	BMessage message(fMessage != NULL ? *fMessage : BMessage(B_SAVE_REQUESTED));
 	message.AddRef("directory", &ref);
 	message.AddString("name", name.c_str());
 	if (!Send(&message))
@@ -870,7 +872,7 @@ FilePanelWindow::Send(BMessage* message)
 {
 	if (Target().SendMessage(message) != B_OK) {
 		ShowMessage("The application did not take the file; nothing was "
-			"done.");
+					"done.");
 		return false;
 	}
 	ClearMessage();

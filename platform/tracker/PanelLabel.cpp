@@ -6,8 +6,7 @@
 
 
 PanelLabel::PanelLabel(BRect frame, const char* name, uint32 truncation,
-	uint32 resizingMode)
-	:
+	uint32 resizingMode) :
 	BView(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS),
 	fShownWidth(-1),
 	fTruncation(truncation),
@@ -66,8 +65,9 @@ PanelLabel::Draw(BRect)
 	}
 	font_height height;
 	GetFontHeight(&height);
-	float baseline = floorf((bounds.top + bounds.bottom + height.ascent
-		- height.descent) / 2 + 0.5f);
+	float baseline = floorf(
+		(bounds.top + bounds.bottom + height.ascent - height.descent) / 2
+		+ 0.5f);
 	SetHighColor(fTextColor);
 	SetLowColor(ui_color(B_PANEL_BACKGROUND_COLOR));
 	DrawString(fShown.c_str(), BPoint(bounds.left, baseline));

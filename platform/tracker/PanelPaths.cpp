@@ -1,9 +1,9 @@
 #include <PanelPaths.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,8 +106,8 @@ ExpandTilde(const std::string& text)
 	if (text.empty() || text[0] != '~')
 		return text;
 	size_t slash = text.find('/');
-	std::string user = text.substr(1, slash == std::string::npos
-		? std::string::npos : slash - 1);
+	std::string user = text.substr(1,
+		slash == std::string::npos ? std::string::npos : slash - 1);
 	std::string rest = slash == std::string::npos ? "" : text.substr(slash);
 	std::string home = user.empty() ? Home() : HomeOfUser(user.c_str());
 	if (home.empty())
@@ -134,22 +134,22 @@ Resolve(const std::string& text, const std::string& folder, bool isPath,
 }
 
 
-
 std::string
 Complete(const std::string& text, const std::string& folder)
 {
 	size_t slash = text.rfind('/');
 	if (slash == std::string::npos && !text.empty() && text[0] == '~')
 		return text;
-	std::string head = slash == std::string::npos
-		? "" : text.substr(0, slash + 1);
-	std::string part = slash == std::string::npos
-		? text : text.substr(slash + 1);
+	std::string head = slash == std::string::npos ? ""
+												  : text.substr(0, slash + 1);
+	std::string part = slash == std::string::npos ? text
+												  : text.substr(slash + 1);
 
 	std::string directory;
 	bool wantsFolder;
 	if (Resolve(head.empty() ? "." : head, folder, true, &directory,
-			&wantsFolder) != B_OK)
+			&wantsFolder)
+		!= B_OK)
 		return text;
 	DIR* listing = opendir(directory.c_str());
 	if (listing == NULL)

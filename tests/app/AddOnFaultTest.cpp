@@ -39,13 +39,15 @@ bool
 AddOnMapped()
 {
 	bool mapped = false;
-	dl_iterate_phdr([](dl_phdr_info* info, size_t, void* data) {
-		const char* name = info->dlpi_name;
-		size_t length = name != NULL ? strlen(name) : 0;
-		if (length >= 7 && strcmp(name + length - 7, "/802.11") == 0)
-			*static_cast<bool*>(data) = true;
-		return 0;
-	}, &mapped);
+	dl_iterate_phdr(
+		[](dl_phdr_info* info, size_t, void* data) {
+			const char* name = info->dlpi_name;
+			size_t length = name != NULL ? strlen(name) : 0;
+			if (length >= 7 && strcmp(name + length - 7, "/802.11") == 0)
+				*static_cast<bool*>(data) = true;
+			return 0;
+		},
+		&mapped);
 	return mapped;
 }
 
@@ -60,8 +62,7 @@ InstallAddOn(const char* variant)
 	unlink(target.c_str());
 	if (variant == NULL)
 		return true;
-	std::ifstream source(directory + "/variants/" + variant,
-		std::ios::binary);
+	std::ifstream source(directory + "/variants/" + variant, std::ios::binary);
 	std::ofstream copy(target, std::ios::binary);
 	copy << source.rdbuf();
 	return source.good() && copy.good();
@@ -74,10 +75,10 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-	{ NULL, "Unable to load add-on" },
-	{ "not-an-object", "Unable to load add-on" },
-	{ "no-factory", "Unable to create packet handler" },
-	{ "null-factory", "Unable to create packet handler" },
+	{NULL, "Unable to load add-on"},
+	{"not-an-object", "Unable to load add-on"},
+	{"no-factory", "Unable to create packet handler"},
+	{"null-factory", "Unable to create packet handler"},
 };
 
 }

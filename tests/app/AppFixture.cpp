@@ -35,9 +35,9 @@ extern "C" const char*
 __tsan_default_suppressions()
 {
 	return "race:libfontconfig.so.1\n"
-		"race:libglib-2.0.so.0\n"
-		"race:libpango-1.0.so.0\n"
-		"race:libpangoft2-1.0.so.0\n";
+		   "race:libglib-2.0.so.0\n"
+		   "race:libpango-1.0.so.0\n"
+		   "race:libpangoft2-1.0.so.0\n";
 }
 #endif
 
@@ -74,13 +74,47 @@ std::vector<uint8>
 BeaconFrame(uint8 station, uint16 sequence)
 {
 	std::vector<uint8> frame = {
-		0x80, 0x00, 0x00, 0x00,
-		0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-		0x00, 0x11, 0x22, 0x33, 0x44, station,
-		0x00, 0x11, 0x22, 0x33, 0x44, station,
-		static_cast<uint8>(sequence << 4), static_cast<uint8>(sequence >> 4),
+		0x80,
+		0x00,
+		0x00,
+		0x00,
+		0xff,
+		0xff,
+		0xff,
+		0xff,
+		0xff,
+		0xff,
+		0x00,
+		0x11,
+		0x22,
+		0x33,
+		0x44,
+		station,
+		0x00,
+		0x11,
+		0x22,
+		0x33,
+		0x44,
+		station,
+		static_cast<uint8>(sequence << 4),
+		static_cast<uint8>(sequence >> 4),
 		// Time stamp, interval, capabilities, an SSID "rd".
-		1, 2, 3, 4, 5, 6, 7, 8, 0x64, 0x00, 0x01, 0x04, 0x00, 0x02, 'r', 'd',
+		1,
+		2,
+		3,
+		4,
+		5,
+		6,
+		7,
+		8,
+		0x64,
+		0x00,
+		0x01,
+		0x04,
+		0x00,
+		0x02,
+		'r',
+		'd',
 	};
 	return frame;
 }
@@ -105,8 +139,7 @@ Beacons(uint8 station, int count)
 }
 
 
-AppTest::AppTest()
-	:
+AppTest::AppTest() :
 	fApplication(NULL),
 	fWindow(NULL),
 	fTreeMounted(false),
@@ -233,8 +266,7 @@ AppTest::Choose(const char* menu, const char* item)
 	fWindow->Unlock();
 	ASSERT_EQ(Click(menuWindow, itemWhere), B_OK);
 	bigtime_t deadline = system_time() + kWait;
-	while (MenuTesting::CountMenuWindows() > before
-		&& system_time() < deadline)
+	while (MenuTesting::CountMenuWindows() > before && system_time() < deadline)
 		snooze(1000);
 	ASSERT_EQ(MenuTesting::CountMenuWindows(), before) << "menu stays open";
 }
@@ -278,8 +310,8 @@ AppTest::Text(int32 row, int32 field)
 	if (fWindow->Lock()) {
 		BRow* r = List()->RowAt(row, NULL);
 		if (r != NULL) {
-			BStringField* string
-				= dynamic_cast<BStringField*>(r->GetField(field));
+			BStringField* string = dynamic_cast<BStringField*>(
+				r->GetField(field));
 			text = string != NULL ? string->String() : "<no text>";
 		}
 		fWindow->Unlock();
@@ -295,7 +327,8 @@ AppTest::FrameNumber(int32 row)
 	if (fWindow->Lock()) {
 		BRow* r = List()->RowAt(row, NULL);
 		BIntegerField* field = r != NULL
-			? dynamic_cast<BIntegerField*>(r->GetField(0)) : NULL;
+			? dynamic_cast<BIntegerField*>(r->GetField(0))
+			: NULL;
 		if (field != NULL)
 			number = field->Value();
 		fWindow->Unlock();
@@ -311,7 +344,8 @@ AppTest::Time(int32 row)
 	if (fWindow->Lock()) {
 		BRow* r = List()->RowAt(row, NULL);
 		BFloatField* field = r != NULL
-			? dynamic_cast<BFloatField*>(r->GetField(1)) : NULL;
+			? dynamic_cast<BFloatField*>(r->GetField(1))
+			: NULL;
 		if (field != NULL)
 			time = field->Value();
 		fWindow->Unlock();

@@ -58,8 +58,7 @@ PcapFile(uint32 linkType, const std::vector<std::vector<uint8>>& frames,
 		Put32(&bytes, micros);
 		Put32(&bytes, frame.size());
 		Put32(&bytes, frame.size());
-		bytes.append(reinterpret_cast<const char*>(frame.data()),
-			frame.size());
+		bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
 		micros += 250000;
 	}
 	return bytes;
@@ -76,8 +75,7 @@ WriteFile(const std::string& path, const std::string& bytes)
 }
 
 
-class FilesTest : public AppTest {
-};
+class FilesTest : public AppTest {};
 
 
 TEST_F(FilesTest, SavedCaptureOpensAgainWithTheSameRows)
@@ -122,8 +120,8 @@ TEST_F(FilesTest, TimesAreRelativeToTheFilesFirstFrame)
 {
 	Launch(Radio());
 	std::string path = TemporaryDirectory() + "/quarters.pcap";
-	WriteFile(path, PcapFile(105, {BeaconFrame(1), BeaconFrame(2),
-		BeaconFrame(3)}));
+	WriteFile(path,
+		PcapFile(105, {BeaconFrame(1), BeaconFrame(2), BeaconFrame(3)}));
 	OpenFile(path);
 	ASSERT_EQ(CountRows(), 3);
 	EXPECT_FLOAT_EQ(Time(0), 0.0f);
@@ -140,8 +138,7 @@ struct BrokenFile {
 
 
 class BrokenFileTest : public FilesTest,
-	public ::testing::WithParamInterface<BrokenFile> {
-};
+					   public ::testing::WithParamInterface<BrokenFile> {};
 
 
 // A file that cannot be read lists nothing, not even its readable part.
@@ -171,14 +168,14 @@ TEST_P(BrokenFileTest, ShowsTheErrorAndAnEmptyList)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::Values(
-	BrokenFile{"Empty", ""},
-	BrokenFile{"ShortHeader", PcapFile(105, {}).substr(0, 20)},
-	BrokenFile{"OtherLinkType", PcapFile(1, {BeaconFrame(1)})},
-	BrokenFile{"CutInARecord",
-		PcapFile(105, {BeaconFrame(1), BeaconFrame(2)}).substr(0, 24 + 16
-			+ BeaconFrame(1).size() + 20)},
-	BrokenFile{"NotPcap", std::string(200, 'x')}),
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest,
+	::testing::Values(BrokenFile{"Empty", ""},
+		BrokenFile{"ShortHeader", PcapFile(105, {}).substr(0, 20)},
+		BrokenFile{"OtherLinkType", PcapFile(1, {BeaconFrame(1)})},
+		BrokenFile{"CutInARecord",
+			PcapFile(105, {BeaconFrame(1), BeaconFrame(2)})
+				.substr(0, 24 + 16 + BeaconFrame(1).size() + 20)},
+		BrokenFile{"NotPcap", std::string(200, 'x')}),
 	[](const ::testing::TestParamInfo<BrokenFile>& info) {
 		return info.param.name;
 	});

@@ -215,9 +215,12 @@ TEST_F(MainWindowTest, CapturingRefusesCommandsAndMalformedMessages)
 	saveWithoutDirectory.AddString("name", "lost.pcap");
 	BMessage packetWithoutBytes(CAPTURE_PACKET);
 	BMessage* messages[] = {
-		new BMessage(CAPTURE_START), new BMessage(FILE_OPEN),
-		new BMessage(START_START), new BMessage(refs),
-		new BMessage(saveWithoutName), new BMessage(saveWithoutDirectory),
+		new BMessage(CAPTURE_START),
+		new BMessage(FILE_OPEN),
+		new BMessage(START_START),
+		new BMessage(refs),
+		new BMessage(saveWithoutName),
+		new BMessage(saveWithoutDirectory),
 		new BMessage(packetWithoutBytes),
 	};
 	for (BMessage* message : messages)
@@ -266,7 +269,7 @@ struct QuitCase {
 
 
 class QuitWhileCapturingTest : public MainWindowTest,
-	public ::testing::WithParamInterface<QuitCase> {
+							   public ::testing::WithParamInterface<QuitCase> {
 };
 
 
@@ -292,13 +295,14 @@ TEST_P(QuitWhileCapturingTest, AsksEachQuestionOnce)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileCapturingTest, ::testing::Values(
-	QuitCase{"CancelKeepsCapturing", 2, {"Cancel"}, false, true, false},
-	QuitCase{"StopThenCancel", 2, {"Stop", "Cancel"}, false, false, false},
-	QuitCase{"StopThenDontSave", 2, {"Stop", "Don't save"}, true, false,
-		false},
-	QuitCase{"StopThenSave", 2, {"Stop", "Save"}, false, false, true},
-	QuitCase{"StopWithNoRowsAsksNoMore", 0, {"Stop"}, true, false, false}),
+INSTANTIATE_TEST_SUITE_P(Answers, QuitWhileCapturingTest,
+	::testing::Values(QuitCase{"CancelKeepsCapturing", 2, {"Cancel"}, false,
+						  true, false},
+		QuitCase{"StopThenCancel", 2, {"Stop", "Cancel"}, false, false, false},
+		QuitCase{"StopThenDontSave", 2, {"Stop", "Don't save"}, true, false,
+			false},
+		QuitCase{"StopThenSave", 2, {"Stop", "Save"}, false, false, true},
+		QuitCase{"StopWithNoRowsAsksNoMore", 0, {"Stop"}, true, false, false}),
 	[](const ::testing::TestParamInfo<QuitCase>& info) {
 		return info.param.name;
 	});
@@ -314,8 +318,10 @@ TEST_F(MainWindowTest, AboutWaitsForItsOk)
 		BAlert* alert = dynamic_cast<BAlert*>(window);
 		ASSERT_NE(alert, nullptr);
 		EXPECT_EQ(alert->CountButtons(), 1);
-		EXPECT_EQ(std::string(alert->Text()).rfind(
-			"Raydrift 0.0.4\n\nBeOS network capture tool\n", 0), 0u);
+		EXPECT_EQ(std::string(alert->Text())
+					  .rfind("Raydrift 0.0.4\n\nBeOS network capture tool\n",
+						  0),
+			0u);
 		// The main window goes on meanwhile.
 		Idle();
 		EXPECT_EQ(ShownWindows().size(), 2u);

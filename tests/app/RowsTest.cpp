@@ -29,13 +29,15 @@ bool
 AddOnMapped()
 {
 	bool mapped = false;
-	dl_iterate_phdr([](dl_phdr_info* info, size_t, void* data) {
-		const char* name = info->dlpi_name;
-		size_t length = name != NULL ? strlen(name) : 0;
-		if (length >= 7 && strcmp(name + length - 7, "/802.11") == 0)
-			*static_cast<bool*>(data) = true;
-		return 0;
-	}, &mapped);
+	dl_iterate_phdr(
+		[](dl_phdr_info* info, size_t, void* data) {
+			const char* name = info->dlpi_name;
+			size_t length = name != NULL ? strlen(name) : 0;
+			if (length >= 7 && strcmp(name + length - 7, "/802.11") == 0)
+				*static_cast<bool*>(data) = true;
+			return 0;
+		},
+		&mapped);
 	return mapped;
 }
 
@@ -164,8 +166,9 @@ TEST_F(RowsTest, ClearedCapturesGiveTheirHeapBack)
 	// blocks stay with the row allocator for the next capture, so leaked
 	// rows would need new chunks, a capture's rows' worth each cycle.
 	EXPECT_GT(capture, kFrames * 50u);
-	EXPECT_LT(after, before + 2 * capture) << "before " << before
-		<< " after " << after << " one capture " << capture;
+	EXPECT_LT(after, before + 2 * capture)
+		<< "before " << before << " after " << after << " one capture "
+		<< capture;
 }
 
 

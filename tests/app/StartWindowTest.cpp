@@ -55,11 +55,11 @@ protected:
 		BColumnListView* list = List();
 		if (fWindow->Lock()) {
 			BRect bounds = list->Bounds();
-			BRow* row = list->RowAt(BPoint(bounds.left + 20,
-				bounds.bottom - 30));
+			BRow* row = list->RowAt(
+				BPoint(bounds.left + 20, bounds.bottom - 30));
 			if (row != NULL) {
-				BIntegerField* field
-					= dynamic_cast<BIntegerField*>(row->GetField(0));
+				BIntegerField* field = dynamic_cast<BIntegerField*>(
+					row->GetField(0));
 				number = field != NULL ? field->Value() : -1;
 			}
 			fWindow->Unlock();
@@ -111,8 +111,7 @@ struct ScrollCase {
 
 
 class ScrollOptionTest : public StartWindowTest,
-	public ::testing::WithParamInterface<ScrollCase> {
-};
+						 public ::testing::WithParamInterface<ScrollCase> {};
 
 
 TEST_P(ScrollOptionTest, FollowsTheCheckBox)
@@ -135,9 +134,9 @@ TEST_P(ScrollOptionTest, FollowsTheCheckBox)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Clicks, ScrollOptionTest, ::testing::Values(
-	ScrollCase{"Off", 0, false}, ScrollCase{"On", 1, true},
-	ScrollCase{"OnThenOff", 2, false}),
+INSTANTIATE_TEST_SUITE_P(Clicks, ScrollOptionTest,
+	::testing::Values(ScrollCase{"Off", 0, false}, ScrollCase{"On", 1, true},
+		ScrollCase{"OnThenOff", 2, false}),
 	[](const ::testing::TestParamInfo<ScrollCase>& info) {
 		return info.param.name;
 	});
@@ -185,7 +184,7 @@ struct PlacementCase {
 
 
 class PlacementTest : public StartWindowTest,
-	public ::testing::WithParamInterface<PlacementCase> {
+					  public ::testing::WithParamInterface<PlacementCase> {
 protected:
 	void TearDown() override
 	{
@@ -208,9 +207,9 @@ TEST_P(PlacementTest, CentredWhenTheScreenHoldsIt)
 }
 
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlacementTest, ::testing::Values(
-	PlacementCase{"Default", 1024, 768, BPoint(361.5, 283.5)},
-	PlacementCase{"SmallerThanTheDialog", 200, 150, BPoint(0, 0)}),
+INSTANTIATE_TEST_SUITE_P(Screens, PlacementTest,
+	::testing::Values(PlacementCase{"Default", 1024, 768, BPoint(361.5, 283.5)},
+		PlacementCase{"SmallerThanTheDialog", 200, 150, BPoint(0, 0)}),
 	[](const ::testing::TestParamInfo<PlacementCase>& info) {
 		return info.param.name;
 	});

@@ -44,8 +44,8 @@ ReadBack(int descriptor)
 	std::string text;
 	char block[4096];
 	ssize_t count;
-	for (off_t at = 0; (count = pread(descriptor, block, sizeof(block), at)) > 0;
-			at += count)
+	for (off_t at = 0;
+		 (count = pread(descriptor, block, sizeof(block), at)) > 0; at += count)
 		text.append(block, count);
 	return text;
 }
@@ -77,8 +77,8 @@ protected:
 		for (const std::string& argument : arguments)
 			argv.push_back(argument.c_str());
 		CliResult result;
-		result.status = CaptureCommand(STDOUT_FILENO, &console).Run(
-			argv.size(), argv.data(), stopDescriptor);
+		result.status = CaptureCommand(STDOUT_FILENO, &console)
+							.Run(argv.size(), argv.data(), stopDescriptor);
 		result.err = ReadBack(errors);
 		close(errors);
 		return result;
@@ -111,13 +111,18 @@ TEST_F(CaptureCommandTest, ACountedCaptureHoldsTheDevicesFramesInOrder)
 
 	for (uint64 count : {10, 3}) {
 		bigtime_t before = real_time_clock_usecs();
-		CliResult result = Capture({"/dev/net/rt25xx/0", "-w", File(), "-c",
-			std::to_string(count)});
+		CliResult result = Capture(
+			{"/dev/net/rt25xx/0", "-w", File(), "-c", std::to_string(count)});
 		bigtime_t after = real_time_clock_usecs();
 		EXPECT_EQ(result.status, 0) << result.err;
-		EXPECT_NE(result.err.find(std::to_string(count) + " frames captured "
-			"from rt25xx/0 into " + File() + "; 0 refused by the message "
-			"queue"), std::string::npos) << result.err;
+		EXPECT_NE(result.err.find(std::to_string(count)
+					  + " frames captured "
+						"from rt25xx/0 into "
+					  + File()
+					  + "; 0 refused by the message "
+						"queue"),
+			std::string::npos)
+			<< result.err;
 
 		std::vector<LoadedFrame> loaded;
 		ASSERT_TRUE(LoadFrames(File(), &loaded));
@@ -137,9 +142,12 @@ TEST_F(CaptureCommandTest, ACountedCaptureHoldsTheDevicesFramesInOrder)
 
 TEST_F(CaptureCommandTest, DurationAndStopRequestEndACaptureWithEveryFrame)
 {
-	auto radio = MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
-		.Frame(NumberedFrame(2, 50)).Frame(NumberedFrame(3, 60))
-		.Frame(NumberedFrame(4, 70)).ThenBlock());
+	auto radio = MountRadio(DeviceScript()
+								.Frame(NumberedFrame(1, 40))
+								.Frame(NumberedFrame(2, 50))
+								.Frame(NumberedFrame(3, 60))
+								.Frame(NumberedFrame(4, 70))
+								.ThenBlock());
 
 	CliResult timed = Capture({"rt25xx/0", "-w", File(), "-a", "0.3"});
 	EXPECT_EQ(timed.status, 0) << timed.err;
@@ -169,14 +177,19 @@ TEST_F(CaptureCommandTest, DurationAndStopRequestEndACaptureWithEveryFrame)
 
 TEST_F(CaptureCommandTest, ADeviceWhoseReadsFailEndsTheCaptureAndKeepsItsFrames)
 {
-	MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
-		.Frame(NumberedFrame(2, 40)).ThenFail());
+	MountRadio(DeviceScript()
+				   .Frame(NumberedFrame(1, 40))
+				   .Frame(NumberedFrame(2, 40))
+				   .ThenFail());
 	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "100"});
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("2 frames captured from rt25xx/0"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 	EXPECT_NE(result.err.find("rt25xx/0: the device stopped delivering "
-		"frames"), std::string::npos) << result.err;
+							  "frames"),
+		std::string::npos)
+		<< result.err;
 	std::vector<LoadedFrame> loaded;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
 	EXPECT_EQ(loaded.size(), 2u);
@@ -215,11 +228,12 @@ TEST_F(CaptureCommandTest, ADeviceThatCannotCaptureIsNamedWithTheReason)
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	radio->AddDevice(std::string(250, 'd').c_str());
 	ASSERT_EQ(MountDeviceTree(DeviceTree().AddDriver(radio)), B_OK);
-	CliResult result = Capture({"rt25xx/" + std::string(250, 'd'), "-w",
-		File()});
+	CliResult result = Capture(
+		{"rt25xx/" + std::string(250, 'd'), "-w", File()});
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("the device name is too long to open"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 }
 
 
@@ -229,12 +243,16 @@ TEST_F(CaptureCommandTest, AnUnknownDeviceIsRefusedWithTheDevicesThereAre)
 	station->AddDevice("1").AddDevice("0");
 	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
 	radio->AddDevice("0");
-	ASSERT_EQ(MountDeviceTree(DeviceTree().AddDriver(station)
-		.AddPlainEntry("log").AddDriver(radio)), B_OK);
+	ASSERT_EQ(MountDeviceTree(DeviceTree()
+								  .AddDriver(station)
+								  .AddPlainEntry("log")
+								  .AddDriver(radio)),
+		B_OK);
 	CliResult result = Capture({"rt25xx/9", "-w", File()});
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("rt25xx/9: no such capture device (there are: "
-		"wm3b2200bg/1, wm3b2200bg/0, rt25xx/0)"), std::string::npos)
+							  "wm3b2200bg/1, wm3b2200bg/0, rt25xx/0)"),
+		std::string::npos)
 		<< result.err;
 
 	// The devices command lists them in the same order.
@@ -248,7 +266,9 @@ TEST_F(CaptureCommandTest, AnUnknownDeviceIsRefusedWithTheDevicesThereAre)
 	result = Capture({"rt25xx/0", "-w", File()});
 	EXPECT_EQ(result.status, 1);
 	EXPECT_NE(result.err.find("rt25xx/0: no such capture device (none was "
-		"found under /dev/net)"), std::string::npos) << result.err;
+							  "found under /dev/net)"),
+		std::string::npos)
+		<< result.err;
 	devices = RunTool({"devices"});
 	EXPECT_EQ(devices.status, 0);
 	EXPECT_EQ(devices.out, "");
@@ -258,23 +278,23 @@ TEST_F(CaptureCommandTest, AnUnknownDeviceIsRefusedWithTheDevicesThereAre)
 }
 
 
-TEST_F(CaptureCommandTest, AFileThatCannotBeWrittenIsRefusedBeforeTheDeviceOpens)
+TEST_F(CaptureCommandTest,
+	AFileThatCannotBeWrittenIsRefusedBeforeTheDeviceOpens)
 {
-	auto radio = MountRadio(DeviceScript().Frame(NumberedFrame(1, 40))
-		.ThenBlock());
+	auto radio = MountRadio(
+		DeviceScript().Frame(NumberedFrame(1, 40)).ThenBlock());
 	struct Case {
 		std::string path;
 		const char* message;
 	} cases[] = {
-		{fDirectory.Path("missing/capture.pcap"),
-			"cannot create files in " },
+		{fDirectory.Path("missing/capture.pcap"), "cannot create files in "},
 		{fDirectory.Path(), "is a directory"},
 	};
 	for (const Case& c : cases) {
 		CliResult result = Capture({"rt25xx/0", "-w", c.path, "-c", "1"});
 		EXPECT_EQ(result.status, 1);
-		EXPECT_NE(result.err.find(c.path + ": " + c.message),
-			std::string::npos) << result.err;
+		EXPECT_NE(result.err.find(c.path + ": " + c.message), std::string::npos)
+			<< result.err;
 	}
 	EXPECT_EQ(radio->CountOpens(), 0);
 }
@@ -288,7 +308,8 @@ TEST_F(CaptureCommandTest, TheSimulatedRadioIsCapturedFrameForFrame)
 	CliResult result = Capture({"rt25xx/1", "-w", File(), "-c", "500"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	EXPECT_NE(result.err.find("0 refused by the message queue"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 
 	std::vector<LoadedFrame> loaded;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
@@ -318,7 +339,8 @@ TEST_F(CaptureCommandTest, AFloodingDeviceStillGivesExactlyTheCount)
 	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "20000"});
 	EXPECT_EQ(result.status, 0) << result.err;
 	EXPECT_NE(result.err.find("20000 frames captured from rt25xx/0"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 	std::vector<LoadedFrame> loaded;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
 	ASSERT_EQ(loaded.size(), 20000u);

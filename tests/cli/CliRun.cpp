@@ -73,18 +73,20 @@ RunProgram(const std::vector<std::string>& arguments, const std::string& input)
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	if (!input.empty())
-		posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+		posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY,
+			0);
 	posix_spawn_file_actions_adddup2(&actions, out, 1);
 	posix_spawn_file_actions_adddup2(&actions, err, 2);
 
 	CliResult result = {-1, "", ""};
 	pid_t child;
 	if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(),
-			environ) == 0) {
+			environ)
+		== 0) {
 		int status;
 		waitpid(child, &status, 0);
 		result.status = WIFEXITED(status) ? WEXITSTATUS(status)
-			: 128 + WTERMSIG(status);
+										  : 128 + WTERMSIG(status);
 	}
 	posix_spawn_file_actions_destroy(&actions);
 	result.out = ReadAll(out);
@@ -103,7 +105,8 @@ LoadFrames(const std::string& path, std::vector<LoadedFrame>* frames)
 	frames->clear();
 	for (int32 i = 0; BPacket* packet = capture.GetPacketAt(i); i++) {
 		frames->push_back(LoadedFrame{packet->fTimestamp,
-			std::vector<uint8>(packet->fData, packet->fData + packet->fLength)});
+			std::vector<uint8>(packet->fData,
+				packet->fData + packet->fLength)});
 	}
 	return loaded;
 }

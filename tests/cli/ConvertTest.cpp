@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,7 +99,8 @@ protected:
 }
 
 
-TEST_F(ConvertTest, ClassicFilesOfEitherByteOrderAndResolutionGiveTheSameCapture)
+TEST_F(ConvertTest,
+	ClassicFilesOfEitherByteOrderAndResolutionGiveTheSameCapture)
 {
 	const std::vector<LoadedFrame> expected = {
 		{kBase * kSecond + 123456, Beacon(1)},
@@ -123,7 +124,8 @@ TEST_F(ConvertTest, ClassicFilesOfEitherByteOrderAndResolutionGiveTheSameCapture
 			EXPECT_EQ(result.status, 0) << what << ": " << result.err;
 			EXPECT_EQ(frames, expected) << what;
 			EXPECT_NE(result.err.find("3 frames written to " + OutPath()),
-				std::string::npos) << what << ": " << result.err;
+				std::string::npos)
+				<< what << ": " << result.err;
 		}
 	}
 }
@@ -144,19 +146,19 @@ TEST_F(ConvertTest, RadioHeadersAndFlaggedChecksumsAreRemoved)
 	} cases[] = {
 		{"radiotap, FCS flagged", 127,
 			Concatenate(Concatenate(radiotap, frame), Fcs()), 0, frame},
-		{"radiotap, no FCS", 127,
-			Concatenate(RadiotapFlags(false), frame), 0, frame},
+		{"radiotap, no FCS", 127, Concatenate(RadiotapFlags(false), frame), 0,
+			frame},
 		{"radiotap, FCS flagged, cut inside the frame", 127,
-			Bytes(withRadiotap.begin(), withRadiotap.begin() + radiotap.size()
-				+ 20),
+			Bytes(withRadiotap.begin(),
+				withRadiotap.begin() + radiotap.size() + 20),
 			headerAndFrame + 4, Bytes(frame.begin(), frame.begin() + 20)},
 		{"radiotap, FCS flagged, cut inside the FCS", 127,
 			Concatenate(Concatenate(radiotap, frame), Bytes{0xde, 0xad}),
 			headerAndFrame + 4, frame},
-		{"prism, little-endian", 119,
-			Concatenate(PrismHeader(false), frame), 0, frame},
-		{"prism, big-endian", 119,
-			Concatenate(PrismHeader(true), frame), 0, frame},
+		{"prism, little-endian", 119, Concatenate(PrismHeader(false), frame), 0,
+			frame},
+		{"prism, big-endian", 119, Concatenate(PrismHeader(true), frame), 0,
+			frame},
 		{"AVS", 119, Concatenate(AvsHeader(), frame), 0, frame},
 		{"802.11 with a 4-byte FCS in the link type field",
 			105 | 0x04000000 | 2u << 28, Concatenate(frame, Fcs()), 0, frame},
@@ -206,8 +208,8 @@ TEST_F(ConvertTest, PcapngStampsOfEveryResolutionBecomeMicroseconds)
 			1700000000123456789ull, 1700000000123456},
 		{[&](const CaptureBytes& f) { return resolution(f, 3); },
 			1700000000123ull, 1700000000123000},
-		{[&](const CaptureBytes& f) { return resolution(f, 0); },
-			1700000000ull, 1700000000000000},
+		{[&](const CaptureBytes& f) { return resolution(f, 0); }, 1700000000ull,
+			1700000000000000},
 		{[&](const CaptureBytes& f) { return resolution(f, 12); },
 			18446744073709551615ull, 18446744073709},
 		// 2^-20 of a second: half a second and 1000 units of 0.95 us.
@@ -218,8 +220,9 @@ TEST_F(ConvertTest, PcapngStampsOfEveryResolutionBecomeMicroseconds)
 		{[&](const CaptureBytes& f) { return offset(f, 100); }, 5,
 			100 * kSecond + 5},
 		{[&](const CaptureBytes& f) {
-				return Concatenate(resolution(f, 9), offset(f, -100));
-			}, 200000000000ull, 100 * kSecond},
+			 return Concatenate(resolution(f, 9), offset(f, -100));
+		 },
+			200000000000ull, 100 * kSecond},
 	};
 	for (bool bigEndian : {false, true}) {
 		CaptureBytes file(bigEndian);
@@ -238,8 +241,8 @@ TEST_F(ConvertTest, PcapngStampsOfEveryResolutionBecomeMicroseconds)
 		std::vector<int64> stamps;
 		for (const LoadedFrame& frame : frames)
 			stamps.push_back(frame.timestamp);
-		EXPECT_EQ(stamps, expected) << (bigEndian ? "big" : "little")
-			<< "-endian section";
+		EXPECT_EQ(stamps, expected)
+			<< (bigEndian ? "big" : "little") << "-endian section";
 	}
 }
 
@@ -258,30 +261,40 @@ TEST_F(ConvertTest, SectionsInterfacesAndBlocksOfEveryKindAreWalked)
 	in.Block(3, simple.fBytes);
 	// Obsolete packet block.
 	CaptureBytes old;
-	old.U16(0).U16(0).U32(0).U32(12).U32(Beacon(3).size())
-		.U32(Beacon(3).size()).Append(Beacon(3));
+	old.U16(0)
+		.U16(0)
+		.U32(0)
+		.U32(12)
+		.U32(Beacon(3).size())
+		.U32(Beacon(3).size())
+		.Append(Beacon(3));
 	in.Block(2, old.fBytes);
 	in.Block(5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 	// A second section, big-endian, numbers its interfaces afresh.
 	CaptureBytes second(true);
 	second.Section().Interface(127);
-	second.Enhanced(0, 13, Concatenate(RadiotapFlags(true),
-		Concatenate(Beacon(4), Fcs())));
+	second.Enhanced(0, 13,
+		Concatenate(RadiotapFlags(true), Concatenate(Beacon(4), Fcs())));
 	in.Append(second.fBytes);
 
 	std::vector<LoadedFrame> frames;
 	CliResult result = Convert(in, &frames);
 	ASSERT_EQ(result.status, 0) << result.err;
 	const std::vector<LoadedFrame> expected = {
-		{10, Beacon(1)}, {0, Beacon(2)}, {12, Beacon(3)}, {13, Beacon(4)},
+		{10, Beacon(1)},
+		{0, Beacon(2)},
+		{12, Beacon(3)},
+		{13, Beacon(4)},
 	};
 	EXPECT_EQ(frames, expected);
 	EXPECT_NE(result.err.find("4 frames written to " + OutPath()
-		+ "; 1 skipped: 1 of link type 1 (Ethernet)"), std::string::npos)
+				  + "; 1 skipped: 1 of link type 1 (Ethernet)"),
+		std::string::npos)
 		<< result.err;
 	EXPECT_NE(result.err.find("1 frame from simple packet blocks"),
-		std::string::npos) << result.err;
+		std::string::npos)
+		<< result.err;
 }
 
 
@@ -304,7 +317,8 @@ TEST_F(ConvertTest, FramesTooLongForTheStoreAreSkippedAndCounted)
 	EXPECT_EQ(frames[0].bytes.size(), kLargest);
 	EXPECT_EQ(frames[1].bytes, Beacon(9));
 	EXPECT_NE(result.err.find("3 frames written to " + OutPath()
-		+ "; 2 skipped: 2 longer than 262144 bytes"), std::string::npos)
+				  + "; 2 skipped: 2 longer than 262144 bytes"),
+		std::string::npos)
 		<< result.err;
 
 	CaptureBytes blocks;
@@ -355,7 +369,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	{
 		CaptureBytes bytes;
 		bytes.U32(kMicroMagic).U32(0);
-		cases.push_back({"header cut", bytes, "too short for a pcap file "
+		cases.push_back({"header cut", bytes,
+			"too short for a pcap file "
 			"header"});
 	}
 	{
@@ -368,8 +383,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	{
 		CaptureBytes bytes;
 		bytes.PcapHeader(kMicroMagic, 127);
-		bytes.PcapRecord(kBase, 0, Concatenate(Bytes{1, 0, 8, 0, 0, 0, 0, 0},
-			Beacon(1)));
+		bytes.PcapRecord(kBase, 0,
+			Concatenate(Bytes{1, 0, 8, 0, 0, 0, 0, 0}, Beacon(1)));
 		cases.push_back({"radiotap version", bytes,
 			"record 1 at offset 24: radiotap version 1"});
 	}
@@ -383,10 +398,10 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	{
 		CaptureBytes bytes;
 		bytes.PcapHeader(kMicroMagic, 127);
-		bytes.PcapRecord(kBase, 0, Concatenate(RadiotapFlags(true),
-			Bytes{0x80, 0}));
-		cases.push_back({"radiotap FCS missing", bytes,
-			"radiotap header malformed"});
+		bytes.PcapRecord(kBase, 0,
+			Concatenate(RadiotapFlags(true), Bytes{0x80, 0}));
+		cases.push_back(
+			{"radiotap FCS missing", bytes, "radiotap header malformed"});
 	}
 	{
 		CaptureBytes bytes;
@@ -417,8 +432,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	{
 		CaptureBytes bytes = section();
 		bytes.U32(6).U32(34).Append(Bytes(30, 0));
-		cases.push_back({"length not a multiple of 4", bytes,
-			"invalid block length 34"});
+		cases.push_back(
+			{"length not a multiple of 4", bytes, "invalid block length 34"});
 	}
 	{
 		CaptureBytes bytes = section();
@@ -465,8 +480,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	{
 		CaptureBytes bytes = section();
 		bytes.U32(6).U32(32);
-		cases.push_back({"block header cut", bytes,
-			"cut off: 32 bytes long, 8 present"});
+		cases.push_back(
+			{"block header cut", bytes, "cut off: 32 bytes long, 8 present"});
 	}
 	{
 		CaptureBytes bytes = section();
@@ -476,8 +491,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	}
 	{
 		CaptureBytes bytes;
-		bytes.Section().Interface(105, bytes.Option(14,
-			{0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
+		bytes.Section().Interface(105,
+			bytes.Option(14, {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
 		bytes.Enhanced(0, 1, Beacon(1));
 		cases.push_back({"stamp before 1970", bytes,
 			"time stamp outside what a capture can hold"});
@@ -497,14 +512,15 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	}
 
 	for (const Case& c : cases) {
-		ASSERT_TRUE(CaptureBytes().Append(Bytes{'o', 'l', 'd'})
-			.WriteTo(OutPath()));
+		ASSERT_TRUE(
+			CaptureBytes().Append(Bytes{'o', 'l', 'd'}).WriteTo(OutPath()));
 		CliResult result = Convert(c.bytes, nullptr);
 		EXPECT_EQ(result.status, 1) << c.what;
 		EXPECT_NE(result.err.find(c.message), std::string::npos)
 			<< c.what << ": " << result.err;
 		EXPECT_NE(result.err.find(OutPath() + " was not written"),
-			std::string::npos) << c.what << ": " << result.err;
+			std::string::npos)
+			<< c.what << ": " << result.err;
 		EXPECT_EQ(ReadFile(OutPath()), "old") << c.what;
 		std::vector<std::string> names = ListDirectory(fDirectory.Path());
 		std::sort(names.begin(), names.end());
@@ -584,8 +600,9 @@ TEST_F(ConvertTest, AStopRequestEndsTheConversionWithoutLeavingAFile)
 	char text[256] = {};
 	EXPECT_GT(pread(errors, text, sizeof(text) - 1, 0), 0);
 	close(errors);
-	EXPECT_NE(std::string(text).find("interrupted; " + OutPath()
-		+ " was not written"), std::string::npos) << text;
-	EXPECT_EQ(ListDirectory(fDirectory.Path()),
-		std::vector<std::string>{"in"});
+	EXPECT_NE(std::string(text).find(
+				  "interrupted; " + OutPath() + " was not written"),
+		std::string::npos)
+		<< text;
+	EXPECT_EQ(ListDirectory(fDirectory.Path()), std::vector<std::string>{"in"});
 }

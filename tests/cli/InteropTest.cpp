@@ -78,8 +78,10 @@ WindowRows(const std::string& path, BPacketHandler* handler)
 	for (int32 i = 0; BPacket* packet = capture.GetPacketAt(i); i++) {
 		if (capture.fFirstTimestamp == 0)
 			capture.fFirstTimestamp = packet->fTimestamp;
-		float time = static_cast<float>(static_cast<long double>(
-			packet->fTimestamp - capture.fFirstTimestamp) / 1000000);
+		float time = static_cast<float>(
+			static_cast<long double>(
+				packet->fTimestamp - capture.fFirstTimestamp)
+			/ 1000000);
 		BRow* row = new BRow;
 		row->SetField(new BIntegerField(i + 1), 0);
 		handler->Handle(packet, row);
@@ -90,8 +92,8 @@ WindowRows(const std::string& path, BPacketHandler* handler)
 		std::string line = head;
 		const char* keys[] = {"source", "destination", "type", "information"};
 		for (int slot = 2; slot <= 5; slot++) {
-			BStringField* field
-				= dynamic_cast<BStringField*>(row->GetField(slot));
+			BStringField* field = dynamic_cast<BStringField*>(
+				row->GetField(slot));
 			line += std::string(",\"") + keys[slot - 2] + "\":"
 				+ JsonText(field != nullptr ? field->String() : nullptr);
 		}
@@ -125,13 +127,14 @@ TEST(CliInteropTest, TsharkReadsWhatCaptureWroteFrameForFrame)
 {
 	TemporaryDirectory directory;
 	std::string file = directory.Path("air.pcap");
-	CliResult result = RunProgram({"capture", "rt25xx/1", "-w", file, "-c",
-		"300"});
+	CliResult result = RunProgram(
+		{"capture", "rt25xx/1", "-w", file, "-c", "300"});
 	ASSERT_EQ(result.status, 0) << result.err;
 
 	std::string output;
-	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " raw '" + file
-		+ "'", &output));
+	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " raw '"
+			+ file + "'",
+		&output));
 	std::vector<std::string> tshark = Lines(output);
 	EXPECT_EQ(tshark.size(), 300u);
 	EXPECT_EQ(tshark, StoreLines(file));
@@ -143,15 +146,18 @@ TEST(CliInteropTest, PrintShowsTheWindowsRowsForTheDecoderFixtures)
 	TemporaryDirectory directory;
 	std::string output;
 	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kFixtures + " '"
-		+ directory.Path() + "' 2>&1", &output)) << output;
+			+ directory.Path() + "' 2>&1",
+		&output))
+		<< output;
 
 	image_id image = load_add_on("802.11");
 	ASSERT_GT(image, 0);
 	void* factory = nullptr;
 	ASSERT_EQ(get_image_symbol(image, "instantiate_packet_handler",
-		B_SYMBOL_TYPE_ANY, &factory), B_OK);
-	BPacketHandler* handler
-		= reinterpret_cast<instantiate_packet_handler_func>(factory)();
+				  B_SYMBOL_TYPE_ANY, &factory),
+		B_OK);
+	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
+		factory)();
 
 	for (const char* name : {"crafted.pcap", "dumped.pcap"}) {
 		std::string path = directory.Path(name);
@@ -186,7 +192,9 @@ TEST(CliInteropTest, ConvertGivesTheBareFramesTsharkShowsInFilesOfOtherTools)
 	TemporaryDirectory directory;
 	std::string output;
 	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " write '"
-		+ directory.Path() + "' 2>&1", &output)) << output;
+			+ directory.Path() + "' 2>&1",
+		&output))
+		<< output;
 
 	const char* files[] = {"scapy-radiotap.pcap", "scapy-radiotap-be.pcap",
 		"scapy-radiotap.pcapng", "scapy-prism.pcap",
@@ -199,8 +207,10 @@ TEST(CliInteropTest, ConvertGivesTheBareFramesTsharkShowsInFilesOfOtherTools)
 		CliResult result = RunProgram({"convert", in, "-w", out});
 		ASSERT_EQ(result.status, 0) << name << ": " << result.err;
 
-		ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " bare '"
-			+ in + "'", &output)) << name;
+		ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools
+				+ " bare '" + in + "'",
+			&output))
+			<< name;
 		std::vector<std::string> bare;
 		size_t others = 0;
 		for (const std::string& line : Lines(output)) {
@@ -216,7 +226,8 @@ TEST(CliInteropTest, ConvertGivesTheBareFramesTsharkShowsInFilesOfOtherTools)
 			EXPECT_EQ(converted[i], bare[i]) << name << " frame " << i + 1;
 		if (others > 0) {
 			EXPECT_NE(result.err.find(std::to_string(others)
-				+ " of link type 1 (Ethernet)"), std::string::npos)
+						  + " of link type 1 (Ethernet)"),
+				std::string::npos)
 				<< name << ": " << result.err;
 		}
 

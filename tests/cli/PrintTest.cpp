@@ -77,7 +77,8 @@ TEST_F(PrintTest, TheTimeColumnLatchesTheFirstStampAsTheWindowDoes)
 		size_t end = result.out.find('\n', start);
 		std::string line = result.out.substr(start, end - start);
 		size_t tab = line.find('\t');
-		times.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+		times.push_back(
+			line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
 		start = end + 1;
 	}
 	std::vector<std::string> expected = {"0.000000", "0.000000", "1.500000",
@@ -96,8 +97,8 @@ TEST_F(PrintTest, EachFrameShowsTheTextsTheDecoderSet)
 	// subtype 7 (Source and Destination unset); one byte (nothing set);
 	// reserved type.
 	capture.PcapRecord(100, 0, Beacon(0x5f));
-	capture.PcapRecord(100, 250000, {0xd4, 0x00, 0x00, 0x00,
-		0x00, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f});
+	capture.PcapRecord(100, 250000,
+		{0xd4, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f});
 	capture.PcapRecord(101, 0, {0x74, 0x00, 0x00, 0x00});
 	capture.PcapRecord(101, 500000, {0x80});
 	capture.PcapRecord(102, 0, {0x0c, 0x00});
@@ -157,15 +158,27 @@ TEST_F(PrintTest, FramesBeforeDamageArePrintedAndTheDamageIsReported)
 		const char* message;
 	} cases[] = {
 		{"cut inside a record's data",
-			CaptureBytes().U32(3).U32(0).U32(100).U32(100)
-				.Append(Bytes(20, 0)).fBytes,
-			1, 2, "record 3 at offset 128 is cut off: 100 bytes of data "
-				"announced, 20 present (the 2 frames before it were printed)"},
+			CaptureBytes()
+				.U32(3)
+				.U32(0)
+				.U32(100)
+				.U32(100)
+				.Append(Bytes(20, 0))
+				.fBytes,
+			1, 2,
+			"record 3 at offset 128 is cut off: 100 bytes of data "
+			"announced, 20 present (the 2 frames before it were printed)"},
 		{"a record longer than the store reads",
-			CaptureBytes().U32(3).U32(0).U32(262145).U32(262145)
-				.Append(Bytes(262145, 0)).fBytes,
-			1, 2, "record 3 at offset 128: 262145 bytes, more than the "
-				"262144 a record may hold"},
+			CaptureBytes()
+				.U32(3)
+				.U32(0)
+				.U32(262145)
+				.U32(262145)
+				.Append(Bytes(262145, 0))
+				.fBytes,
+			1, 2,
+			"record 3 at offset 128: 262145 bytes, more than the "
+			"262144 a record may hold"},
 		// The store takes a record header cut short as the end.
 		{"seven stray bytes", Bytes(7, 0), 0, 2,
 			"ignored 7 bytes at the end, too few for a record header"},
@@ -179,10 +192,12 @@ TEST_F(PrintTest, FramesBeforeDamageArePrintedAndTheDamageIsReported)
 			CliResult result = Print(capture, {"--format", format});
 			EXPECT_EQ(result.status, c.status) << c.what;
 			EXPECT_NE(result.err.find(Path() + ": " + c.message),
-				std::string::npos) << c.what << ": " << result.err;
+				std::string::npos)
+				<< c.what << ": " << result.err;
 			size_t objects = 0;
-			for (size_t at = 0; (at = result.out.find("\"frame\":", at))
-					!= std::string::npos; at++)
+			for (size_t at = 0;
+				 (at = result.out.find("\"frame\":", at)) != std::string::npos;
+				 at++)
 				objects++;
 			size_t lines = std::count(result.out.begin(), result.out.end(),
 				'\n');
@@ -227,14 +242,15 @@ TEST_F(PrintTest, CapturesTheWindowRefusesAreRefusedWithTheWayOut)
 		CliResult result = Print(c.bytes);
 		EXPECT_EQ(result.status, 1) << c.what;
 		EXPECT_EQ(result.out, "") << c.what;
-		EXPECT_NE(result.err.find(Path() + ": " + c.message),
-			std::string::npos) << c.what << ": " << result.err;
+		EXPECT_NE(result.err.find(Path() + ": " + c.message), std::string::npos)
+			<< c.what << ": " << result.err;
 	}
 
 	CliResult missing = RunTool({"print", fDirectory.Path("missing.pcap")});
 	EXPECT_EQ(missing.status, 1);
 	EXPECT_NE(missing.err.find("missing.pcap: No such file or directory"),
-		std::string::npos) << missing.err;
+		std::string::npos)
+		<< missing.err;
 	CliResult directory = RunTool({"print", fDirectory.Path()});
 	EXPECT_EQ(directory.status, 1);
 	EXPECT_NE(directory.err.find(": not a regular file"), std::string::npos)

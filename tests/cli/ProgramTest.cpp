@@ -31,8 +31,7 @@ const int kPatienceMilliseconds = 20000;
 // A started raydrift-cli; its standard output and error go where asked.
 class Child {
 public:
-	Child(const std::vector<std::string>& arguments, int output, int errors)
-		:
+	Child(const std::vector<std::string>& arguments, int output, int errors) :
 		fPid(-1)
 	{
 		std::string program = ProgramPath();
@@ -45,7 +44,8 @@ public:
 		posix_spawn_file_actions_adddup2(&actions, output, 1);
 		posix_spawn_file_actions_adddup2(&actions, errors, 2);
 		if (posix_spawn(&fPid, program.c_str(), &actions, nullptr, argv.data(),
-				environ) != 0)
+				environ)
+			!= 0)
 			fPid = -1;
 		posix_spawn_file_actions_destroy(&actions);
 	}
@@ -83,8 +83,8 @@ ReadDescriptor(int descriptor)
 	std::string text;
 	char block[4096];
 	ssize_t count;
-	for (off_t at = 0; (count = pread(descriptor, block, sizeof(block), at)) > 0;
-			at += count)
+	for (off_t at = 0;
+		 (count = pread(descriptor, block, sizeof(block), at)) > 0; at += count)
 		text.append(block, count);
 	return text;
 }
@@ -185,18 +185,18 @@ TEST(ProgramTest, StandardInputIsReadWhereAFileIsNamedAsADash)
 	CaptureBytes capture;
 	capture.PcapHeader(0xa1b2c3d4, 127);
 	for (uint32 i = 0; i < 20; i++) {
-		capture.PcapRecord(i, 5, Concatenate(RadiotapFlags(false),
-			DataFrame(i, i)));
+		capture.PcapRecord(i, 5,
+			Concatenate(RadiotapFlags(false), DataFrame(i, i)));
 	}
 	std::string radiotap = directory.Path("radiotap.pcap");
 	ASSERT_TRUE(capture.WriteTo(radiotap));
 
 	std::string converted = directory.Path("converted.pcap");
-	CliResult convert = RunProgram({"convert", "-", "-w", converted},
-		radiotap);
+	CliResult convert = RunProgram({"convert", "-", "-w", converted}, radiotap);
 	EXPECT_EQ(convert.status, 0) << convert.err;
 	EXPECT_NE(convert.err.find("standard input: 20 frames written"),
-		std::string::npos) << convert.err;
+		std::string::npos)
+		<< convert.err;
 
 	CliResult fromFile = RunProgram({"print", converted});
 	CliResult fromInput = RunProgram({"print", "-"}, converted);
@@ -214,7 +214,8 @@ TEST(ProgramTest, ExitStatusesFollowTheUsualTools)
 	EXPECT_EQ(RunProgram({"print", "--format", "xml", "x"}).status, 2);
 	CliResult missing = RunProgram({"print", "/nonexistent/capture.pcap"});
 	EXPECT_EQ(missing.status, 1);
-	EXPECT_EQ(missing.err, "raydrift-cli: /nonexistent/capture.pcap: No such "
+	EXPECT_EQ(missing.err,
+		"raydrift-cli: /nonexistent/capture.pcap: No such "
 		"file or directory\n");
 	CliResult devices = RunProgram({"devices"});
 	EXPECT_EQ(devices.status, 0);
@@ -257,7 +258,7 @@ TEST(ProgramTest, OnATerminalTheCaptureShowsItsProgressAtMostFourTimesASecond)
 
 	size_t updates = 0;
 	for (size_t at = 0; (at = text.find(" frames/s", at)) != std::string::npos;
-			at++)
+		 at++)
 		updates++;
 	EXPECT_GE(updates, 2u) << text;
 	EXPECT_LE(updates, static_cast<size_t>(seconds * 4) + 1) << text;
@@ -274,8 +275,8 @@ TEST(ProgramTest, InstallingPutsTheProgramAndItsManualPageInPlace)
 	// Under DESTDIR, so absolute destinations (the add-on directory) stay
 	// inside the test's directory too.
 	TemporaryDirectory root;
-	std::string command = "DESTDIR='" + root.Path() + "' cmake --install '"
-		RAYDRIFT_BINARY_DIR "' >/dev/null 2>&1";
+	std::string command = "DESTDIR='" + root.Path()
+		+ "' cmake --install '" RAYDRIFT_BINARY_DIR "' >/dev/null 2>&1";
 	ASSERT_EQ(system(command.c_str()), 0);
 	std::string prefix = root.Path() + RAYDRIFT_INSTALL_PREFIX;
 	EXPECT_EQ(access((prefix + "/bin/raydrift-cli").c_str(), X_OK), 0);

@@ -79,7 +79,8 @@ TEST(ToolTest, BadUsageEndsWithStatusTwoAndAPointerToHelp)
 		EXPECT_NE(result.err.find(c.message), std::string::npos)
 			<< what << ": " << result.err;
 		EXPECT_NE(result.err.find("Try 'raydrift-cli --help'"),
-			std::string::npos) << result.err;
+			std::string::npos)
+			<< result.err;
 	}
 	EXPECT_EQ(ListDirectory(directory.Path()), std::vector<std::string>{});
 }
@@ -90,9 +91,8 @@ TEST(ToolTest, OptionsTakeTheirUsualForms)
 	// "-c5", "-c 5", "--count=5", "--count 5"; "--" ends the options, so a
 	// capture file may begin with a dash.
 	TemporaryDirectory directory;
-	for (std::vector<std::string> options : {
-			std::vector<std::string>{"-c5"}, {"-c", "5"}, {"--count=5"},
-			{"--count", "5"}}) {
+	for (std::vector<std::string> options : {std::vector<std::string>{"-c5"},
+			 {"-c", "5"}, {"--count=5"}, {"--count", "5"}}) {
 		std::vector<std::string> arguments = {"capture", "-w",
 			directory.Path("out.pcap")};
 		arguments.insert(arguments.end(), options.begin(), options.end());
@@ -101,6 +101,7 @@ TEST(ToolTest, OptionsTakeTheirUsualForms)
 		CliResult result = RunTool(arguments);
 		EXPECT_EQ(result.status, 1) << options[0] << ": " << result.err;
 		EXPECT_NE(result.err.find("-no-such-device: no such capture device"),
-			std::string::npos) << result.err;
+			std::string::npos)
+			<< result.err;
 	}
 }

@@ -35,8 +35,7 @@ enum {
 };
 
 
-void
-Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 
 void
@@ -61,8 +60,7 @@ SayWhere(const char* name, BView* view, BPoint where)
 
 class Dialog : public BWindow {
 public:
-	Dialog(BLooper* owner)
-		:
+	Dialog(BLooper* owner) :
 		BWindow(BRect(0, 0, 300, 200), "Start capture", B_MODAL_WINDOW,
 			B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE),
 		fOwner(owner)
@@ -89,14 +87,14 @@ public:
 		fField->SetDivider(be_plain_font->StringWidth("Device:") + 8);
 		box->AddChild(fField);
 
-		fCheck = new BCheckBox(BRect(11, 18 + 2 * h, 289, 18 + 3 * h),
-			"scroll", "Scroll to new packets", new BMessage(kScroll));
+		fCheck = new BCheckBox(BRect(11, 18 + 2 * h, 289, 18 + 3 * h), "scroll",
+			"Scroll to new packets", new BMessage(kScroll));
 		box->AddChild(fCheck);
 		// Space toggles it from the keyboard, through text input.
 		fCheck->MakeFocus(true);
 
-		BButton* cancel = new BButton(BRect(130, 150, 205, 150 + h),
-			"cancel", "Cancel", new BMessage(kCancel));
+		BButton* cancel = new BButton(BRect(130, 150, 205, 150 + h), "cancel",
+			"Cancel", new BMessage(kCancel));
 		cancel->MoveTo(130, 200 - 10 - cancel->Bounds().Height());
 		box->AddChild(cancel);
 		BButton* start = new BButton(BRect(215, 150, 290, 150 + h), "start",
@@ -123,12 +121,10 @@ public:
 
 	void SayPlaces()
 	{
-		SayWhere("device-field", fField, BPoint(fField->Divider() + 20,
-			fField->Bounds().Height() / 2));
-		SayWhere("checkbox", fCheck,
-			BPoint(7, fCheck->Bounds().Height() / 2));
-		SayWhere("cancel", fCancel,
-			BPoint(37, fCancel->Bounds().Height() / 2));
+		SayWhere("device-field", fField,
+			BPoint(fField->Divider() + 20, fField->Bounds().Height() / 2));
+		SayWhere("checkbox", fCheck, BPoint(7, fCheck->Bounds().Height() / 2));
+		SayWhere("cancel", fCancel, BPoint(37, fCancel->Bounds().Height() / 2));
 	}
 
 	void MessageReceived(BMessage* message) override
@@ -161,8 +157,7 @@ private:
 
 class DemoWindow : public BWindow {
 public:
-	DemoWindow()
-		:
+	DemoWindow() :
 		BWindow(BRect(100, 100, 640, 480), "Raydrift UI demo",
 			B_DOCUMENT_WINDOW, 0)
 	{
@@ -171,8 +166,8 @@ public:
 		file->AddItem(new BMenuItem("Open dialog\xE2\x80\xA6",
 			new BMessage(kOpenDialog), 'D'));
 		file->AddSeparatorItem();
-		file->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED),
-			'Q'));
+		file->AddItem(
+			new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED), 'Q'));
 		bar->AddItem(file);
 		AddChild(bar);
 
@@ -183,11 +178,14 @@ public:
 		fList->SetFont(be_fixed_font, B_FONT_ALL);
 		fList->SetSelectionMessage(new BMessage(kSelected));
 		fList->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
-			B_ALIGN_RIGHT), 0);
+							 B_ALIGN_RIGHT),
+			0);
 		fList->AddColumn(new BStringColumn("Source", 135, 135, 1000,
-			B_TRUNCATE_END), 1);
+							 B_TRUNCATE_END),
+			1);
 		fList->AddColumn(new BStringColumn("Information", 300, 300, 1000,
-			B_TRUNCATE_END), 2);
+							 B_TRUNCATE_END),
+			2);
 		for (int32 i = 0; i < 300; i++) {
 			BRow* row = new BRow(16);
 			row->SetField(new BIntegerField(i + 1), 0);
@@ -230,8 +228,9 @@ public:
 	void SayPlaces()
 	{
 		BRect title = fBar->ItemAt(0)->Frame();
-		SayWhere("file-menu", fBar, BPoint((title.left + title.right) / 2,
-			(title.top + title.bottom) / 2));
+		SayWhere("file-menu", fBar,
+			BPoint((title.left + title.right) / 2,
+				(title.top + title.bottom) / 2));
 		// The fourth row, below the list's header.
 		SayWhere("list-row-3", fList, BPoint(200, 20 + 3 * 16 + 8));
 	}
@@ -273,8 +272,7 @@ private:
 
 class DemoApplication : public BApplication {
 public:
-	DemoApplication()
-		:
+	DemoApplication() :
 		BApplication("application/x-vnd.Raydrift-UiDemo")
 	{
 	}

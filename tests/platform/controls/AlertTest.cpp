@@ -3,8 +3,8 @@
 #include <Alert.h>
 #include <AlertTesting.h>
 #include <Button.h>
-#include <Invoker.h>
 #include <InterfaceTesting.h>
+#include <Invoker.h>
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
@@ -34,16 +34,16 @@ ClickButton(BAlert* alert, const char* label)
 	ASSERT_NE(nullptr, button);
 	BRect bounds = button->Bounds();
 	alert->Unlock();
-	ASSERT_EQ(B_OK, InterfaceTesting::ClickView(button,
-		BPoint(bounds.Width() / 2, bounds.Height() / 2)));
+	ASSERT_EQ(B_OK,
+		InterfaceTesting::ClickView(button,
+			BPoint(bounds.Width() / 2, bounds.Height() / 2)));
 }
 
 
 // Runs Go() on a thread of its own, as the application's thread would.
 class AlertRun {
 public:
-	AlertRun(BAlert* alert)
-		:
+	AlertRun(BAlert* alert) :
 		fResult(-2),
 		fThread([this, alert] { fResult = alert->Go(); })
 	{
@@ -79,10 +79,10 @@ TEST_F(UiTest, AlertsReturnTheIndexOfTheButtonPressed)
 		{3, "click Cancel", 0},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(testing::Message() << test.buttons << " buttons, "
-			<< test.action);
-		BAlert* alert = new BAlert("Warning", "Save capture?",
-			kSaveButtons[0], test.buttons > 1 ? kSaveButtons[1] : NULL,
+		SCOPED_TRACE(
+			testing::Message() << test.buttons << " buttons, " << test.action);
+		BAlert* alert = new BAlert("Warning", "Save capture?", kSaveButtons[0],
+			test.buttons > 1 ? kSaveButtons[1] : NULL,
 			test.buttons > 2 ? kSaveButtons[2] : NULL, B_WIDTH_AS_USUAL,
 			B_OFFSET_SPACING, B_WARNING_ALERT);
 		alert->SetShortcut(1, 'd');
@@ -106,8 +106,8 @@ TEST_F(UiTest, AlertsReturnTheIndexOfTheButtonPressed)
 
 TEST_F(UiTest, OtherKeysLeaveTheAlertOpen)
 {
-	BAlert* alert = new BAlert("Stop", "Unable to open file", "Ok", NULL,
-		NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	BAlert* alert = new BAlert("Stop", "Unable to open file", "Ok", NULL, NULL,
+		B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	AlertRun run(alert);
 	ASSERT_EQ(alert, WaitForAlert("Stop", kUiTimeout));
 	EXPECT_EQ("Unable to open file", AlertTesting::AlertText(alert));
@@ -152,8 +152,7 @@ TEST_F(UiTest, ButtonsSitRightAlignedWithTheFirstSetApartAndTheLastDefault)
 	BRect screen = BScreen().Frame();
 	EXPECT_NEAR((frame.left + frame.right) / 2,
 		(screen.left + screen.right) / 2, 1);
-	EXPECT_LT((frame.top + frame.bottom) / 2,
-		(screen.top + screen.bottom) / 2);
+	EXPECT_LT((frame.top + frame.bottom) / 2, (screen.top + screen.bottom) / 2);
 	EXPECT_GT(frame.top, screen.top);
 	PressKey(alert, B_ESCAPE);
 	EXPECT_EQ(0, run.Join());
@@ -225,8 +224,7 @@ class AskingWindow : public RecordingWindow {
 public:
 	class CountingView : public BView {
 	public:
-		CountingView(BRect frame)
-			:
+		CountingView(BRect frame) :
 			BView(frame, "counting", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 		{
 		}
@@ -239,8 +237,7 @@ public:
 		std::atomic<int32> fDraws{0};
 	};
 
-	AskingWindow()
-		:
+	AskingWindow() :
 		RecordingWindow(BRect(50, 50, 250, 150), "Asking")
 	{
 		fView = new CountingView(Bounds());
@@ -255,9 +252,8 @@ public:
 		}
 		fView->Invalidate();
 		fDrawsBefore = fView->fDraws.load();
-		BAlert* alert = new BAlert("Warning", "Capture in progress",
-			"Cancel", "Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-			B_WARNING_ALERT);
+		BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
+			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
 		fAnswer = alert->Go();
 	}
 

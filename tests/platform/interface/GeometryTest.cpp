@@ -29,8 +29,7 @@ TEST(RectTest, InclusiveEdgesAndArithmetic)
 			BRect(5, 5, 9, 9)},
 		{"touching edges intersect", BRect(0, 0, 9, 9) & BRect(9, 9, 20, 20),
 			BRect(9, 9, 9, 9)},
-		{"union", BRect(0, 0, 9, 9) | BRect(5, -5, 20, 3),
-			BRect(0, -5, 20, 9)},
+		{"union", BRect(0, 0, 9, 9) | BRect(5, -5, 20, 3), BRect(0, -5, 20, 9)},
 		{"union with invalid", BRect() | BRect(1, 1, 2, 2), BRect(1, 1, 2, 2)},
 	};
 	for (const auto& test : cases)

@@ -48,8 +48,7 @@ class RecordingView : public BView {
 public:
 	RecordingView(BRect frame, const char* name,
 		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
-		uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
-		:
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE) :
 		BView(frame, name, resizingMode, flags)
 	{
 	}
@@ -66,8 +65,8 @@ public:
 
 	void MouseMoved(BPoint where, uint32 transit, const BMessage*) override
 	{
-		static const char* const kTransits[] = {"entered", "inside",
-			"exited", "outside"};
+		static const char* const kTransits[] = {"entered", "inside", "exited",
+			"outside"};
 		if (fRecordMoves)
 			Record(kTransits[transit], where);
 	}
@@ -119,8 +118,8 @@ public:
 private:
 	void Record(const char* what, BPoint where)
 	{
-		fEvents.push_back(std::string(what) + " "
-			+ std::to_string(int(where.x)) + "," + std::to_string(int(where.y)));
+		fEvents.push_back(std::string(what) + " " + std::to_string(int(where.x))
+			+ "," + std::to_string(int(where.y)));
 	}
 
 	std::vector<std::string> fEvents;
@@ -131,8 +130,7 @@ private:
 class RecordingWindow : public BWindow {
 public:
 	RecordingWindow(BRect frame, const char* title,
-		window_type type = B_DOCUMENT_WINDOW, uint32 flags = 0)
-		:
+		window_type type = B_DOCUMENT_WINDOW, uint32 flags = 0) :
 		BWindow(frame, title, type, flags)
 	{
 	}

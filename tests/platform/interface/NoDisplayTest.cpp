@@ -15,8 +15,8 @@ struct ProgramRun {
 ProgramRun
 RunWithout(const std::string& environment)
 {
-	std::string command = "env -u WAYLAND_DISPLAY " + environment + " "
-		RAYDRIFT_BINARY_DIR "/bin/interface-no-display-program 2>&1";
+	std::string command = "env -u WAYLAND_DISPLAY " + environment
+		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-no-display-program 2>&1";
 	ProgramRun run = {-1, ""};
 	FILE* output = popen(command.c_str(), "r");
 	if (output == NULL)

@@ -85,7 +85,8 @@ TEST(FontTest, TruncateElidesAtTheEndOrInTheMiddle)
 		EXPECT_EQ(strstr(truncated.String(), kEllipsis) != NULL, true);
 		// Nearly as wide as allowed: nothing is given up needlessly.
 		EXPECT_GT(font.StringWidth(truncated.String()),
-			test.width - font.StringWidth("MM")) << truncated.String();
+			test.width - font.StringWidth("MM"))
+			<< truncated.String();
 	}
 
 	// Text that fits stays as it is, to the exact width.
@@ -103,7 +104,7 @@ TEST(FontTest, TruncateElidesAtTheEndOrInTheMiddle)
 
 	// Multi-byte characters are never cut in two.
 	BString accents("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-		"\xC3\xA9\xC3\xA9\xC3\xA9");
+					"\xC3\xA9\xC3\xA9\xC3\xA9");
 	font.TruncateString(&accents, B_TRUNCATE_END,
 		font.StringWidth("\xC3\xA9\xC3\xA9\xE2\x80\xA6") + 0.5f);
 	EXPECT_STREQ(accents.String(), "\xC3\xA9\xC3\xA9\xE2\x80\xA6");

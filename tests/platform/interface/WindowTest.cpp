@@ -19,8 +19,7 @@ namespace {
 
 class ColoredView : public BView {
 public:
-	ColoredView(BRect frame, rgb_color fill)
-		:
+	ColoredView(BRect frame, rgb_color fill) :
 		BView(frame, "colored", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
 		fFill(fill)
 	{
@@ -56,8 +55,8 @@ TEST_F(HeadlessTest, RenderedPixelsFollowViewsAndDrawingCalls)
 {
 	BWindow* window = new BWindow(BRect(50, 50, 149, 99), "Pixels",
 		B_TITLED_WINDOW, 0);
-	window->AddChild(new ColoredView(BRect(20, 5, 59, 44),
-		make_color(200, 0, 0)));
+	window->AddChild(
+		new ColoredView(BRect(20, 5, 59, 44), make_color(200, 0, 0)));
 	ShowWindow(window);
 
 	char path[] = "/tmp/raydrift-render-XXXXXX.png";
@@ -91,9 +90,9 @@ TEST_F(HeadlessTest, RenderedPixelsFollowViewsAndDrawingCalls)
 	};
 	for (const auto& point : points) {
 		rgb_color pixel = PixelAt(image, point.x, point.y);
-		EXPECT_EQ(pixel, point.expected) << "at " << point.x << "," << point.y
-			<< ": " << int(pixel.red) << " " << int(pixel.green) << " "
-			<< int(pixel.blue);
+		EXPECT_EQ(pixel, point.expected)
+			<< "at " << point.x << "," << point.y << ": " << int(pixel.red)
+			<< " " << int(pixel.green) << " " << int(pixel.blue);
 	}
 	cairo_surface_destroy(image);
 
@@ -107,8 +106,7 @@ TEST_F(HeadlessTest, ClicksGoToTheViewUnderThePointerInItsCoordinates)
 	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "Clicks",
 		B_TITLED_WINDOW, 0);
 	RecordingView* back = new RecordingView(BRect(0, 0, 199, 99), "back");
-	RecordingView* front = new RecordingView(BRect(100, 10, 149, 59),
-		"front");
+	RecordingView* front = new RecordingView(BRect(100, 10, 149, 59), "front");
 	RecordingView* inner = new RecordingView(BRect(5, 5, 14, 14), "inner");
 	window->AddChild(back);
 	back->AddChild(front);
@@ -125,37 +123,39 @@ TEST_F(HeadlessTest, ClicksGoToTheViewUnderThePointerInItsCoordinates)
 		(std::vector<std::string>{"down 20,30", "up 20,30"}));
 	EXPECT_EQ(front->Events(),
 		(std::vector<std::string>{"down 20,30", "up 20,30"}));
-	EXPECT_EQ(inner->Events(), (std::vector<std::string>{"down 2,2", "up 2,2",
-		"down 9,9", "up 9,9"}));
+	EXPECT_EQ(inner->Events(),
+		(std::vector<std::string>{"down 2,2", "up 2,2", "down 9,9", "up 9,9"}));
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
 }
 
 
-TEST_F(HeadlessTest, MovesTellViewsOfEnteringAndLeavingAndTheWheelGoesUnderThePointer)
+TEST_F(HeadlessTest,
+	MovesTellViewsOfEnteringAndLeavingAndTheWheelGoesUnderThePointer)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "Moves",
 		B_TITLED_WINDOW, 0);
 	RecordingView* left = new RecordingView(BRect(0, 0, 99, 99), "left");
-	RecordingView* right = new RecordingView(BRect(100, 0, 199, 99),
-		"right");
+	RecordingView* right = new RecordingView(BRect(100, 0, 199, 99), "right");
 	left->fRecordMoves = true;
 	right->fRecordMoves = true;
 	window->AddChild(left);
 	window->AddChild(right);
 	ShowWindow(window);
 
-	for (BPoint where : {BPoint(10, 10), BPoint(20, 10), BPoint(150, 10),
-			BPoint(250, 10)})
+	for (BPoint where :
+		{BPoint(10, 10), BPoint(20, 10), BPoint(150, 10), BPoint(250, 10)})
 		ASSERT_EQ(InterfaceTesting::MouseMove(window, where), B_OK);
 	ASSERT_EQ(InterfaceTesting::Wheel(window, BPoint(120, 50), 0, 3), B_OK);
 	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
 
-	EXPECT_EQ(left->Events(), (std::vector<std::string>{"entered 10,10",
-		"inside 20,10", "exited 150,10"}));
-	EXPECT_EQ(right->Events(), (std::vector<std::string>{"entered 50,10",
-		"exited 150,10", "wheel 3"}));
+	EXPECT_EQ(left->Events(),
+		(std::vector<std::string>{"entered 10,10", "inside 20,10",
+			"exited 150,10"}));
+	EXPECT_EQ(right->Events(),
+		(std::vector<std::string>{"entered 50,10", "exited 150,10",
+			"wheel 3"}));
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
@@ -166,8 +166,7 @@ TEST_F(HeadlessTest, MouseEventMaskKeepsTheViewUntilTheButtonsAreUp)
 {
 	class Tracker : public RecordingView {
 	public:
-		Tracker(BRect frame)
-			:
+		Tracker(BRect frame) :
 			RecordingView(frame, "tracker")
 		{
 		}
@@ -179,8 +178,8 @@ TEST_F(HeadlessTest, MouseEventMaskKeepsTheViewUntilTheButtonsAreUp)
 		}
 	};
 
-	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "Mask",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "Mask", B_TITLED_WINDOW,
+		0);
 	Tracker* tracker = new Tracker(BRect(0, 0, 49, 49));
 	RecordingView* other = new RecordingView(BRect(100, 0, 149, 49), "other");
 	window->AddChild(tracker);
@@ -213,8 +212,7 @@ TEST_F(HeadlessTest, KeysGoToTheFocusAndTabMovesItAmongNavigableViews)
 	RecordingView* box = new RecordingView(BRect(40, 0, 99, 49), "box",
 		B_FOLLOW_LEFT | B_FOLLOW_TOP, 0);
 	RecordingView* nested = new RecordingView(BRect(0, 0, 9, 9), "nested");
-	RecordingView* hidden = new RecordingView(BRect(20, 20, 29, 29),
-		"hidden");
+	RecordingView* hidden = new RecordingView(BRect(20, 20, 29, 29), "hidden");
 	window->AddChild(first);
 	window->AddChild(plain);
 	window->AddChild(box);
@@ -297,13 +295,13 @@ TEST_F(HeadlessTest, CommonFiltersSeeInputFirstAndShortcutsPostTheirMessage)
 	ASSERT_EQ(InterfaceTesting::PressKey(window, 'x'), B_OK);
 	ASSERT_EQ(InterfaceTesting::PressKey(window, 'd', B_COMMAND_KEY), B_OK);
 	ASSERT_EQ(InterfaceTesting::PressKey(window, 'D',
-		B_COMMAND_KEY | B_SHIFT_KEY), B_OK);
+				  B_COMMAND_KEY | B_SHIFT_KEY),
+		B_OK);
 	// Without the command key a shortcut's letter is just a key.
 	ASSERT_EQ(InterfaceTesting::PressKey(window, 'd'), B_OK);
 	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
 
-	EXPECT_EQ(window->Codes(),
-		(std::vector<uint32>{'canc', 'dlog', 'DLOG'}));
+	EXPECT_EQ(window->Codes(), (std::vector<uint32>{'canc', 'dlog', 'DLOG'}));
 	EXPECT_EQ(view->Events(),
 		(std::vector<std::string>{"focus", "key x", "key d"}));
 
@@ -314,8 +312,7 @@ TEST_F(HeadlessTest, CommonFiltersSeeInputFirstAndShortcutsPostTheirMessage)
 
 TEST_F(HeadlessTest, ModalWindowBlocksInputToTheOthers)
 {
-	RecordingWindow* main = new RecordingWindow(BRect(0, 0, 199, 199),
-		"Main");
+	RecordingWindow* main = new RecordingWindow(BRect(0, 0, 199, 199), "Main");
 	RecordingView* mainView = new RecordingView(BRect(0, 0, 199, 199),
 		"main view");
 	main->AddChild(mainView);
@@ -355,8 +352,7 @@ TEST_F(HeadlessTest, CloseBoxAsksTheWindowAndHonoursNotClosable)
 {
 	class Reluctant : public BWindow {
 	public:
-		Reluctant()
-			:
+		Reluctant() :
 			BWindow(BRect(0, 0, 99, 99), "Reluctant", B_TITLED_WINDOW, 0)
 		{
 		}
@@ -378,11 +374,10 @@ TEST_F(HeadlessTest, CloseBoxAsksTheWindowAndHonoursNotClosable)
 	EXPECT_EQ(reluctant->fAsked, 1);
 	reluctant->Unlock();
 	ASSERT_EQ(InterfaceTesting::CloseWindow(reluctant), B_OK);
-	EXPECT_EQ(InterfaceTesting::WaitForWindowToQuit(reluctant, kTimeout),
-		B_OK);
+	EXPECT_EQ(InterfaceTesting::WaitForWindowToQuit(reluctant, kTimeout), B_OK);
 
-	BWindow* fixed = new BWindow(BRect(0, 0, 99, 99), "Fixed",
-		B_TITLED_WINDOW, B_NOT_CLOSABLE);
+	BWindow* fixed = new BWindow(BRect(0, 0, 99, 99), "Fixed", B_TITLED_WINDOW,
+		B_NOT_CLOSABLE);
 	ShowWindow(fixed);
 	EXPECT_EQ(InterfaceTesting::CloseWindow(fixed), B_NOT_ALLOWED);
 	EXPECT_EQ(InterfaceTesting::WaitForWindow("Fixed", 0), fixed);
@@ -395,8 +390,7 @@ TEST_F(HeadlessTest, ApplicationQuitClosesItsWindowsWithoutAsking)
 {
 	class Refusing : public BWindow {
 	public:
-		Refusing(const char* title, window_type type)
-			:
+		Refusing(const char* title, window_type type) :
 			BWindow(BRect(0, 0, 99, 99), title, type, 0)
 		{
 		}
@@ -463,8 +457,7 @@ TEST_F(HeadlessTest, ResizingTheWindowMovesAndGrowsViewsByTheirModes)
 	}
 	EXPECT_EQ(child->Frame(), BRect(0, 0, 4, 4));
 	window->Unlock();
-	EXPECT_EQ(views[3]->Events(),
-		(std::vector<std::string>{"resized 59x19"}));
+	EXPECT_EQ(views[3]->Events(), (std::vector<std::string>{"resized 59x19"}));
 	EXPECT_TRUE(views[0]->Events().empty());
 
 	ASSERT_TRUE(window->Lock());
@@ -474,8 +467,8 @@ TEST_F(HeadlessTest, ResizingTheWindowMovesAndGrowsViewsByTheirModes)
 
 TEST_F(HeadlessTest, RedrawsAreCoalescedToOnePerRefresh)
 {
-	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Storm",
-		B_TITLED_WINDOW, 0);
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Storm", B_TITLED_WINDOW,
+		0);
 	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view");
 	window->AddChild(view);
 	ShowWindow(window);
@@ -522,7 +515,8 @@ TEST_F(HeadlessTest, ScreenFrameIsTheHeadlessSize)
 }
 
 
-TEST_F(HeadlessTest, EnterPressesTheDefaultButtonAndMenuShortcutsNeedEnabledItems)
+TEST_F(HeadlessTest,
+	EnterPressesTheDefaultButtonAndMenuShortcutsNeedEnabledItems)
 {
 	RecordingWindow* window = new RecordingWindow(BRect(0, 0, 199, 99),
 		"Shortcuts");

@@ -21,8 +21,7 @@ const BRect kCell(0, 0, 100, 15);
 
 class CellView : public BView {
 public:
-	CellView(BRect frame)
-		:
+	CellView(BRect frame) :
 		BView(frame, "cell", B_FOLLOW_NONE, B_WILL_DRAW)
 	{
 	}
@@ -46,7 +45,8 @@ protected:
 	void SetUp() override
 	{
 		fWindow = new BWindow(BRect(100, 100, 100 + kCell.right,
-			100 + kCell.bottom), "Cell", B_TITLED_WINDOW, 0);
+								  100 + kCell.bottom),
+			"Cell", B_TITLED_WINDOW, 0);
 		fView = new CellView(fWindow->Bounds());
 		fWindow->AddChild(fView);
 		fWindow->Show();
@@ -162,8 +162,8 @@ TEST(FloatColumn, ComparesExactValues)
 		{NAN, NAN, 0},
 	};
 	for (const auto& test : cases) {
-		SCOPED_TRACE(::testing::Message() << test.first << " vs "
-			<< test.second);
+		SCOPED_TRACE(
+			::testing::Message() << test.first << " vs " << test.second);
 		BFloatField first(test.first);
 		BFloatField second(test.second);
 		int result = column.CompareFields(&first, &second);

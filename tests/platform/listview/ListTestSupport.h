@@ -55,8 +55,7 @@ RowIds(const BColumnListView* list)
 // Counts the comparisons it is asked for.
 class CountingColumn : public BIntegerColumn {
 public:
-	CountingColumn(int64* count)
-		:
+	CountingColumn(int64* count) :
 		BIntegerColumn("Counted", 100, 50, 500, B_ALIGN_RIGHT),
 		fCount(count)
 	{
@@ -75,8 +74,7 @@ private:
 // Tells when it is deleted.
 class WatchedColumn : public BIntegerColumn {
 public:
-	WatchedColumn(bool* deleted)
-		:
+	WatchedColumn(bool* deleted) :
 		BIntegerColumn("Watched", 100, 50, 500),
 		fDeleted(deleted)
 	{

@@ -30,15 +30,13 @@ struct SortCase {
 std::unique_ptr<BColumnListView>
 MakeList()
 {
-	auto list = std::make_unique<BColumnListView>(BRect(0, 0, 539, 379),
-		"clv", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER,
-		true);
-	list->AddColumn(new BIntegerColumn("Number", 100, 100, 1000,
-		B_ALIGN_RIGHT), 0);
-	list->AddColumn(new BStringColumn("Text", 135, 135, 1000,
-		B_TRUNCATE_END), 1);
-	list->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
-		2);
+	auto list = std::make_unique<BColumnListView>(BRect(0, 0, 539, 379), "clv",
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
+	list->AddColumn(new BIntegerColumn("Number", 100, 100, 1000, B_ALIGN_RIGHT),
+		0);
+	list->AddColumn(new BStringColumn("Text", 135, 135, 1000, B_TRUNCATE_END),
+		1);
+	list->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT), 2);
 	return list;
 }
 
@@ -61,8 +59,7 @@ const SortCase kSortCases[] = {
 		{{1, 3, {}, {}}, {2, 1, {}, {}}, {3, 4, {}, {}}, {4, 2, {}, {}}},
 		{{0, false}}, {3, 1, 4, 2}},
 	{"extreme numbers do not overflow",
-		{{1, 2147483647, {}, {}}, {2, -2147483647 - 1, {}, {}},
-			{3, 0, {}, {}}},
+		{{1, 2147483647, {}, {}}, {2, -2147483647 - 1, {}, {}}, {3, 0, {}, {}}},
 		{{0, true}}, {2, 3, 1}},
 	{"time descending, later before earlier",
 		{{1, {}, {}, 0.0f}, {2, {}, {}, -0.25f}, {3, {}, {}, 1.5f},
@@ -83,8 +80,7 @@ const SortCase kSortCases[] = {
 			{5, 5, {}, {}}},
 		{{0, true}}, {4, 1, 2, 3, 5}},
 	{"no key keeps the order given",
-		{{1, 3, {}, {}}, {2, 1, {}, {}}, {3, 2, {}, {}}},
-		{}, {1, 2, 3}},
+		{{1, 3, {}, {}}, {2, 1, {}, {}}, {3, 2, {}, {}}}, {}, {1, 2, 3}},
 };
 
 }
@@ -133,7 +129,8 @@ TEST(ListViewSorting, ManyEqualKeysKeepTheirOrderThroughReSorts)
 		if (previous % 3 == id % 3) {
 			// Equal numbers stand as the time sort left them.
 			ASSERT_TRUE(previous % 7 < id % 7
-				|| (previous % 7 == id % 7 && previous < id)) << i;
+				|| (previous % 7 == id % 7 && previous < id))
+				<< i;
 		}
 	}
 }
@@ -266,8 +263,7 @@ namespace {
 
 class WatchedField : public BIntegerField {
 public:
-	WatchedField(bool* deleted)
-		:
+	WatchedField(bool* deleted) :
 		BIntegerField(7),
 		fDeleted(deleted)
 	{

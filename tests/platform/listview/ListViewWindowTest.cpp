@@ -82,8 +82,7 @@ TEST_F(ListWindowTest, EnterAndDoubleClickSendTheInvocationWithTheIndex)
 	EXPECT_EQ(SelectedIndex(), 7);
 
 	// A double-click below the last row selects and invokes nothing.
-	Click(fWindow, BPoint(50, RowsBottom() - 1), B_PRIMARY_MOUSE_BUTTON, 0,
-		2);
+	Click(fWindow, BPoint(50, RowsBottom() - 1), B_PRIMARY_MOUSE_BUTTON, 0, 2);
 	EXPECT_EQ(Invocations().size(), 2u);
 	EXPECT_EQ(SelectedIndex(), 7);
 }
@@ -272,8 +271,7 @@ namespace {
 
 class Recorder : public BLooper {
 public:
-	Recorder()
-		:
+	Recorder() :
 		BLooper("recorder")
 	{
 	}
@@ -318,8 +316,7 @@ namespace {
 // Takes the mouse in its cells when asked to, and records what it gets.
 class ClickableColumn : public BIntegerColumn {
 public:
-	ClickableColumn(bool takes)
-		:
+	ClickableColumn(bool takes) :
 		BIntegerColumn("Click", 100, 100, 100),
 		fTakes(takes),
 		fDowns(0),
@@ -447,5 +444,6 @@ TEST_F(ListWindowTest, RendersAPage)
 	fWindow->Unlock();
 	Idle();
 	EXPECT_EQ(RenderToPNG(fWindow,
-		RAYDRIFT_BINARY_DIR "/listview-scrolled.png"), B_OK);
+				  RAYDRIFT_BINARY_DIR "/listview-scrolled.png"),
+		B_OK);
 }

@@ -13,8 +13,7 @@ const bigtime_t kWait = 10000000;
 }
 
 
-ListWindow::ListWindow()
-	:
+ListWindow::ListWindow() :
 	BWindow(BRect(100, 100, 639, 479), "List", B_DOCUMENT_WINDOW, 0),
 	fSelections(0)
 {
@@ -23,18 +22,19 @@ ListWindow::ListWindow()
 	fList->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
 	fList->SetSelectionMessage(new BMessage(kSelected));
 	fList->SetInvocationMessage(new BMessage(kInvoked));
-	fList->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
-		B_ALIGN_RIGHT), 0);
-	fList->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
-		2);
+	fList->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000, B_ALIGN_RIGHT),
+		0);
+	fList->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT), 2);
 	fList->AddColumn(new BStringColumn("Source", 135, 135, 1000,
-		B_TRUNCATE_END), 1);
+						 B_TRUNCATE_END),
+		1);
 	fList->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
-		B_TRUNCATE_END), 3);
-	fList->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END),
-		4);
+						 B_TRUNCATE_END),
+		3);
+	fList->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END), 4);
 	fList->AddColumn(new BStringColumn("Information", 500, 500, 1000,
-		B_TRUNCATE_END), 5);
+						 B_TRUNCATE_END),
+		5);
 	fList->SetSortingEnabled(true);
 	fList->SetSortColumn(fList->ColumnAt(0), false, true);
 	AddChild(fList);

@@ -22,7 +22,10 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 
-	BColumnListView* List() const { return fList; }
+	BColumnListView* List() const
+	{
+		return fList;
+	}
 	// Read with the window locked.
 	int32 fSelections;
 	std::vector<int32> fInvocations;

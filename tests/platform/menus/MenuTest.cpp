@@ -22,8 +22,7 @@ namespace {
 // A view that counts the clicks that reach it.
 class ClickCountingView : public BView {
 public:
-	ClickCountingView(BRect frame)
-		:
+	ClickCountingView(BRect frame) :
 		BView(frame, "below", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
 	{
 	}
@@ -67,8 +66,8 @@ protected:
 		fCapture->AddItem(fStop);
 		fBar->AddItem(fCapture);
 		fWindow->AddChild(fBar);
-		fBelow = new ClickCountingView(BRect(0, fBar->Bounds().Height() + 1,
-			540, 380));
+		fBelow = new ClickCountingView(
+			BRect(0, fBar->Bounds().Height() + 1, 540, 380));
 		fWindow->AddChild(fBelow);
 		ShowAndWait(fWindow);
 	}
@@ -84,8 +83,9 @@ protected:
 	{
 		EXPECT_TRUE(fWindow->Lock());
 		BRect frame = menu->Superitem()->Frame();
-		BPoint where = fBar->ConvertToWindow(BPoint(
-			frame.left + frame.Width() / 2, frame.top + frame.Height() / 2));
+		BPoint where = fBar->ConvertToWindow(
+			BPoint(frame.left + frame.Width() / 2,
+				frame.top + frame.Height() / 2));
 		fWindow->Unlock();
 		return where;
 	}
@@ -197,8 +197,8 @@ TEST_F(MenuBarTest, ShortcutsRunOnlyForEnabledItemsWithTheCommandKey)
 		{'x', B_COMMAND_KEY, true, {}},
 	};
 	for (const Case& test : cases) {
-		SCOPED_TRACE(testing::Message() << char(test.key) << " modifiers "
-			<< test.modifiers);
+		SCOPED_TRACE(testing::Message()
+			<< char(test.key) << " modifiers " << test.modifiers);
 		SetEnabled(fStop, test.stopEnabled);
 		ASSERT_EQ(B_OK, PressKey(fWindow, test.key, test.modifiers));
 		Settle();
@@ -360,16 +360,16 @@ TEST_F(MenuBarTest, AClickOutsideSentToTheMenuClosesItOrSwitchesTitles)
 		MenuTesting::WaitForMenuWindow(0, kUiTimeout));
 	ASSERT_NE(nullptr, captureWindow);
 	ASSERT_TRUE(fWindow->Lock());
-	float titleLeft = fBar->ConvertToScreen(
-		fCapture->Superitem()->Frame()).left;
+	float titleLeft
+		= fBar->ConvertToScreen(fCapture->Superitem()->Frame()).left;
 	fWindow->Unlock();
 	ASSERT_TRUE(captureWindow->Lock());
 	EXPECT_EQ(titleLeft, captureWindow->Frame().left);
 	captureWindow->Unlock();
 
 	// Anywhere else it only closes.
-	ASSERT_EQ(B_OK, InterfaceTesting::MouseDown(captureWindow,
-		BPoint(-50, 300)));
+	ASSERT_EQ(B_OK,
+		InterfaceTesting::MouseDown(captureWindow, BPoint(-50, 300)));
 	MenuWindows::WaitClosed(captureWindow);
 	Settle();
 	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
@@ -449,8 +449,8 @@ protected:
 		for (int32 i = 0; i < 2; i++) {
 			BMessage* message = new BMessage('rcnt');
 			message->AddInt32("file", i);
-			fRecent->AddItem(new BMenuItem(i == 0 ? "a.pcap" : "b.pcap",
-				message));
+			fRecent->AddItem(
+				new BMenuItem(i == 0 ? "a.pcap" : "b.pcap", message));
 		}
 		fFile->AddItem(new BMenuItem(fRecent), 1);
 		fWindow->Unlock();
@@ -472,8 +472,9 @@ TEST_F(SubmenuTest, PointingAtASubmenuOpensItBesideItsItem)
 {
 	BWindow* fileWindow = OpenByClick(fFile);
 	ASSERT_NE(nullptr, fileWindow);
-	ASSERT_EQ(B_OK, InterfaceTesting::MouseMove(fileWindow,
-		ItemPoint(fRecent->Superitem())));
+	ASSERT_EQ(B_OK,
+		InterfaceTesting::MouseMove(fileWindow,
+			ItemPoint(fRecent->Superitem())));
 	BWindow* recentWindow = MenuWindows::Track(
 		MenuTesting::WaitForMenuWindow(1, kUiTimeout));
 	ASSERT_NE(nullptr, recentWindow);
@@ -488,8 +489,8 @@ TEST_F(SubmenuTest, PointingAtASubmenuOpensItBesideItsItem)
 	// The pointer leaving for the submenu is last seen on the menu's edge,
 	// whatever item lies there: the submenu stays.
 	BPoint quit = ItemPoint(fFile->FindItem("Quit"));
-	ASSERT_EQ(B_OK, InterfaceTesting::MouseMove(fileWindow,
-		BPoint(file.Width(), quit.y)));
+	ASSERT_EQ(B_OK,
+		InterfaceTesting::MouseMove(fileWindow, BPoint(file.Width(), quit.y)));
 	ASSERT_EQ(B_OK, WaitForIdle(fileWindow, kUiTimeout));
 	Settle();
 	EXPECT_EQ(2, MenuTesting::CountMenuWindows());

@@ -91,8 +91,9 @@ protected:
 		EXPECT_TRUE(fDialog->Lock());
 		BRect bounds = fField->MenuBar()->Bounds();
 		fDialog->Unlock();
-		EXPECT_EQ(B_OK, InterfaceTesting::ClickView(fField->MenuBar(),
-			BPoint(bounds.Width() / 2, bounds.Height() / 2)));
+		EXPECT_EQ(B_OK,
+			InterfaceTesting::ClickView(fField->MenuBar(),
+				BPoint(bounds.Width() / 2, bounds.Height() / 2)));
 		return MenuWindows::Track(
 			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	}
@@ -141,8 +142,8 @@ TEST_F(MenuFieldTest, AnEmptyPopUpOpensNothing)
 	Build(0, -1);
 	EXPECT_EQ("device", FieldLabel());
 	EXPECT_EQ(B_ERROR, ChoosePopUpItem(fField, "rt25xx/0"));
-	ASSERT_EQ(B_OK, InterfaceTesting::ClickView(fField->MenuBar(),
-		BPoint(5, 5)));
+	ASSERT_EQ(B_OK,
+		InterfaceTesting::ClickView(fField->MenuBar(), BPoint(5, 5)));
 	ASSERT_EQ(B_OK, WaitForIdle(fDialog, kUiTimeout));
 	EXPECT_EQ(0, MenuTesting::CountMenuWindows());
 	EXPECT_TRUE(fDialog->fRecorder.Take().empty());

@@ -31,8 +31,8 @@ class Recorder {
 public:
 	void Record(const BMessage* message)
 	{
-		Received received = {message->what, -1, NULL,
-			message->HasInt64("when"), -1};
+		Received received = {message->what, -1, NULL, message->HasInt64("when"),
+			-1};
 		message->FindInt32("index", &received.index);
 		message->FindInt32("which", &received.which);
 		void* source = NULL;
@@ -68,8 +68,7 @@ private:
 class RecordingWindow : public BWindow {
 public:
 	RecordingWindow(BRect frame, const char* title,
-		window_type type = B_DOCUMENT_WINDOW, uint32 flags = 0)
-		:
+		window_type type = B_DOCUMENT_WINDOW, uint32 flags = 0) :
 		BWindow(frame, title, type, flags)
 	{
 	}
@@ -85,8 +84,7 @@ public:
 
 class RecordingApplication : public BApplication {
 public:
-	RecordingApplication()
-		:
+	RecordingApplication() :
 		BApplication("application/x-vnd.Raydrift-UiTest")
 	{
 	}

@@ -49,7 +49,7 @@ public:
 		for (const char* folder : {"alpha", "Beta", ".hidden-folder", "gone"})
 			std::filesystem::create_directory(Path(folder));
 		for (const char* file : {"zeta", "Gamma.pcap", "beta.pcap", "_under",
-				"case", "Case", ".hidden", "alpha/inner.pcap", "gone/f"})
+				 "case", "Case", ".hidden", "alpha/inner.pcap", "gone/f"})
 			std::ofstream(Path(file)) << "x";
 		std::filesystem::create_directory_symlink("alpha", Path("link-dir"));
 	}
@@ -61,7 +61,10 @@ public:
 			std::filesystem::remove_all(fRoot, error);
 	}
 
-	const std::string& Root() const { return fRoot; }
+	const std::string& Root() const
+	{
+		return fRoot;
+	}
 	std::string Path(const std::string& relative) const
 	{
 		return fRoot + "/" + relative;
@@ -90,8 +93,8 @@ protected:
 	// A panel as the main window makes it, shown in the given folder.
 	BWindow* ShowPanel(file_panel_mode mode, const std::string& folder)
 	{
-		fPanel.reset(new BFilePanel(mode, NULL, NULL, 0, false, NULL, NULL,
-			true, true));
+		fPanel.reset(
+			new BFilePanel(mode, NULL, NULL, 0, false, NULL, NULL, true, true));
 		fPanel->SetTarget(BMessenger(fTarget.get()));
 		fPanel->SetPanelDirectory(folder.c_str());
 		fPanel->Show();
@@ -101,7 +104,10 @@ protected:
 		return window;
 	}
 
-	BWindow* Window() const { return fPanel->Window(); }
+	BWindow* Window() const
+	{
+		return fPanel->Window();
+	}
 
 	FileListView* List() const
 	{
@@ -111,8 +117,7 @@ protected:
 	std::string LabelText(const char* name) const
 	{
 		EXPECT_EQ(B_OK, WaitForIdle(Window()));
-		PanelLabel* label = dynamic_cast<PanelLabel*>(
-			FindView(Window(), name));
+		PanelLabel* label = dynamic_cast<PanelLabel*>(FindView(Window(), name));
 		EXPECT_NE(nullptr, label);
 		if (label == NULL || !Window()->Lock())
 			return "";
@@ -121,8 +126,14 @@ protected:
 		return text;
 	}
 
-	std::string Folder() const { return LabelText("path"); }
-	std::string Problem() const { return LabelText("message"); }
+	std::string Folder() const
+	{
+		return LabelText("path");
+	}
+	std::string Problem() const
+	{
+		return LabelText("message");
+	}
 
 	std::vector<std::string> Names() const
 	{
@@ -175,8 +186,8 @@ protected:
 		BPoint middle((frame.left + frame.right) / 2,
 			(frame.top + frame.bottom) / 2);
 		for (int32 click = 1; click <= clicks; click++) {
-			ASSERT_EQ(B_OK, ClickView(List(), middle,
-				B_PRIMARY_MOUSE_BUTTON, 0, click));
+			ASSERT_EQ(B_OK,
+				ClickView(List(), middle, B_PRIMARY_MOUSE_BUTTON, 0, click));
 		}
 		ASSERT_EQ(B_OK, WaitForIdle(Window()));
 	}
@@ -264,9 +275,10 @@ TEST_F(FilePanelTest, ListsFoldersFirstThenFilesByNameWithoutHiddenOnes)
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
 
 	EXPECT_EQ(fTree.Root(), Folder());
-	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
-		"link-dir/", "_under", "bad\xff", "beta.pcap", "Case", "case",
-		"Gamma.pcap", "zeta", "\u00c9a", "\u00e9b", "\u00c9c"}), Names());
+	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/", "link-dir/",
+				  "_under", "bad\xff", "beta.pcap", "Case", "case",
+				  "Gamma.pcap", "zeta", "\u00c9a", "\u00e9b", "\u00c9c"}),
+		Names());
 	EXPECT_EQ("Open", std::string(Window()->Title()));
 	EXPECT_TRUE(Window()->IsModal());
 }
@@ -335,8 +347,7 @@ TEST_F(FilePanelTest, ShowingAgainShowsTheSameFolderRefreshed)
 	std::ofstream(fTree.Path("alpha/later.pcap")) << "x";
 	fPanel->Show();
 	EXPECT_EQ(fTree.Path("alpha"), Folder());
-	EXPECT_EQ((std::vector<std::string>{"inner.pcap", "later.pcap"}),
-		Names());
+	EXPECT_EQ((std::vector<std::string>{"inner.pcap", "later.pcap"}), Names());
 }
 
 
@@ -355,8 +366,7 @@ TEST_F(FilePanelTest, CancellingSendsOnlyCancel)
 
 		std::shared_ptr<BMessage> message = ExpectSent(B_CANCEL);
 		if (message != NULL) {
-			EXPECT_EQ(int32(B_REFS_RECEIVED),
-				message->GetInt32("old_what", 0));
+			EXPECT_EQ(int32(B_REFS_RECEIVED), message->GetInt32("old_what", 0));
 		}
 		EXPECT_FALSE(fPanel->IsShowing());
 		ExpectNothingSent();
@@ -441,8 +451,8 @@ TEST_F(FilePanelTest, SaveNamesAreTakenAsNamesOrPaths)
 		ShowPanel(B_SAVE_PANEL, fTree.Root());
 		fPanel->SetSaveText(test.name);
 		ASSERT_EQ(B_OK, PressButton(Window(), "Save"));
-		std::string folder = test.folder[0] == '\0'
-			? fTree.Root() : fTree.Path(test.folder);
+		std::string folder = test.folder[0] == '\0' ? fTree.Root()
+													: fTree.Path(test.folder);
 		ExpectSave(folder, test.saved);
 	}
 }
@@ -529,8 +539,8 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	ASSERT_TRUE(Window()->Lock());
 	int32 selected = list->CurrentSelection();
 	Window()->Unlock();
-	int32 inSight = int32((bounds.Height() - 1) / (frameOf(1).top
-		- frameOf(0).top));
+	int32 inSight = int32(
+		(bounds.Height() - 1) / (frameOf(1).top - frameOf(0).top));
 	EXPECT_EQ(2 * (inSight - 1), selected);
 	EXPECT_LE(frameOf(selected).bottom, bounds.bottom);
 	Press(B_PAGE_UP);
@@ -539,8 +549,8 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	EXPECT_EQ("file-100", Selected());
 	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
 
-	BPoint middle = list->ConvertToWindow(BPoint(bounds.Width() / 2,
-		bounds.Height() / 2));
+	BPoint middle = list->ConvertToWindow(
+		BPoint(bounds.Width() / 2, bounds.Height() / 2));
 	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, 1));
 	float rowHeight = frameOf(1).top - frameOf(0).top;
 	EXPECT_EQ(bounds.top + 1 - 3 * rowHeight, frameOf(0).top);
@@ -550,16 +560,16 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	// A click in the bar below its thumb pages down; the last page stops
 	// at the end.
 	for (int page = 0; page < 10; page++) {
-		ASSERT_EQ(B_OK, ClickView(list, BPoint(bounds.right - 6,
-			bounds.bottom - 4)));
+		ASSERT_EQ(B_OK,
+			ClickView(list, BPoint(bounds.right - 6, bounds.bottom - 4)));
 	}
 	EXPECT_EQ(bounds.bottom - 1, frameOf(59).bottom);
 	EXPECT_EQ("file-100", Selected());
 
 	// Dragging the thumb to the top, past the window's edge, scrolls back
 	// to the start.
-	BPoint thumb = list->ConvertToWindow(BPoint(bounds.right - 6,
-		bounds.bottom - 10));
+	BPoint thumb = list->ConvertToWindow(
+		BPoint(bounds.right - 6, bounds.bottom - 10));
 	ASSERT_EQ(B_OK, MouseMove(Window(), thumb));
 	ASSERT_EQ(B_OK, MouseDown(Window(), thumb));
 	ASSERT_EQ(B_OK, MouseMove(Window(), BPoint(thumb.x, thumb.y - 100)));
@@ -764,8 +774,7 @@ TEST_F(FilePanelTest, AStartFolderThatDoesNotExistIsReported)
 {
 	ShowPanel(B_SAVE_PANEL, fTree.Path("alpha/none/deeper"));
 	EXPECT_EQ(fTree.Path("alpha"), Folder());
-	EXPECT_NE(std::string::npos, Problem().find("does not exist"))
-		<< Problem();
+	EXPECT_NE(std::string::npos, Problem().find("does not exist")) << Problem();
 	EXPECT_EQ(std::vector<std::string>{"inner.pcap"}, Names());
 }
 
@@ -780,8 +789,9 @@ TEST_F(FilePanelTest, ARefFilterLeavesOutWhatItRefuses)
 		{
 			std::string leaf = name;
 			refsMatch = refsMatch && ref != NULL && leaf == ref->name;
-			return isDirectory || (leaf.size() > 5
-				&& leaf.compare(leaf.size() - 5, 5, ".pcap") == 0);
+			return isDirectory
+				|| (leaf.size() > 5
+					&& leaf.compare(leaf.size() - 5, 5, ".pcap") == 0);
 		}
 
 		bool refsMatch = true;
@@ -789,8 +799,9 @@ TEST_F(FilePanelTest, ARefFilterLeavesOutWhatItRefuses)
 	PcapFilter filter;
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
 	fPanel->SetRefFilter(&filter);
-	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/",
-		"link-dir/", "beta.pcap", "Gamma.pcap"}), Names());
+	EXPECT_EQ((std::vector<std::string>{"alpha/", "Beta/", "gone/", "link-dir/",
+				  "beta.pcap", "Gamma.pcap"}),
+		Names());
 	EXPECT_TRUE(filter.refsMatch);
 
 	// A refused dangling link, read last, leaves no error behind.

@@ -47,8 +47,9 @@ TEST(PanelPathsTest, TypedTextResolvesFromTheShownFolder)
 		SCOPED_TRACE(test.text);
 		std::string path;
 		bool wantsFolder = !test.wantsFolder;
-		ASSERT_EQ(B_OK, PanelPaths::Resolve(test.text, "/f/g", test.isPath,
-			&path, &wantsFolder));
+		ASSERT_EQ(B_OK,
+			PanelPaths::Resolve(test.text, "/f/g", test.isPath, &path,
+				&wantsFolder));
 		EXPECT_EQ(test.path, path);
 		EXPECT_EQ(test.wantsFolder, wantsFolder);
 	}
@@ -59,10 +60,11 @@ TEST(PanelPathsTest, NothingOrTooMuchIsRefused)
 {
 	std::string path = "unchanged";
 	bool wantsFolder = false;
-	EXPECT_EQ(B_BAD_VALUE, PanelPaths::Resolve("", "/f", true, &path,
-		&wantsFolder));
-	EXPECT_EQ(B_NAME_TOO_LONG, PanelPaths::Resolve(std::string(5000, 'a'),
-		"/f", true, &path, &wantsFolder));
+	EXPECT_EQ(B_BAD_VALUE,
+		PanelPaths::Resolve("", "/f", true, &path, &wantsFolder));
+	EXPECT_EQ(B_NAME_TOO_LONG,
+		PanelPaths::Resolve(std::string(5000, 'a'), "/f", true, &path,
+			&wantsFolder));
 	EXPECT_EQ("unchanged", path);
 }
 
@@ -81,18 +83,17 @@ TEST(PanelPathsTest, HomeFallsBackToThePasswdEntry)
 }
 
 
-
 TEST(PanelPathsTest, CompletionTakesWhatTheMatchesShare)
 {
 	char pattern[] = "/tmp/raydrift-paths-XXXXXX";
 	ASSERT_NE(nullptr, mkdtemp(pattern));
 	std::string root = pattern;
-	for (const char* folder : {"Captures", "Documents", "Captures/inner",
-			"accents"})
+	for (const char* folder :
+		{"Captures", "Documents", "Captures/inner", "accents"})
 		std::filesystem::create_directory(root + "/" + folder);
-	for (const char* file : {"capture-1.pcap", "capture-2.pcap", ".hidden",
-			"\u00e9t\u00e9", "\u00e9cole", "accents/\u00e9a",
-			"accents/\u00c9b"})
+	for (const char* file :
+		{"capture-1.pcap", "capture-2.pcap", ".hidden", "\u00e9t\u00e9",
+			"\u00e9cole", "accents/\u00e9a", "accents/\u00c9b"})
 		std::ofstream(root + "/" + file) << "x";
 
 	struct Case {

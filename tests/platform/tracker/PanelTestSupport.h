@@ -42,8 +42,7 @@ private:
 // Keeps a copy of everything it is sent, for the test's thread to read.
 class RecordingTarget : public BLooper {
 public:
-	RecordingTarget()
-		:
+	RecordingTarget() :
 		BLooper("recording target")
 	{
 	}

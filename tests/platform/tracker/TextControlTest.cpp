@@ -29,8 +29,8 @@ protected:
 		fTarget = StartTarget();
 		fWindow = new BWindow(BRect(100, 100, 399, 159), "Text",
 			B_TITLED_WINDOW, 0);
-		fField = new BTextControl(BRect(10, 10, 289, 34), "field", "Name:",
-			"", new BMessage(kEntered));
+		fField = new BTextControl(BRect(10, 10, 289, 34), "field", "Name:", "",
+			new BMessage(kEntered));
 		fField->SetModificationMessage(new BMessage(kModified));
 		fField->SetTarget(BMessenger(fTarget.get()));
 		fWindow->AddChild(fField);
@@ -75,18 +75,21 @@ protected:
 			uint32 modifierKeys;
 		};
 		const Key keys[] = {
-			{"<BS>", B_BACKSPACE, 0}, {"<DEL>", B_DELETE, 0},
-			{"<L>", B_LEFT_ARROW, 0}, {"<R>", B_RIGHT_ARROW, 0},
+			{"<BS>", B_BACKSPACE, 0},
+			{"<DEL>", B_DELETE, 0},
+			{"<L>", B_LEFT_ARROW, 0},
+			{"<R>", B_RIGHT_ARROW, 0},
 			{"<S-L>", B_LEFT_ARROW, B_SHIFT_KEY},
-			{"<HOME>", B_HOME, 0}, {"<END>", B_END, 0},
+			{"<HOME>", B_HOME, 0},
+			{"<END>", B_END, 0},
 			{"<ENTER>", B_ENTER, 0},
 		};
 		for (const std::string& step : steps) {
 			bool pressed = false;
 			for (const Key& key : keys) {
 				if (step == key.name) {
-					ASSERT_EQ(B_OK, PressKey(fWindow, key.byte,
-						key.modifierKeys));
+					ASSERT_EQ(B_OK,
+						PressKey(fWindow, key.byte, key.modifierKeys));
 					pressed = true;
 				}
 			}
@@ -124,8 +127,7 @@ TEST_F(TextControlTest, EditsByCharacter)
 		{"abc", true, {"<L>", "X"}, "Xabc"},
 		{"abc", true, {"<R>", "X"}, "abcX"},
 		// Bytes that are not UTF-8 are one replacement character each.
-		{"a\xff\xfe", false, {"<HOME>", "<R>", "<R>", "X"},
-			"a\uFFFDX\uFFFD"},
+		{"a\xff\xfe", false, {"<HOME>", "<R>", "<R>", "X"}, "a\uFFFDX\uFFFD"},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.initial);
