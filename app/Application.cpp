@@ -34,7 +34,9 @@ Application::AboutRequested()
 	BString text;
 	text << "Raydrift 0.0.4\n\n";
 	text << "BeOS network capture tool\n";
-	text << "\nWritten by the Raydrift developers.";
+	// Credit lines, a blank line between them and no line feed after the
+	// last.
+	text << "Written by the Raydrift developers.";
 	text << "\n\nFrames decoded by the 802.11 add-on.";
 
 	BAlert* alert = new BAlert("About Raydrift", text.String(), "Ok", NULL,

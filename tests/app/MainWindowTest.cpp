@@ -318,10 +318,10 @@ TEST_F(MainWindowTest, AboutWaitsForItsOk)
 		BAlert* alert = dynamic_cast<BAlert*>(window);
 		ASSERT_NE(alert, nullptr);
 		EXPECT_EQ(alert->CountButtons(), 1);
-		EXPECT_EQ(std::string(alert->Text())
-					  .rfind("Raydrift 0.0.4\n\nBeOS network capture tool\n",
-						  0),
-			0u);
+		EXPECT_STREQ(alert->Text(),
+			"Raydrift 0.0.4\n\nBeOS network capture tool\n"
+			"Written by the Raydrift developers.\n\n"
+			"Frames decoded by the 802.11 add-on.");
 		// The main window goes on meanwhile.
 		Idle();
 		EXPECT_EQ(ShownWindows().size(), 2u);
