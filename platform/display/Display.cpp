@@ -480,6 +480,21 @@ Display::ShownWindows()
 }
 
 
+std::vector<BWindow*>
+Display::OpenMenuWindows()
+{
+	std::vector<BWindow*> menus;
+	std::lock_guard<std::mutex> lock(fLock);
+	for (auto& entry : fWindows) {
+		const Record& record = entry.second;
+		if (record.shown && record.type == B_MENU_WINDOW
+			&& record.window->Thread() >= 0)
+			menus.push_back(record.window);
+	}
+	return menus;
+}
+
+
 int64
 Display::ShowCount()
 {

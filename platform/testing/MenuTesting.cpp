@@ -10,6 +10,8 @@
 #include <Messenger.h>
 #include <Window.h>
 
+#include <Display.h>
+
 #include <cstring>
 #include <vector>
 
@@ -18,19 +20,15 @@ namespace {
 const bigtime_t kPollInterval = 2000;
 
 
+// Asked of the display, which decides under its lock: a window of the
+// application's list may be in its destructor on another thread.
 std::vector<BWindow*>
 MenuWindows()
 {
-	std::vector<BWindow*> windows;
-	if (be_app == NULL)
-		return windows;
-	for (int32 i = 0; BWindow* window = be_app->WindowAt(i); i++) {
-		// A window is listed from its construction; once its thread runs
-		// it has been shown and takes input.
-		if (window->Type() == B_MENU_WINDOW && window->Thread() >= 0)
-			windows.push_back(window);
-	}
-	return windows;
+	Display* display = Display::Running();
+	if (display == NULL)
+		return std::vector<BWindow*>();
+	return display->OpenMenuWindows();
 }
 
 
