@@ -26,16 +26,16 @@ MessageQueue::Marker::Marker() :
 
 MessageQueue::MessageQueue(int32 capacity) :
 	fCapacity(capacity),
-	fTail(&fStub),
-	fHead(&fStub),
-	fCount(0),
-	fPostersInFlight(0),
-	fTakerWaiting(false),
 	fClosed(false),
+	fTakerWaiting(false),
+	fUrgentCount(0),
+	fHead(&fStub),
+	fTail(&fStub),
+	fPostersInFlight(0),
+	fCount(0),
 	fDropped(0),
 	fUrgentHead(NULL),
-	fUrgentTail(NULL),
-	fUrgentCount(0)
+	fUrgentTail(NULL)
 {
 	fStub.fNext.store(NULL, std::memory_order_relaxed);
 	fStub.fMessage = NULL;

@@ -55,6 +55,8 @@ private:
 		kSpinsBeforeSleep = 200
 	};
 
+	static const size_t kCacheLine = 64;
+
 	MessageQueue(const MessageQueue&) = delete;
 	MessageQueue& operator=(const MessageQueue&) = delete;
 
@@ -65,25 +67,29 @@ private:
 	BMessage* TakeUrgent();
 	BMessage* Take();
 
-	const int32 fCapacity;
-
 	// Posters link messages in at fTail, the taker takes them at fHead;
 	// fStub keeps the list from running empty. fLock guards only the
-	// urgent list and the taker's sleep.
-	BMessage::QueueLink fStub;
-	std::atomic<BMessage::QueueLink*> fTail;
-	BMessage::QueueLink* fHead;
-	std::atomic<int32> fCount;
-	std::atomic<int32> fPostersInFlight;
-	std::atomic<bool> fTakerWaiting;
+	// urgent list and the taker's sleep. What the posters write on every
+	// post, what the taker writes, and what both only read lie on lines of
+	// their own, so neither side's writes keep taking the other's lines.
+	const int32 fCapacity;
 	std::atomic<bool> fClosed;
-	std::atomic<int64> fDropped;
+	std::atomic<bool> fTakerWaiting;
+	std::atomic<int32> fUrgentCount;
 
-	std::mutex fLock;
+	alignas(kCacheLine) BMessage::QueueLink* fHead;
+	BMessage::QueueLink fStub;
+
+	alignas(kCacheLine) std::atomic<BMessage::QueueLink*> fTail;
+	std::atomic<int32> fPostersInFlight;
+
+	alignas(kCacheLine) std::atomic<int32> fCount;
+	alignas(kCacheLine) std::atomic<int64> fDropped;
+
+	alignas(kCacheLine) std::mutex fLock;
 	std::condition_variable fChanged;
 	BMessage* fUrgentHead;
 	BMessage* fUrgentTail;
-	std::atomic<int32> fUrgentCount;
 };
 
 #endif

@@ -38,10 +38,12 @@ const int kClassCount = kFineClasses + 4 * 4;
 const size_t kBatchBytes = 64 * 1024;
 const uint32 kMinBatch = 16;
 const uint32 kMaxBatch = 1024;
+#ifndef RAYDRIFT_ASAN
 // Leaves room for malloc's own header and the alignment below, so that a
 // chunk takes 64 pages exactly.
 const size_t kChunkSize = 256 * 1024 - 512;
 const size_t kLinePair = 128;
+#endif
 
 
 constexpr size_t

@@ -37,6 +37,17 @@ Publishes(DeviceDriver& driver, const std::string& device)
 	return std::find(names.begin(), names.end(), device) != names.end();
 }
 
+
+// A routed call that failed: -1 and errno, as libc answers.
+template<typename Result>
+bool
+Fail(Result* result, int error)
+{
+	*result = -1;
+	errno = error;
+	return true;
+}
+
 }
 
 
@@ -207,11 +218,8 @@ DeviceManager::Open(const char* path, int* result)
 	status_t status = driver->Open(device.c_str(), &handle);
 	if (status == B_OK && !handle)
 		status = B_ERROR;
-	if (status < B_OK) {
-		*result = -1;
-		errno = ErrnoTable::ErrnoForStatus(status);
-		return true;
-	}
+	if (status < B_OK)
+		return Fail(result, ErrnoTable::ErrnoForStatus(status));
 
 	int number;
 	{
@@ -221,9 +229,7 @@ DeviceManager::Open(const char* path, int* result)
 	if (number < 0) {
 		int error = errno;
 		handle->Close();
-		*result = -1;
-		errno = error;
-		return true;
+		return Fail(result, error);
 	}
 
 	Slot* slot = SlotFor(number);
@@ -243,20 +249,15 @@ DeviceManager::Read(int descriptor, void* buffer, size_t size, ssize_t* result)
 		return false;
 
 	std::shared_ptr<OpenDevice> device = Acquire(slot);
-	if (!device) {
-		*result = -1;
-		errno = EBADF;
-		return true;
-	}
+	if (!device)
+		return Fail(result, EBADF);
 
 	ssize_t count = device->fHandle->Read(buffer, size);
 	device.reset();
 
-	if (count < 0) {
-		*result = -1;
-		errno = ErrnoTable::ErrnoForStatus(static_cast<status_t>(count));
-	} else
-		*result = std::min(count, static_cast<ssize_t>(size));
+	if (count < 0)
+		return Fail(result, ErrnoTable::ErrnoForStatus(status_t(count)));
+	*result = std::min(count, static_cast<ssize_t>(size));
 	return true;
 }
 
@@ -270,21 +271,16 @@ DeviceManager::Control(int descriptor, unsigned long request, void* argument,
 		return false;
 
 	std::shared_ptr<OpenDevice> device = Acquire(slot);
-	if (!device) {
-		*result = -1;
-		errno = EBADF;
-		return true;
-	}
+	if (!device)
+		return Fail(result, EBADF);
 
 	status_t status = device->fHandle->Control(static_cast<uint32>(request),
 		argument);
 	device.reset();
 
-	if (status < B_OK) {
-		*result = -1;
-		errno = ErrnoTable::ErrnoForStatus(status);
-	} else
-		*result = status;
+	if (status < B_OK)
+		return Fail(result, ErrnoTable::ErrnoForStatus(status));
+	*result = status;
 	return true;
 }
 
@@ -301,20 +297,15 @@ DeviceManager::Close(int descriptor, int* result)
 		std::lock_guard<std::mutex> guard(slot->fLock);
 		device.swap(slot->fDevice);
 	}
-	if (!device) {
-		*result = -1;
-		errno = EBADF;
-		return true;
-	}
+	if (!device)
+		return Fail(result, EBADF);
 
 	status_t status = device->fHandle->Close();
 	device.reset();
 
-	if (status < B_OK) {
-		*result = -1;
-		errno = ErrnoTable::ErrnoForStatus(status);
-	} else
-		*result = 0;
+	if (status < B_OK)
+		return Fail(result, ErrnoTable::ErrnoForStatus(status));
+	*result = 0;
 	return true;
 }
 
