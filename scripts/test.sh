@@ -52,7 +52,13 @@ start_xserver() {
 				export DISPLAY=":$n"
 				openbox > "$builds/openbox.log" 2>&1 &
 				wm_pid=$!
-				sleep 1
+				# Windows mapped before the window manager runs would be taken
+				# over under the tests' feet: wait until it announces itself.
+				for _ in $(seq 1 50); do
+					xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
+						| grep -q "window id" && break
+					sleep 0.1
+				done
 				return 0
 			fi
 			stop_xserver
