@@ -1,6 +1,8 @@
 #include <Message.h>
 
 #include <EntryRef.h>
+#include <Point.h>
+#include <Rect.h>
 #include <SmallAllocator.h>
 #include <String.h>
 
@@ -84,6 +86,10 @@ TypeCodeOf()
 		return B_POINTER_TYPE;
 	else if constexpr (std::is_same_v<T, bool>)
 		return B_BOOL_TYPE;
+	else if constexpr (std::is_same_v<T, BPoint>)
+		return B_POINT_TYPE;
+	else if constexpr (std::is_same_v<T, BRect>)
+		return B_RECT_TYPE;
 	else if constexpr (std::is_floating_point_v<T>)
 		return sizeof(T) == sizeof(float) ? B_FLOAT_TYPE : B_DOUBLE_TYPE;
 	else {
@@ -929,6 +935,8 @@ TYPED_FIELD_METHODS(Bool, bool, bool)
 TYPED_FIELD_METHODS(Float, float, float)
 TYPED_FIELD_METHODS(Double, double, double)
 TYPED_FIELD_METHODS(Pointer, const void*, void*)
+TYPED_FIELD_METHODS(Point, BPoint, BPoint)
+TYPED_FIELD_METHODS(Rect, BRect, BRect)
 
 #undef TYPED_FIELD_METHODS
 

@@ -72,8 +72,7 @@ public:
 	status_t AddString(const char* name, const BString& string);
 	status_t AddPointer(const char* name, const void* pointer);
 	status_t AddRef(const char* name, const entry_ref* ref);
-	// Points and rectangles (B_POINT_TYPE, B_RECT_TYPE); defined by the
-	// interface kit.
+	// Points and rectangles: B_POINT_TYPE, B_RECT_TYPE.
 	status_t AddPoint(const char* name, BPoint point);
 	status_t AddRect(const char* name, BRect rect);
 
