@@ -26,8 +26,7 @@ LabelHeight(const BView* view, font_height* height)
 BButton::BButton(BRect frame, const char* name, const char* label,
 	BMessage* message, uint32 resizingMode, uint32 flags) :
 	BControl(frame, name, label, message, resizingMode, flags),
-	fDefault(false),
-	fPressed(false)
+	fDefault(false)
 {
 	// The height comes from the font, whatever the frame said; callers lay
 	// out by the bounds they find after construction.
@@ -86,7 +85,7 @@ BButton::Draw(BRect)
 	rgb_color fill;
 	if (!IsEnabled())
 		fill = tint_color(panel, B_LIGHTEN_1_TINT);
-	else if (fPressed)
+	else if (IsPressed())
 		fill = tint_color(panel, B_DARKEN_2_TINT);
 	else
 		fill = tint_color(panel, B_LIGHTEN_2_TINT);
@@ -119,37 +118,22 @@ BButton::MouseDown(BPoint where)
 {
 	if (!IsEnabled())
 		return;
-	SetTracking(true);
-	fPressed = Bounds().Contains(where);
-	SetMouseEventMask(B_POINTER_EVENTS);
-	Invalidate();
+	BeginPress(where);
 }
 
 
 void
 BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (!IsTracking()) {
+	if (!TrackPress(where))
 		BControl::MouseMoved(where, transit, dragMessage);
-		return;
-	}
-	bool inside = Bounds().Contains(where);
-	if (inside != fPressed) {
-		fPressed = inside;
-		Invalidate();
-	}
 }
 
 
 void
 BButton::MouseUp(BPoint where)
 {
-	if (!IsTracking())
-		return;
-	SetTracking(false);
-	fPressed = false;
-	Invalidate();
-	if (IsEnabled() && Bounds().Contains(where))
+	if (EndPress(where))
 		Invoke();
 }
 

@@ -29,7 +29,6 @@ public:
 
 private:
 	bool fDefault;
-	bool fPressed;
 };
 
 #endif

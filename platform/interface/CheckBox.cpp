@@ -13,8 +13,7 @@ const float kLabelGap = 6;
 
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label,
 	BMessage* message, uint32 resizingMode, uint32 flags) :
-	BControl(frame, name, label, message, resizingMode, flags),
-	fPressed(false)
+	BControl(frame, name, label, message, resizingMode, flags)
 {
 }
 
@@ -41,7 +40,7 @@ BCheckBox::Draw(BRect)
 		text = tint_color(text, B_LIGHTEN_1_TINT);
 	}
 
-	SetHighColor(fPressed
+	SetHighColor(IsPressed()
 			? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
 			: ui_color(B_CONTROL_BACKGROUND_COLOR));
 	FillRect(box);
@@ -79,37 +78,22 @@ BCheckBox::MouseDown(BPoint where)
 	// button leaves the focus where it was: its job is done once clicked.
 	if ((Flags() & B_NAVIGABLE) != 0)
 		MakeFocus(true);
-	SetTracking(true);
-	fPressed = Bounds().Contains(where);
-	SetMouseEventMask(B_POINTER_EVENTS);
-	Invalidate();
+	BeginPress(where);
 }
 
 
 void
 BCheckBox::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-	if (!IsTracking()) {
+	if (!TrackPress(where))
 		BControl::MouseMoved(where, transit, dragMessage);
-		return;
-	}
-	bool inside = Bounds().Contains(where);
-	if (inside != fPressed) {
-		fPressed = inside;
-		Invalidate();
-	}
 }
 
 
 void
 BCheckBox::MouseUp(BPoint where)
 {
-	if (!IsTracking())
-		return;
-	SetTracking(false);
-	fPressed = false;
-	Invalidate();
-	if (IsEnabled() && Bounds().Contains(where)) {
+	if (EndPress(where)) {
 		SetValue(Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
 		Invoke();
 	}

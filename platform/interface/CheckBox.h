@@ -20,9 +20,6 @@ public:
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void AttachedToWindow();
 	virtual void GetPreferredSize(float* width, float* height);
-
-private:
-	bool fPressed;
 };
 
 #endif

@@ -14,7 +14,8 @@ BControl::BControl(BRect frame, const char* name, const char* label,
 	fLabel(label != NULL ? strdup(label) : NULL),
 	fValue(B_CONTROL_OFF),
 	fEnabled(true),
-	fTracking(false)
+	fTracking(false),
+	fPressed(false)
 {
 }
 
@@ -200,4 +201,47 @@ void
 BControl::SetTracking(bool state)
 {
 	fTracking = state;
+}
+
+
+void
+BControl::BeginPress(BPoint where)
+{
+	SetTracking(true);
+	fPressed = Bounds().Contains(where);
+	SetMouseEventMask(B_POINTER_EVENTS);
+	Invalidate();
+}
+
+
+bool
+BControl::TrackPress(BPoint where)
+{
+	if (!IsTracking())
+		return false;
+	bool inside = Bounds().Contains(where);
+	if (inside != fPressed) {
+		fPressed = inside;
+		Invalidate();
+	}
+	return true;
+}
+
+
+bool
+BControl::EndPress(BPoint where)
+{
+	if (!IsTracking())
+		return false;
+	SetTracking(false);
+	fPressed = false;
+	Invalidate();
+	return IsEnabled() && Bounds().Contains(where);
+}
+
+
+bool
+BControl::IsPressed() const
+{
+	return fPressed;
 }

@@ -34,6 +34,15 @@ public:
 protected:
 	bool IsTracking() const;
 	void SetTracking(bool state);
+
+	// A press that acts when released over the control: it shows pressed
+	// while the pointer is over the control and the button is held.
+	void BeginPress(BPoint where);
+	// False when no press is being tracked.
+	bool TrackPress(BPoint where);
+	// True when the press ended over the control while it is enabled.
+	bool EndPress(BPoint where);
+	bool IsPressed() const;
 	void SetValueNoUpdate(int32 value);
 
 private:
@@ -41,6 +50,7 @@ private:
 	int32 fValue;
 	bool fEnabled;
 	bool fTracking;
+	bool fPressed;
 };
 
 #endif
