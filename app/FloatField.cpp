@@ -1,8 +1,5 @@
 #include "app/FloatField.h"
 
-#include <String.h>
-#include <View.h>
-
 #include <cmath>
 #include <cstdio>
 
@@ -37,13 +34,10 @@ BFloatColumn::BFloatColumn(const char* title, float width, float minWidth,
 void
 BFloatColumn::DrawField(BField* field, BRect rect, BView* parent)
 {
-	float width = rect.Width() - 16;
 	char text[64];
 	snprintf(text, sizeof(text), "%.6f",
 		static_cast<double>(static_cast<BFloatField*>(field)->Value()));
-	BString string(text);
-	parent->TruncateString(&string, B_TRUNCATE_MIDDLE, width + 2);
-	DrawString(string.String(), parent, rect);
+	DrawTruncated(text, parent, rect);
 }
 
 

@@ -83,6 +83,16 @@ BTitledColumn::FontHeight() const
 }
 
 
+void
+BTitledColumn::DrawTruncated(const char* text, BView* parent, BRect rect)
+{
+	float width = rect.Width() - 16;
+	BString string(text);
+	parent->TruncateString(&string, B_TRUNCATE_MIDDLE, width + 2);
+	DrawString(string.String(), parent, rect);
+}
+
+
 BStringColumn::BStringColumn(const char* title, float width, float minWidth,
 	float maxWidth, uint32 truncate, alignment align) :
 	BTitledColumn(title, width, minWidth, maxWidth, align),
@@ -146,13 +156,10 @@ BIntegerColumn::BIntegerColumn(const char* title, float width, float minWidth,
 void
 BIntegerColumn::DrawField(BField* field, BRect rect, BView* parent)
 {
-	float width = rect.Width() - 16;
 	char text[16];
 	snprintf(text, sizeof(text), "%d",
 		static_cast<int>(static_cast<BIntegerField*>(field)->Value()));
-	BString string(text);
-	parent->TruncateString(&string, B_TRUNCATE_MIDDLE, width + 2);
-	DrawString(string.String(), parent, rect);
+	DrawTruncated(text, parent, rect);
 }
 
 

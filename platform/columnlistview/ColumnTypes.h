@@ -23,6 +23,10 @@ public:
 	void Title(BString* forTitle) const;
 	float FontHeight() const;
 
+protected:
+	// Draws text as DrawString does, truncated in the middle to fit the cell.
+	void DrawTruncated(const char* text, BView* parent, BRect rect);
+
 private:
 	BString fTitle;
 };
