@@ -81,8 +81,16 @@ def click(wid, x, y):
     xdo("click", "1")
 
 
-def keys(wid, *names):
+def activate(wid):
+    """Asks for the window to take the keyboard; true once it has it."""
     xdo("windowactivate", "--sync", wid, check=False)
+    return xdo("getactivewindow", check=False).strip() == wid
+
+
+def keys(wid, *names):
+    # On a loaded machine a window just shown may not have the keyboard yet,
+    # and keys sent then go to the window behind it.
+    wait_for("window %s to take the keyboard" % wid, lambda: activate(wid))
     xdo("key", "--clearmodifiers", *names)
 
 
@@ -241,6 +249,7 @@ def main():
         choose(main_window, FILE_X, FILE_ITEMS["save"])
         panel = window("Save")
         keys(panel, "ctrl+l")
+        time.sleep(0.3)
         type_text(saved)
         keys(panel, "Return")
         wait_for("the save", lambda: title_of(main_window)
@@ -263,6 +272,7 @@ def main():
         choose(main_window, FILE_X, FILE_ITEMS["open"])
         panel = window("Open")
         keys(panel, "ctrl+l")
+        time.sleep(0.3)
         type_text(reopen)
         keys(panel, "Return")
         wait_for("the file to open", lambda: title_of(main_window)
