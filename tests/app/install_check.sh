@@ -23,8 +23,9 @@ fail() {
 	exit 1
 }
 
-for file in bin/Raydrift lib/libraydrift-platform.so \
-		lib/raydrift/add-ons/802.11 share/applications/raydrift.desktop; do
+for file in bin/Raydrift bin/raydrift-cli lib/libraydrift-platform.so \
+		lib/raydrift/add-ons/802.11 share/applications/raydrift.desktop \
+		share/man/man1/raydrift-cli.1; do
 	[ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 readelf -d "$prefix/bin/Raydrift" | grep -q 'RUNPATH.*\$ORIGIN/../lib' ||
@@ -34,6 +35,11 @@ grep -q '^Exec=.*/bin/Raydrift$' "$prefix/share/applications/raydrift.desktop" |
 # The installed library, not the build tree's.
 ldd "$prefix/bin/Raydrift" | grep -q "$prefix/bin/../lib/libraydrift-platform.so" ||
 	fail "bin/Raydrift does not load the installed library"
+
+ldd "$prefix/bin/raydrift-cli" | grep -q "$prefix/bin/../lib/libraydrift-platform.so" ||
+	fail "bin/raydrift-cli does not load the installed library"
+"$prefix/bin/raydrift-cli" --version > /dev/null ||
+	fail "the installed raydrift-cli does not run"
 
 status=0
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/Raydrift" 2>&1) || status=$?
