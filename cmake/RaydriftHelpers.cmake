@@ -82,6 +82,10 @@ function(raydrift_system_test target)
 	if(ARG_DEPENDS)
 		add_dependencies(${target} ${ARG_DEPENDS})
 	endif()
+	# The ThreadSanitizer run builds only what its tests need (threaded-tests).
+	if("threaded" IN_LIST ARG_LABELS)
+		set_property(GLOBAL APPEND PROPERTY RAYDRIFT_THREADED_TESTS ${target})
+	endif()
 	gtest_discover_tests(${target}
 		DISCOVERY_TIMEOUT 60
 		DISCOVERY_MODE PRE_TEST
@@ -106,6 +110,7 @@ function(raydrift_fuzz_target target)
 	target_link_libraries(${target} PRIVATE raydrift-platform raydrift-testing
 		${ARG_LIBRARIES})
 	target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+	set_property(GLOBAL APPEND PROPERTY RAYDRIFT_FUZZ_TARGETS ${target})
 	set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 	if(NOT ARG_SECONDS)
 		set(ARG_SECONDS 30)

@@ -80,11 +80,12 @@ bash "$root/scripts/build.sh" "$builds/asan" -DRAYDRIFT_SANITIZE=address -DRAYDR
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	run_tests "$builds/asan" -LE "fuzz|x11"
 
-bash "$root/scripts/build.sh" "$builds/tsan" -DRAYDRIFT_SANITIZE=thread -DRAYDRIFT_BENCH=OFF
+RAYDRIFT_TARGETS=threaded-tests bash "$root/scripts/build.sh" "$builds/tsan" \
+	-DRAYDRIFT_SANITIZE=thread -DRAYDRIFT_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp \
 	run_tests "$builds/tsan" -L threaded
 
-CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$builds/fuzz" -DRAYDRIFT_FUZZ=ON \
+CC=clang CXX=clang++ RAYDRIFT_TARGETS=fuzz-targets bash "$root/scripts/build.sh" "$builds/fuzz" -DRAYDRIFT_FUZZ=ON \
 	-DRAYDRIFT_TESTS=OFF -DRAYDRIFT_BENCH=OFF
 run_tests "$builds/fuzz" -L fuzz
 
