@@ -22,7 +22,7 @@ struct RowSpec {
 	std::optional<float> time;
 };
 
-// A row with the spec's number at field 0, text at 1 and time at 2.
+// A row with the given number at field 0, text at 1 and time at 2.
 inline BRow*
 MakeRow(const RowSpec& spec)
 {
