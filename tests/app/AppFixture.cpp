@@ -237,6 +237,21 @@ AppTest::IsEnabled(uint32 command)
 }
 
 
+// An alert or panel just answered may still be closing, and until it has
+// the display refuses input to the main window (B_NOT_ALLOWED): a user
+// would simply try again.
+template<typename Input>
+status_t
+WhenNoModalIsClosing(Input input)
+{
+	bigtime_t until = system_time() + kWait;
+	status_t status;
+	while ((status = input()) == B_NOT_ALLOWED && system_time() < until)
+		snooze(2000);
+	return status;
+}
+
+
 // Clicks the menu's title and then the item, as MenuTesting does, but
 // without waiting for the window to go idle: many commands open an alert
 // that keeps the window's thread until it is answered.
@@ -257,7 +272,8 @@ AppTest::Choose(const char* menu, const char* item)
 	ASSERT_TRUE(enabled) << menu << " > " << item << " is disabled";
 
 	int32 before = MenuTesting::CountMenuWindows();
-	ASSERT_EQ(Click(fWindow, titleWhere), B_OK);
+	ASSERT_EQ(WhenNoModalIsClosing([&] { return Click(fWindow, titleWhere); }),
+		B_OK);
 	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before, kWait);
 	ASSERT_NE(menuWindow, nullptr) << menu;
 	// The items are laid out once the menu is open.
@@ -397,7 +413,9 @@ AppTest::Capture()
 void
 AppTest::Stop()
 {
-	ASSERT_EQ(PressKey(fWindow, 's', B_COMMAND_KEY), B_OK);
+	ASSERT_EQ(WhenNoModalIsClosing(
+				  [&] { return PressKey(fWindow, 's', B_COMMAND_KEY); }),
+		B_OK);
 	Idle();
 }
 
