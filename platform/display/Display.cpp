@@ -483,14 +483,20 @@ Display::ShownWindows()
 std::vector<BWindow*>
 Display::OpenMenuWindows()
 {
-	std::vector<BWindow*> menus;
-	std::lock_guard<std::mutex> lock(fLock);
-	for (auto& entry : fWindows) {
-		const Record& record = entry.second;
-		if (record.shown && record.type == B_MENU_WINDOW
-			&& record.window->Thread() >= 0)
-			menus.push_back(record.window);
+	std::vector<std::pair<int64, BWindow*>> open;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			const Record& record = entry.second;
+			if (record.shown && record.type == B_MENU_WINDOW
+				&& record.window->Thread() >= 0)
+				open.push_back({record.showOrder, record.window});
+		}
 	}
+	std::sort(open.begin(), open.end());
+	std::vector<BWindow*> menus;
+	for (const auto& entry : open)
+		menus.push_back(entry.second);
 	return menus;
 }
 

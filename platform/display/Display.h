@@ -88,8 +88,9 @@ public:
 
 	// Shown windows that are not menus, in the order they were shown.
 	std::vector<ShownWindow> ShownWindows();
-	// Menu windows shown whose thread runs, in no particular order. Decided
-	// under the display's lock, which a window's destructor takes first.
+	// Menu windows shown whose thread runs, in the order they were shown.
+	// Decided under the display's lock, which a window's destructor takes
+	// first.
 	std::vector<BWindow*> OpenMenuWindows();
 	int64 ShowCount();
 
