@@ -2,6 +2,7 @@
 
 #include "KeyMap.h"
 #include "WindowSurface.h"
+#include "X11Errors.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -262,6 +264,9 @@ SDLDisplay::Run(std::promise<std::string>* started)
 			error.empty() ? "the video system did not start" : error);
 		return;
 	}
+	const char* driver = SDL_GetCurrentVideoDriver();
+	if (driver != NULL && strcmp(driver, "x11") == 0)
+		IgnoreX11ProtocolErrors();
 	fWakeEvent = SDL_RegisterEvents(1);
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) == 0) {

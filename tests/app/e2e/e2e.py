@@ -297,6 +297,10 @@ def main():
         if status != 0:
             raise Failure("Raydrift ended with status %d" % status)
         print("quit with both questions answered, status 0")
+    except Failure:
+        if raydrift.poll() is not None:
+            print("Raydrift had ended with status %d" % raydrift.returncode)
+        raise
     finally:
         if raydrift.poll() is None:
             screenshot(os.path.join(out_dir, "failed.png"))
