@@ -84,6 +84,21 @@ ChooseInOpenMenu(BWindow* owner, BMenu* menu, BWindow* menuWindow,
 	return InterfaceTesting::WaitForIdle(owner, timeout);
 }
 
+// Clicks where the menu opens from and chooses in it once it is open.
+status_t
+OpenAndChoose(BWindow* window, BPoint where, BMenu* menu, const char* itemLabel,
+	bigtime_t timeout)
+{
+	int32 before = MenuTesting::CountMenuWindows();
+	status_t status = InterfaceTesting::Click(window, where);
+	if (status != B_OK)
+		return status;
+	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(before, timeout);
+	if (menuWindow == NULL)
+		return B_ERROR;
+	return ChooseInOpenMenu(window, menu, menuWindow, itemLabel, timeout);
+}
+
 }
 
 
@@ -137,14 +152,7 @@ ChooseMenuItem(BWindow* window, const char* menuLabel, const char* itemLabel,
 	if (!usable)
 		return B_ERROR;
 
-	int32 before = CountMenuWindows();
-	status_t status = InterfaceTesting::Click(window, where);
-	if (status != B_OK)
-		return status;
-	BWindow* menuWindow = WaitForMenuWindow(before, timeout);
-	if (menuWindow == NULL)
-		return B_ERROR;
-	return ChooseInOpenMenu(window, menu, menuWindow, itemLabel, timeout);
+	return OpenAndChoose(window, where, menu, itemLabel, timeout);
 }
 
 
@@ -176,14 +184,7 @@ ChoosePopUpItem(BMenuField* field, const char* itemLabel, bigtime_t timeout)
 	if (!usable)
 		return B_ERROR;
 
-	int32 before = CountMenuWindows();
-	status_t status = InterfaceTesting::Click(window, where);
-	if (status != B_OK)
-		return status;
-	BWindow* menuWindow = WaitForMenuWindow(before, timeout);
-	if (menuWindow == NULL)
-		return B_ERROR;
-	return ChooseInOpenMenu(window, menu, menuWindow, itemLabel, timeout);
+	return OpenAndChoose(window, where, menu, itemLabel, timeout);
 }
 
 }
