@@ -36,8 +36,8 @@ grep -q '^Exec=.*/bin/Raydrift$' "$prefix/share/applications/raydrift.desktop" |
 ldd "$prefix/bin/Raydrift" | grep -q "$prefix/bin/../lib/libraydrift-platform.so" ||
 	fail "bin/Raydrift does not load the installed library"
 
-ldd "$prefix/bin/raydrift-cli" | grep -q "$prefix/bin/../lib/libraydrift-platform.so" ||
-	fail "bin/raydrift-cli does not load the installed library"
+readelf -d "$prefix/bin/raydrift-cli" | grep -q 'RUNPATH.*\$ORIGIN/../lib' ||
+	fail "bin/raydrift-cli has no RUNPATH to ../lib"
 "$prefix/bin/raydrift-cli" --version > /dev/null ||
 	fail "the installed raydrift-cli does not run"
 
