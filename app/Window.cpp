@@ -20,6 +20,8 @@
 #include <Path.h>
 #include <String.h>
 
+#include <vector>
+
 namespace {
 
 const char* kAddOnName = "802.11";
@@ -252,37 +254,50 @@ Window::ClearRows()
 }
 
 
+// The rows go to the list together: a sorted list then sorts once instead
+// of placing each row among a growing list.
 void
 Window::LoadRows()
 {
+	int32 count = fListView->CountRows(NULL);
+	std::vector<BRow*> rows;
+	rows.reserve(fCapture->fPackets->CountItems());
 	for (int32 i = 0;; i++) {
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
-		BuildRow(packet);
+		BRow* row = BuildRow(packet,
+			count + static_cast<int32>(rows.size()) + 1);
+		if (row != NULL)
+			rows.push_back(row);
 	}
+	fListView->AddRows(rows.data(), static_cast<int32>(rows.size()));
 }
 
 
 void
 Window::AddPacket(BPacket* packet)
 {
-	BRow* row = BuildRow(packet);
-	if (row != NULL && fCapture->fScroll == 1)
-		fListView->ScrollTo(row);
+	int32 count = fListView->CountRows(NULL);
+	BRow* row = BuildRow(packet, count + 1);
+	if (row != NULL) {
+		fListView->AddRow(row, count, NULL);
+		if (fCapture->fScroll == 1)
+			fListView->ScrollTo(row);
+	}
 	fCapture->AddPacket(packet);
 }
 
 
+// The row is not added to the list here.
 BRow*
-Window::BuildRow(BPacket* packet)
+Window::BuildRow(BPacket* packet, int32 number)
 {
 	BRow* row = new BRow(kRowHeight);
 	if (row == NULL)
 		return NULL;
 
-	int32 count = fListView->CountRows(NULL);
-	row->SetField(new BIntegerField(count + 1), 0);
+	row->SetField(new BIntegerField(number), 0);
 
 	if (fCapture->fFirstTimestamp == 0)
 		fCapture->fFirstTimestamp = packet->fTimestamp;
@@ -292,7 +307,6 @@ Window::BuildRow(BPacket* packet)
 	row->SetField(new BFloatField(seconds), 1);
 
 	fPacketHandler->Handle(packet, row);
-	fListView->AddRow(row, count, NULL);
 	return row;
 }
 

@@ -52,7 +52,7 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
-	BRow* BuildRow(BPacket* packet);
+	BRow* BuildRow(BPacket* packet, int32 number);
 	void ShowError(const char* text);
 
 	uint32 fUntitled;
