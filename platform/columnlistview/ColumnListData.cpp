@@ -73,6 +73,8 @@ ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	fSelected(nullptr),
 	fFocus(nullptr),
 	fFocusIndex(-1),
+	fAdded(nullptr),
+	fAddedIndex(-1),
 	fSelectionMessage(nullptr),
 	fRowFont(be_plain_font),
 	fHeaderFont(be_plain_font),
@@ -351,7 +353,7 @@ ColumnListData::Sort()
 		rows.reserve(fRows.Count());
 		fRows.ForEach([&rows](BRow* row) { rows.push_back(row); });
 		if (fOrder.Sort(&rows))
-			fRows.Assign(rows);
+			fRows.Reorder(rows);
 	}
 	InvalidateData();
 }
@@ -388,16 +390,9 @@ ColumnListData::SortedPlace(const BRow* row) const
 	int32 count = fRows.Count();
 	if (count == 0 || fOrder.Compare(row, fRows.Last()) >= 0)
 		return count;
-	int32 low = 0;
-	int32 high = count - 1;
-	while (low < high) {
-		int32 middle = low + (high - low) / 2;
-		if (fOrder.Compare(row, fRows.At(middle)) < 0)
-			high = middle;
-		else
-			low = middle + 1;
-	}
-	return low;
+	return fRows.FirstWhere([this, row](const BRow* other) {
+		return fOrder.Compare(row, other) < 0;
+	});
 }
 
 
@@ -416,6 +411,8 @@ ColumnListData::AddRow(BRow* row, int32 index)
 		fRows.Append(row);
 	else
 		fRows.Insert(index, row);
+	fAdded = row;
+	fAddedIndex = index;
 	UpdateScrollBar(true, ComputeLayout());
 	InvalidateRowsFrom(index, index == count);
 }
@@ -424,36 +421,31 @@ ColumnListData::AddRow(BRow* row, int32 index)
 void
 ColumnListData::AddRows(BRow* const* rows, int32 count)
 {
-	if (rows == nullptr || count <= 0)
+	if (rows == nullptr)
 		return;
 	int32 before = fRows.Count();
-	if (!IsSorting() || before + count < 2) {
-		for (int32 i = 0; i < count; i++) {
-			if (rows[i] != nullptr)
-				fRows.Append(rows[i]);
-		}
-	} else {
-		// Sorted once, then merged with the rows already listed, which go
-		// first among equal keys, as if each row had been added alone.
-		std::vector<BRow*> added;
-		added.reserve(count);
-		for (int32 i = 0; i < count; i++) {
-			if (rows[i] != nullptr)
-				added.push_back(rows[i]);
-		}
-		fOrder.Sort(&added);
-		std::vector<BRow*> merged;
-		merged.reserve(before + added.size());
-		fRows.ForEach([&merged](BRow* row) { merged.push_back(row); });
-		auto middle = merged.insert(merged.end(), added.begin(), added.end());
-		std::inplace_merge(merged.begin(), middle, merged.end(),
-			[this](const BRow* first, const BRow* second) {
-				return fOrder.Compare(first, second) < 0;
-			});
-		fRows.Assign(merged);
+	for (int32 i = 0; i < count; i++) {
+		if (rows[i] != nullptr)
+			fRows.Append(rows[i]);
 	}
 	if (fRows.Count() == before)
 		return;
+	if (IsSorting()) {
+		// The new rows are sorted once, then merged after the rows already
+		// listed among equal keys, as if each had been added alone.
+		std::vector<BRow*> all;
+		all.reserve(fRows.Count());
+		fRows.ForEach([&all](BRow* row) { all.push_back(row); });
+		std::vector<BRow*> added(all.begin() + before, all.end());
+		if (fOrder.Sort(&added) || before > 0) {
+			std::copy(added.begin(), added.end(), all.begin() + before);
+			std::inplace_merge(all.begin(), all.begin() + before, all.end(),
+				[this](const BRow* first, const BRow* second) {
+					return fOrder.Compare(first, second) < 0;
+				});
+			fRows.Reorder(all);
+		}
+	}
 	UpdateScrollBar(true, ComputeLayout());
 	if (IsSorting())
 		InvalidateData();
@@ -476,6 +468,8 @@ ColumnListData::RemoveRow(BRow* row)
 		fFocusIndex = -1;
 	} else if (fFocusIndex > index)
 		fFocusIndex--;
+	if (fAdded == row)
+		fAdded = nullptr;
 	if (fTrackedRow == row) {
 		fTrackedRow = nullptr;
 		if (fTracking == kColumnEvents)
@@ -517,6 +511,7 @@ ColumnListData::Clear(bool deleteRows)
 	fRows.Clear();
 	fFocus = nullptr;
 	fFocusIndex = -1;
+	fAdded = nullptr;
 	fTrackedRow = nullptr;
 	if (fTracking == kColumnEvents)
 		fTracking = kNotTracking;
@@ -535,9 +530,11 @@ ColumnListData::IndexOf(const BRow* row) const
 {
 	if (row == nullptr)
 		return -1;
-	int32 hint = fFocusIndex;
-	if (row != fFocus)
-		hint = -1;
+	int32 hint = -1;
+	if (row == fFocus)
+		hint = fFocusIndex;
+	else if (row == fAdded)
+		hint = fAddedIndex;
 	int32 index = fRows.IndexOf(row, hint);
 	if (row == fFocus)
 		fFocusIndex = index;

@@ -123,6 +123,10 @@ public:
 	BRow* fFocus;
 	// Where fFocus was last seen; checked before it is trusted.
 	mutable int32 fFocusIndex;
+	// The row added last and where it went, checked the same way: a live
+	// list scrolls to each row it adds.
+	BRow* fAdded;
+	int32 fAddedIndex;
 	BMessage* fSelectionMessage;
 
 	BFont fRowFont;

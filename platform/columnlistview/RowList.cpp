@@ -301,12 +301,20 @@ RowList::Clear()
 }
 
 
+// The blocks keep their counts, so nothing but the rows' tops changes, and
+// rows that may lie anywhere in memory are not touched.
 void
-RowList::Assign(const std::vector<BRow*>& rows)
+RowList::Reorder(const std::vector<BRow*>& rows)
 {
-	Clear();
-	for (BRow* row : rows)
-		Append(row);
+	size_t next = 0;
+	for (Block* block : fBlocks) {
+		std::copy(rows.begin() + next, rows.begin() + next + block->fCount,
+			block->fRows + block->fOffset);
+		next += block->fCount;
+	}
+	if (fMixedHeights)
+		ComputeTops();
+	fTopsBlock = kNoBlock;
 }
 
 

@@ -38,8 +38,8 @@ public:
 	void Erase(int32 index);
 	// Forgets every row without deleting them.
 	void Clear();
-	// The same or other rows, in this order, in place of these.
-	void Assign(const std::vector<BRow*>& rows);
+	// The same rows in another order (a sort): as many as Count().
+	void Reorder(const std::vector<BRow*>& rows);
 
 	template<typename Visit>
 	void ForEach(Visit visit) const
@@ -49,6 +49,39 @@ public:
 			for (int32 i = 0; i < block->fCount; i++)
 				visit(rows[i]);
 		}
+	}
+
+	// The first index whose row satisfies the predicate, Count() when none
+	// does; every row after one that does must satisfy it too. A search
+	// over the blocks' first rows, then within one block.
+	template<typename Predicate>
+	int32 FirstWhere(Predicate predicate) const
+	{
+		size_t low = 0;
+		size_t high = fBlocks.size();
+		while (low < high) {
+			size_t middle = low + (high - low) / 2;
+			const Block* block = fBlocks[middle];
+			if (predicate(block->fRows[block->fOffset]))
+				high = middle;
+			else
+				low = middle + 1;
+		}
+		if (low == 0)
+			return 0;
+		size_t found = low - 1;
+		const Block* block = fBlocks[found];
+		BRow* const* rows = block->fRows + block->fOffset;
+		int32 first = 1;
+		int32 last = block->fCount;
+		while (first < last) {
+			int32 middle = first + (last - first) / 2;
+			if (predicate(rows[middle]))
+				last = middle;
+			else
+				first = middle + 1;
+		}
+		return static_cast<int32>(fStarts[found] - fStarts[0]) + first;
 	}
 
 	// -1 when the row is not in the list. The hint, the last and the first

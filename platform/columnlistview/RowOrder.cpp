@@ -1,15 +1,19 @@
 #include "RowOrder.h"
 
-#include <ColumnListView.h>
+#include "TextOrder.h"
+
+#include <ColumnTypes.h>
 #include <Row.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
-// One row in a sort: its first key's field and its index.
+// One row in a sort: its first key's field, or that field's text, and its
+// index.
 struct SortItem {
-	BField* key;
+	const void* key;
 	int32 index;
 };
 
@@ -88,6 +92,54 @@ MergeSort(std::vector<SortItem>& items, Before before)
 		std::copy(from, from + count, items.data());
 }
 
+
+// One key's verdict on two rows' fields, NULL where a row has none: -1, 0
+// or 1. The one comparison every sort and insertion makes.
+inline int
+CompareKey(BColumn* column, bool ascending, BField* field1, BField* field2)
+{
+	int result;
+	if (field1 == nullptr || field2 == nullptr)
+		result = (field1 != nullptr) - (field2 != nullptr);
+	else {
+		// Only the sign counts, so that reversing it cannot overflow.
+		int compared = column->CompareFields(field1, field2);
+		result = (compared > 0) - (compared < 0);
+	}
+	return ascending ? result : -result;
+}
+
+
+// The same for a plain string column, from the fields' texts.
+inline int
+CompareKey(bool ascending, const char* text1, const char* text2)
+{
+	int result;
+	if (text1 == nullptr || text2 == nullptr)
+		result = (text1 != nullptr) - (text2 != nullptr);
+	else {
+		int compared = CompareTexts(text1, text2);
+		result = (compared > 0) - (compared < 0);
+	}
+	return ascending ? result : -result;
+}
+
+
+// Puts the rows in the items' order once the items are sorted; false when
+// they were in order already.
+template<typename Before>
+bool
+SortItems(std::vector<BRow*>* rows, std::vector<SortItem>& items, Before before)
+{
+	if (IsInOrder(items, before))
+		return false;
+	MergeSort(items, before);
+	std::vector<BRow*> sorted(items.size());
+	for (size_t i = 0; i < items.size(); i++)
+		sorted[i] = (*rows)[items[i].index];
+	rows->swap(sorted);
+	return true;
+}
 }
 
 
@@ -109,26 +161,12 @@ RowOrder::KeyField(const BRow* row, size_t key) const
 
 
 int
-RowOrder::CompareKey(size_t key, BField* field1, BField* field2) const
-{
-	BColumn* column = fKeys[key];
-	int result;
-	if (field1 == nullptr || field2 == nullptr)
-		result = (field1 != nullptr) - (field2 != nullptr);
-	else {
-		// Only the sign counts, so that reversing it cannot overflow.
-		int compared = column->CompareFields(field1, field2);
-		result = (compared > 0) - (compared < 0);
-	}
-	return column->IsSortAscending() ? result : -result;
-}
-
-
-int
 RowOrder::Compare(const BRow* first, const BRow* second) const
 {
 	for (size_t k = 0; k < fKeys.size(); k++) {
-		int result = CompareKey(k, KeyField(first, k), KeyField(second, k));
+		BColumn* column = fKeys[k];
+		int result = CompareKey(column, column->IsSortAscending(),
+			KeyField(first, k), KeyField(second, k));
 		if (result != 0)
 			return result;
 	}
@@ -145,31 +183,55 @@ RowOrder::Sort(std::vector<BRow*>* rows) const
 		return false;
 
 	// Each row's key fields are looked up and checked once, not at every
-	// comparison. The first key's field travels with its row's index;
-	// further keys, wanted only on ties, stay in a table.
+	// comparison. The first key's field travels with its row's index, or
+	// for a plain string column the field's text, which spares two calls
+	// into the fields at every comparison; further keys, wanted only on
+	// ties, stay in a table.
+	BColumn* first = fKeys[0];
+	bool ascending = first->IsSortAscending();
+	bool texts = typeid(*first) == typeid(BStringColumn);
 	std::vector<SortItem> items(count);
 	std::vector<BField*> more(count * (keys - 1));
 	for (size_t i = 0; i < count; i++) {
 		const BRow* row = (*rows)[i];
-		items[i] = {KeyField(row, 0), static_cast<int32>(i)};
+		BField* key = KeyField(row, 0);
+		items[i].index = static_cast<int32>(i);
+		if (texts && key != nullptr)
+			items[i].key = static_cast<BStringField*>(key)->String();
+		else
+			items[i].key = key;
 		for (size_t k = 1; k < keys; k++)
 			more[i * (keys - 1) + k - 1] = KeyField(row, k);
 	}
-	auto before = [this, keys, &more](const SortItem& a, const SortItem& b) {
-		int result = CompareKey(0, a.key, b.key);
+	auto ties = [this, keys, &more](const SortItem& a, const SortItem& b) {
+		int result = 0;
 		for (size_t k = 1; result == 0 && k < keys; k++) {
-			result = CompareKey(k, more[a.index * (keys - 1) + k - 1],
+			BColumn* column = fKeys[k];
+			result = CompareKey(column, column->IsSortAscending(),
+				more[a.index * (keys - 1) + k - 1],
 				more[b.index * (keys - 1) + k - 1]);
 		}
-		return result < 0;
+		return result;
 	};
-	if (IsInOrder(items, before))
-		return false;
-	MergeSort(items, before);
 
-	std::vector<BRow*> sorted(count);
-	for (size_t i = 0; i < count; i++)
-		sorted[i] = (*rows)[items[i].index];
-	rows->swap(sorted);
-	return true;
+	if (texts) {
+		return SortItems(rows, items,
+			[ascending, keys, &ties](const SortItem& a, const SortItem& b) {
+				int result = CompareKey(ascending,
+					static_cast<const char*>(a.key),
+					static_cast<const char*>(b.key));
+				if (result == 0 && keys > 1)
+					result = ties(a, b);
+				return result < 0;
+			});
+	}
+	return SortItems(rows, items,
+		[first, ascending, keys, &ties](const SortItem& a, const SortItem& b) {
+			int result = CompareKey(first, ascending,
+				static_cast<BField*>(const_cast<void*>(a.key)),
+				static_cast<BField*>(const_cast<void*>(b.key)));
+			if (result == 0 && keys > 1)
+				result = ties(a, b);
+			return result < 0;
+		});
 }

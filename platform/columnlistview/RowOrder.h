@@ -28,7 +28,6 @@ public:
 
 private:
 	BField* KeyField(const BRow* row, size_t key) const;
-	int CompareKey(size_t key, BField* field1, BField* field2) const;
 
 	const std::vector<BColumn*>& fKeys;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -563,6 +564,38 @@ struct EditCase {
 	bool mixedHeights;
 };
 
+
+// The list holds the model's rows in its order; scrolled to a row's top,
+// that row is the first one drawn, down to its last pixel.
+void
+ExpectRows(BColumnListView* list, const std::vector<BRow*>& model)
+{
+	ASSERT_EQ(list->CountRows(), static_cast<int32>(model.size()));
+	for (size_t i = 0; i < model.size(); i++)
+		ASSERT_EQ(list->RowAt(static_cast<int32>(i)), model[i]) << i;
+	for (size_t i = 0; i < model.size(); i += 97)
+		ASSERT_EQ(list->IndexOf(model[i]), static_cast<int32>(i)) << i;
+
+	list->ScrollTo(BPoint(0, 0));
+	float rowsTop = 0;
+	while (rowsTop < 100 && list->RowAt(BPoint(5, rowsTop)) == NULL)
+		rowsTop++;
+	ASSERT_LT(rowsTop, 100);
+	double top = 0;
+	for (size_t i = 0; i + 40 < model.size(); i++) {
+		if (i % 61 == 0) {
+			list->ScrollTo(BPoint(0, static_cast<float>(top)));
+			float height = model[i]->Height();
+			ASSERT_EQ(list->RowAt(BPoint(5, rowsTop)), model[i]) << i;
+			ASSERT_EQ(list->RowAt(BPoint(5, rowsTop + height - 1)), model[i])
+				<< i;
+			ASSERT_EQ(list->RowAt(BPoint(5, rowsTop + height)), model[i + 1])
+				<< i;
+		}
+		top += model[i]->Height();
+	}
+}
+
 }
 
 
@@ -587,6 +620,7 @@ TEST(ListViewRows, InsertsAndRemovalsAnywhereKeepOrderAndPlaces)
 		auto makeRow = [&]() {
 			float height = test.mixedHeights ? 10 + random() % 4 * 7 : 16;
 			BRow* row = new BRow(height);
+			row->SetField(new BIntegerField(random() % 50), 0);
 			row->SetField(new BIntegerField(nextId++), kIdField);
 			return row;
 		};
@@ -622,32 +656,58 @@ TEST(ListViewRows, InsertsAndRemovalsAnywhereKeepOrderAndPlaces)
 			}
 		}
 
-		ASSERT_EQ(list->CountRows(), static_cast<int32>(model.size()));
-		for (size_t i = 0; i < model.size(); i++)
-			ASSERT_EQ(list->RowAt(static_cast<int32>(i)), model[i]) << i;
-		for (size_t i = 0; i < model.size(); i += 97)
-			ASSERT_EQ(list->IndexOf(model[i]), static_cast<int32>(i)) << i;
+		ExpectRows(list.get(), model);
+		if (testing::Test::HasFatalFailure())
+			return;
 
-		// Scrolled to a row's top, that row is the first one drawn, down
-		// to its last pixel.
-		float rowsTop = 0;
-		while (rowsTop < 100 && list->RowAt(BPoint(5, rowsTop)) == NULL)
-			rowsTop++;
-		ASSERT_LT(rowsTop, 100);
-		double top = 0;
-		for (size_t i = 0; i + 40 < model.size(); i++) {
-			if (i % 61 == 0) {
-				list->ScrollTo(BPoint(0, static_cast<float>(top)));
-				float height = model[i]->Height();
-				ASSERT_EQ(list->RowAt(BPoint(5, rowsTop)), model[i]) << i;
-				ASSERT_EQ(list->RowAt(BPoint(5, rowsTop + height - 1)),
-					model[i])
-					<< i;
-				ASSERT_EQ(list->RowAt(BPoint(5, rowsTop + height)),
-					model[i + 1])
-					<< i;
-			}
-			top += model[i]->Height();
-		}
+		// Sorted, the rows move and their places with them.
+		auto number = [](const BRow* row) {
+			return static_cast<BIntegerField*>(row->GetField(0))->Value();
+		};
+		std::stable_sort(model.begin(), model.end(),
+			[&](const BRow* a, const BRow* b) {
+				return number(a) < number(b);
+			});
+		list->SetSortColumn(list->ColumnAt(0), false, true);
+		list->SetSortingEnabled(true);
+		ExpectRows(list.get(), model);
+		if (testing::Test::HasFatalFailure())
+			return;
 	}
+}
+
+
+namespace {
+
+// A string column of its own order: shorter texts first.
+class LengthColumn : public BStringColumn {
+public:
+	LengthColumn() :
+		BStringColumn("Length", 100, 50, 500, B_TRUNCATE_END)
+	{
+	}
+
+	int CompareFields(BField* field1, BField* field2) override
+	{
+		return static_cast<int>(
+				   strlen(static_cast<BStringField*>(field1)->String()))
+			- static_cast<int>(
+				strlen(static_cast<BStringField*>(field2)->String()));
+	}
+};
+
+}
+
+
+TEST(ListViewSorting, AStringColumnOfItsOwnOrdersByItsOwnComparison)
+{
+	const std::vector<RowSpec> rows = {{1, {}, "aaa", {}}, {2, {}, "b", {}},
+		{3, {}, "zz", {}}, {4, {}, {}, {}}};
+	auto sorted = MakeList();
+	sorted->AddColumn(new LengthColumn, 1);
+	for (const RowSpec& spec : rows)
+		sorted->AddRow(MakeRow(spec));
+	sorted->SetSortColumn(sorted->ColumnAt(1), false, true);
+	sorted->SetSortingEnabled(true);
+	EXPECT_EQ(RowIds(sorted.get()), (std::vector<int32>{4, 2, 3, 1}));
 }
