@@ -11,7 +11,12 @@
 //	3. the same from a driver that delivers as fast as it can: memory,
 //	   answers, and the frames the queue refused;
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
-//	   after the last.
+//	   after the last;
+//	5. opening N frames with the list sorted by Destination against the
+//	   same open unsorted, alternately, each in a fresh program: the
+//	   simulated radio's scene and phase 1's file;
+//	6. phase 2 with the simulated radio's frames, unsorted and with the
+//	   list sorted by Source.
 //
 //	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
 
@@ -31,6 +36,7 @@
 #include <InterfaceTesting.h>
 #include <LooperTesting.h>
 #include <Messenger.h>
+#include <RadioScene.h>
 #include <Row.h>
 #include <Window.h>
 #include <image.h>
@@ -470,17 +476,33 @@ OpenPhase(size_t frames, const std::string& directory)
 }
 
 
-void
-PacedPhase()
+// Sorts the main window's list by the column at that display position, as
+// a click on its header does.
+bool
+SortBy(BWindow* window, int32 column)
 {
-	const double kRate = 200000;
-	const int64 kFrames = 1000000;
-	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
-		   " frames\n",
-		kRate, static_cast<long long>(kFrames));
-	auto driver = std::make_shared<PacedDriver>("rt25xx", kRate, kFrames);
+	BColumnListView* list = dynamic_cast<BColumnListView*>(
+		FindView(window, "clv"));
+	if (list == NULL || !window->Lock())
+		return false;
+	list->SetSortColumn(list->ColumnAt(column), false, true);
+	window->Unlock();
+	return true;
+}
+
+
+const double kPacedRate = 200000;
+const int64 kPacedFrames = 1000000;
+
+
+// With the list sorted by the column at that display position first, unless
+// it is -1.
+void
+Paced(std::shared_ptr<PacedDriver> driver, int32 sortColumn = -1)
+{
 	Program program;
 	if (!program.Start(DeviceTree().AddDriver(driver))
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))
 		|| !program.StartCapture(false, true)) {
 		printf("  the capture did not start\n");
 		return;
@@ -501,6 +523,16 @@ PacedPhase()
 		static_cast<long long>(refused), static_cast<long long>(redraws));
 	PrintLatencies(latencies);
 	program.Quit();
+}
+
+
+void
+PacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames));
 }
 
 
@@ -605,6 +637,127 @@ CyclesPhase(int kCycles)
 	program.Quit();
 }
 
+
+// The simulated radio's air, as a capture: beacons with their elements,
+// probes, authentication and association, data in every direction with LLC
+// and IP, QoS data, null frames, RTS/CTS/ACK and a few odd frames.
+std::vector<std::vector<uint8>>
+SceneFrames(size_t count)
+{
+	RadioScene scene(7);
+	std::vector<std::vector<uint8>> frames;
+	for (size_t i = 0; i < count; i++) {
+		frames.push_back(scene.Peek().fData);
+		scene.Pop();
+	}
+	return frames;
+}
+
+
+bool
+GenerateScene(const char* path, size_t frames)
+{
+	FILE* file = fopen(path, "wb");
+	if (file == NULL)
+		return false;
+	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
+	Little32(header + 16, 65535);
+	Little32(header + 20, 105);
+	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
+	RadioScene scene(7);
+	const int64 kStart = 1700000000LL * 1000000;
+	for (size_t i = 0; ok && i < frames; i++) {
+		const RadioScene::Frame& frame = scene.Peek();
+		int64 stamp = kStart + frame.fTime;
+		uint8 record[16];
+		Little32(record, stamp / 1000000);
+		Little32(record + 4, stamp % 1000000);
+		Little32(record + 8, frame.fData.size());
+		Little32(record + 12, frame.fData.size());
+		ok = fwrite(record, sizeof(record), 1, file) == 1
+			&& fwrite(frame.fData.data(), frame.fData.size(), 1, file) == 1;
+		scene.Pop();
+	}
+	return fclose(file) == 0 && ok;
+}
+
+
+// File ▸ Open… of the file in a program of its own, the list sorted first
+// by the column at that display position unless it is -1.
+double
+OpenInFreshProgram(const std::string& path, int32 sortColumn, int32* rows)
+{
+	Program program;
+	if (!program.Start(DeviceTree())
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))) {
+		return -1;
+	}
+	double seconds = program.Open(path.c_str());
+	*rows = program.CountRows();
+	program.Quit();
+	return seconds;
+}
+
+
+void
+SortedOpenPhase(size_t frames, const std::string& directory)
+{
+	const int kRounds = 2;
+	printf("== open %zu frames with the list sorted by Destination, against"
+		   " unsorted, alternately\n",
+		frames);
+	struct {
+		const char* what;
+		bool (*generate)(const char*, size_t);
+	} const kFiles[] = {
+		{"the simulated radio's scene", GenerateScene},
+		{"phase 1's file (random bytes after the frame control)", Generate},
+	};
+	std::string path = directory + "/app-bench-sorted.pcap";
+	for (const auto& file : kFiles) {
+		if (!file.generate(path.c_str(), frames)) {
+			printf("  cannot write %s\n", path.c_str());
+			return;
+		}
+		printf("  %s:\n", file.what);
+		double unsorted = 0;
+		double sorted = 0;
+		for (int round = 0; round < kRounds; round++) {
+			int32 unsortedRows = 0;
+			int32 sortedRows = 0;
+			double plain = OpenInFreshProgram(path, -1, &unsortedRows);
+			double byDestination = OpenInFreshProgram(path, 3, &sortedRows);
+			printf("    unsorted %.3f s (%d rows), sorted by Destination"
+				   " %.3f s (%d rows)\n",
+				plain, unsortedRows, byDestination, sortedRows);
+			unsorted += plain;
+			sorted += byDestination;
+		}
+		printf("    sorted open is %.2fx the unsorted one (goal <= 1.3x)\n",
+			sorted / unsorted);
+	}
+	unlink(path.c_str());
+}
+
+
+// The scene's frames paced as phase 2 paces its own, unsorted and with the
+// list sorted by Source.
+void
+SortedPacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames of the simulated radio's scene\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	std::vector<std::vector<uint8>> frames = SceneFrames(4096);
+	printf("  unsorted:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+		frames));
+	printf("  sorted by Source:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+			  frames),
+		2);
+}
+
 }
 
 
@@ -625,5 +778,9 @@ main(int argc, char** argv)
 		UnpacedPhase();
 	if (phases.find('4') != std::string::npos)
 		CyclesPhase(cycles);
+	if (phases.find('5') != std::string::npos)
+		SortedOpenPhase(frames, directory);
+	if (phases.find('6') != std::string::npos)
+		SortedPacedPhase();
 	return 0;
 }
