@@ -155,8 +155,11 @@ MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
 }
 
 
+// A pcap file of link type 105 with the frames next gives, each with its
+// time stamp in microseconds.
 bool
-Generate(const char* path, size_t frames)
+WriteCapture(const char* path, size_t frames,
+	const std::function<void(std::vector<uint8>*, int64*)>& next)
 {
 	FILE* file = fopen(path, "wb");
 	if (file == NULL)
@@ -165,12 +168,10 @@ Generate(const char* path, size_t frames)
 	Little32(header + 16, 65535);
 	Little32(header + 20, 105);
 	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
-	std::mt19937 random(105);
 	std::vector<uint8> frame;
-	int64 stamp = 1700000000LL * 1000000;
+	int64 stamp = 0;
 	for (size_t i = 0; ok && i < frames; i++) {
-		MakeFrame(random, &frame);
-		stamp += 1 + random() % 400;
+		next(&frame, &stamp);
 		uint8 record[16];
 		Little32(record, stamp / 1000000);
 		Little32(record + 4, stamp % 1000000);
@@ -180,6 +181,20 @@ Generate(const char* path, size_t frames)
 			&& fwrite(frame.data(), frame.size(), 1, file) == 1;
 	}
 	return fclose(file) == 0 && ok;
+}
+
+
+bool
+Generate(const char* path, size_t frames)
+{
+	std::mt19937 random(105);
+	int64 stamp = 1700000000LL * 1000000;
+	return WriteCapture(path, frames,
+		[&](std::vector<uint8>* frame, int64* frameStamp) {
+			MakeFrame(random, frame);
+			stamp += 1 + random() % 400;
+			*frameStamp = stamp;
+		});
 }
 
 
@@ -657,28 +672,13 @@ SceneFrames(size_t count)
 bool
 GenerateScene(const char* path, size_t frames)
 {
-	FILE* file = fopen(path, "wb");
-	if (file == NULL)
-		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
-	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
 	RadioScene scene(7);
-	const int64 kStart = 1700000000LL * 1000000;
-	for (size_t i = 0; ok && i < frames; i++) {
-		const RadioScene::Frame& frame = scene.Peek();
-		int64 stamp = kStart + frame.fTime;
-		uint8 record[16];
-		Little32(record, stamp / 1000000);
-		Little32(record + 4, stamp % 1000000);
-		Little32(record + 8, frame.fData.size());
-		Little32(record + 12, frame.fData.size());
-		ok = fwrite(record, sizeof(record), 1, file) == 1
-			&& fwrite(frame.fData.data(), frame.fData.size(), 1, file) == 1;
-		scene.Pop();
-	}
-	return fclose(file) == 0 && ok;
+	return WriteCapture(path, frames,
+		[&](std::vector<uint8>* frame, int64* stamp) {
+			*frame = scene.Peek().fData;
+			*stamp = 1700000000LL * 1000000 + scene.Peek().fTime;
+			scene.Pop();
+		});
 }
 
 
