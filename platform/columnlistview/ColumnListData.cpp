@@ -388,11 +388,11 @@ int32
 ColumnListData::SortedPlace(const BRow* row) const
 {
 	int32 count = fRows.Count();
-	if (count == 0 || fOrder.Compare(row, fRows.Last()) >= 0)
+	RowOrder::Probe probe(fOrder, row);
+	if (count == 0 || probe.CompareTo(fRows.Last()) >= 0)
 		return count;
-	return fRows.FirstWhere([this, row](const BRow* other) {
-		return fOrder.Compare(row, other) < 0;
-	});
+	return fRows.FirstWhere(
+		[&probe](const BRow* other) { return probe.CompareTo(other) < 0; });
 }
 
 

@@ -229,7 +229,8 @@ RowList::Erase(int32 index)
 	int32 local = Local(block, index);
 	Block* from = fBlocks[block];
 	BRow** rows = from->fRows + from->fOffset;
-	double height = rows[local]->Height();
+	// Only mixed heights need it: the row itself is left untouched.
+	double height = fMixedHeights ? rows[local]->Height() : 0;
 	if (local < from->fCount / 2) {
 		memmove(rows + 1, rows, local * sizeof(BRow*));
 		from->fOffset++;

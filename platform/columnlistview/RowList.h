@@ -8,10 +8,11 @@
 class BRow;
 
 // The rows of a list view in display order, in blocks of up to kBlockRows
-// pointers. Rows stand in the middle of their block, so a row goes into or
-// leaves its place by moving at most half a block, and a full block splits
-// in two: a row inserted anywhere in a million costs a few thousand bytes
-// moved, not megabytes. Appends fill blocks to the end, 8 bytes a row.
+// pointers. A block's rows may start anywhere in it, so a row goes into or
+// leaves its place by moving the rows on the shorter side within its block,
+// and a full block splits in two: a row inserted anywhere in a million
+// moves a few kilobytes, not megabytes. Appends fill blocks to the end, 8
+// bytes a row; rows that keep arriving first fill a new block from its end.
 //
 // Each block's position is kept in a table, and a row's index is its
 // position less the first block's. A change in a block moves the positions

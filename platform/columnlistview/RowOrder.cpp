@@ -140,6 +140,7 @@ SortItems(std::vector<BRow*>* rows, std::vector<SortItem>& items, Before before)
 	rows->swap(sorted);
 	return true;
 }
+
 }
 
 
@@ -163,14 +164,30 @@ RowOrder::KeyField(const BRow* row, size_t key) const
 int
 RowOrder::Compare(const BRow* first, const BRow* second) const
 {
-	for (size_t k = 0; k < fKeys.size(); k++) {
-		BColumn* column = fKeys[k];
-		int result = CompareKey(column, column->IsSortAscending(),
-			KeyField(first, k), KeyField(second, k));
-		if (result != 0)
-			return result;
+	return Probe(*this, first).CompareTo(second);
+}
+
+
+RowOrder::Probe::Probe(const RowOrder& order, const BRow* row) :
+	fOrder(order),
+	fRow(row),
+	fFirst(order.fKeys.empty() ? nullptr : order.KeyField(row, 0))
+{
+}
+
+
+int
+RowOrder::Probe::CompareTo(const BRow* other) const
+{
+	const std::vector<BColumn*>& keys = fOrder.fKeys;
+	int result = 0;
+	for (size_t k = 0; result == 0 && k < keys.size(); k++) {
+		BColumn* column = keys[k];
+		result = CompareKey(column, column->IsSortAscending(),
+			k == 0 ? fFirst : fOrder.KeyField(fRow, k),
+			fOrder.KeyField(other, k));
 	}
-	return 0;
+	return result;
 }
 
 

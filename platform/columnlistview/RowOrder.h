@@ -22,6 +22,21 @@ public:
 	// Negative when first sorts before second, positive when after, 0 when
 	// the keys do not tell them apart.
 	int Compare(const BRow* first, const BRow* second) const;
+
+	// Compares one row with many (a sorted insertion), its first key's
+	// field looked up once.
+	class Probe {
+	public:
+		Probe(const RowOrder& order, const BRow* row);
+		// As Compare(row, other).
+		int CompareTo(const BRow* other) const;
+
+	private:
+		const RowOrder& fOrder;
+		const BRow* fRow;
+		BField* fFirst;
+	};
+
 	// Stable: rows the keys do not tell apart keep their order. False when
 	// they were in order already and nothing moved.
 	bool Sort(std::vector<BRow*>* rows) const;
