@@ -32,19 +32,13 @@ RowList::~RowList()
 
 
 size_t
-RowList::BlockOf(int32 index) const
+RowList::FindBlock(int64 position) const
 {
-	int64 position = fStarts[0] + index;
-	size_t hint = fHint;
-	size_t count = fBlocks.size();
-	if (hint < count && fStarts[hint] <= position) {
-		if (position < fStarts[hint] + fBlocks[hint]->fCount)
-			return hint;
-		if (hint + 1 < count
-			&& position < fStarts[hint + 1] + fBlocks[hint + 1]->fCount) {
-			fHint = hint + 1;
-			return hint + 1;
-		}
+	size_t next = fHint + 1;
+	if (next < fBlocks.size() && fStarts[next] <= position
+		&& position < fStarts[next] + fBlocks[next]->fCount) {
+		fHint = next;
+		return next;
 	}
 	size_t block = std::upper_bound(fStarts.begin(), fStarts.end(), position)
 		- fStarts.begin() - 1;
@@ -53,24 +47,7 @@ RowList::BlockOf(int32 index) const
 }
 
 
-BRow*
-RowList::At(int32 index) const
-{
-	size_t block = BlockOf(index);
-	const Block* found = fBlocks[block];
-	return found->fRows[found->fOffset + Local(block, index)];
-}
-
-
-BRow*
-RowList::Last() const
-{
-	const Block* last = fBlocks.back();
-	return last->fRows[last->fOffset + last->fCount - 1];
-}
-
-
-void
+inline void
 RowList::Added(const BRow* row)
 {
 	if (fMixedHeights)
@@ -87,7 +64,7 @@ RowList::Added(const BRow* row)
 // A row came into (delta 1) or left (delta -1) the block. Either the blocks
 // after it move, or it and the blocks before it move the other way, which
 // shifts every index alike; whichever are fewer.
-void
+inline void
 RowList::Moved(size_t block, int32 delta, double height)
 {
 	size_t count = fBlocks.size();
@@ -189,7 +166,8 @@ RowList::Insert(int32 index, BRow* row)
 	bool roomBefore = into->fOffset > 0;
 	bool roomAfter = into->fOffset + into->fCount < kBlockRows;
 	if (roomBefore && (!roomAfter || local < into->fCount / 2)) {
-		memmove(rows - 1, rows, local * sizeof(BRow*));
+		if (local > 0)
+			memmove(rows - 1, rows, local * sizeof(BRow*));
 		into->fOffset--;
 		into->fRows[into->fOffset + local] = row;
 	} else {
@@ -232,7 +210,8 @@ RowList::Erase(int32 index)
 	// Only mixed heights need it: the row itself is left untouched.
 	double height = fMixedHeights ? rows[local]->Height() : 0;
 	if (local < from->fCount / 2) {
-		memmove(rows + 1, rows, local * sizeof(BRow*));
+		if (local > 0)
+			memmove(rows + 1, rows, local * sizeof(BRow*));
 		from->fOffset++;
 	} else {
 		memmove(rows + local, rows + local + 1,
@@ -244,7 +223,7 @@ RowList::Erase(int32 index)
 		Clear();
 	else if (from->fCount == 0)
 		RemoveBlock(block);
-	else
+	else if (from->fCount <= kBlockRows / 8)
 		MergeIfSparse(block);
 }
 
@@ -256,7 +235,7 @@ void
 RowList::MergeIfSparse(size_t block)
 {
 	size_t count = fBlocks.size();
-	if (count < 2 || fBlocks[block]->fCount > kBlockRows / 8)
+	if (count < 2)
 		return;
 	size_t other;
 	if (block == 0)

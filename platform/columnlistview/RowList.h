@@ -30,8 +30,18 @@ public:
 		return fCount;
 	}
 
-	BRow* At(int32 index) const;
-	BRow* Last() const;
+	BRow* At(int32 index) const
+	{
+		size_t block = BlockOf(index);
+		const Block* found = fBlocks[block];
+		return found->fRows[found->fOffset + Local(block, index)];
+	}
+
+	BRow* Last() const
+	{
+		const Block* last = fBlocks.back();
+		return last->fRows[last->fOffset + last->fCount - 1];
+	}
 
 	void Append(BRow* row);
 	// index from 0 to Count().
@@ -109,7 +119,19 @@ private:
 	RowList(const RowList&) = delete;
 	RowList& operator=(const RowList&) = delete;
 
-	size_t BlockOf(int32 index) const;
+	// The block that holds the row at index: the one last looked up, or the
+	// next, when it does.
+	size_t BlockOf(int32 index) const
+	{
+		int64 position = fStarts[0] + index;
+		size_t hint = fHint;
+		if (hint < fBlocks.size() && fStarts[hint] <= position
+			&& position < fStarts[hint] + fBlocks[hint]->fCount) {
+			return hint;
+		}
+		return FindBlock(position);
+	}
+	size_t FindBlock(int64 position) const;
 	int32 Local(size_t block, int32 index) const
 	{
 		return static_cast<int32>(fStarts[0] + index - fStarts[block]);

@@ -150,7 +150,7 @@ RowOrder::RowOrder(const std::vector<BColumn*>& keys) :
 }
 
 
-BField*
+inline BField*
 RowOrder::KeyField(const BRow* row, size_t key) const
 {
 	BColumn* column = fKeys[key];
