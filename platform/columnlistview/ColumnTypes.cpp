@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 
 BTitledColumn::BTitledColumn(const char* title, float width, float minWidth,
@@ -131,10 +132,15 @@ BStringColumn::CompareFields(BField* field1, BField* field2)
 }
 
 
+// Nearly every field is exactly a BStringField, which its type tells at a
+// fraction of the cast's cost; every sorted insertion asks a score of times.
 bool
 BStringColumn::AcceptsField(const BField* field) const
 {
-	return dynamic_cast<const BStringField*>(field) != nullptr;
+	if (field == nullptr)
+		return false;
+	return typeid(*field) == typeid(BStringField)
+		|| dynamic_cast<const BStringField*>(field) != nullptr;
 }
 
 

@@ -6,14 +6,22 @@
 #include <Row.h>
 
 #include <algorithm>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
-// One row in a sort: its first key's field, or that field's text, and its
-// index.
+// One row in a sort: its index and its first key's field, or that field's
+// text.
 struct SortItem {
 	const void* key;
+	int32 index;
+};
+
+// The same with the text's rank among the texts sorted, -1 for none.
+struct RankItem {
+	int32 rank;
 	int32 index;
 };
 
@@ -22,19 +30,38 @@ struct SortItem {
 // their runs in order and fetch the fields a few steps ahead.
 const size_t kSortRun = 16;
 const size_t kFetchAhead = 8;
+// Texts are ranked while there are at most one distinct text in this many
+// rows, and this many distinct texts at most.
+const size_t kRowsPerText = 8;
+const size_t kMostRankedTexts = 65536;
 
 
 inline void
-FetchAhead(const SortItem* items, size_t index, size_t end)
+Fetch(const SortItem& item)
 {
-	if (index + kFetchAhead < end)
-		__builtin_prefetch(items[index + kFetchAhead].key);
+	__builtin_prefetch(item.key);
 }
 
 
-template<typename Before>
+// A rank is at hand.
+inline void
+Fetch(const RankItem&)
+{
+}
+
+
+template<typename Item>
+inline void
+FetchAhead(const Item* items, size_t index, size_t end)
+{
+	if (index + kFetchAhead < end)
+		Fetch(items[index + kFetchAhead]);
+}
+
+
+template<typename Item, typename Before>
 bool
-IsInOrder(const std::vector<SortItem>& items, Before before)
+IsInOrder(const std::vector<Item>& items, Before before)
 {
 	for (size_t i = 1; i < items.size(); i++) {
 		FetchAhead(items.data(), i, items.size());
@@ -47,17 +74,17 @@ IsInOrder(const std::vector<SortItem>& items, Before before)
 
 // A stable bottom-up merge sort: insertion-sorted runs, then merges that
 // take from the right run only when its head sorts strictly first.
-template<typename Before>
+template<typename Item, typename Before>
 void
-MergeSort(std::vector<SortItem>& items, Before before)
+MergeSort(std::vector<Item>& items, Before before)
 {
 	size_t count = items.size();
 	for (size_t start = 0; start < count; start += kSortRun) {
 		size_t end = std::min(count, start + kSortRun);
 		for (size_t i = start; i < end; i++)
-			__builtin_prefetch(items[i].key);
+			Fetch(items[i]);
 		for (size_t i = start + 1; i < end; i++) {
-			SortItem item = items[i];
+			Item item = items[i];
 			size_t j = i;
 			for (; j > start && before(item, items[j - 1]); j--)
 				items[j] = items[j - 1];
@@ -65,9 +92,9 @@ MergeSort(std::vector<SortItem>& items, Before before)
 		}
 	}
 
-	std::vector<SortItem> buffer(count);
-	SortItem* from = items.data();
-	SortItem* to = buffer.data();
+	std::vector<Item> buffer(count);
+	Item* from = items.data();
+	Item* to = buffer.data();
 	for (size_t width = kSortRun; width < count; width *= 2) {
 		for (size_t left = 0; left < count; left += 2 * width) {
 			size_t middle = std::min(count, left + width);
@@ -127,9 +154,9 @@ CompareKey(bool ascending, const char* text1, const char* text2)
 
 // Puts the rows in the items' order once the items are sorted; false when
 // they were in order already.
-template<typename Before>
+template<typename Item, typename Before>
 bool
-SortItems(std::vector<BRow*>* rows, std::vector<SortItem>& items, Before before)
+SortItems(std::vector<BRow*>* rows, std::vector<Item>& items, Before before)
 {
 	if (IsInOrder(items, before))
 		return false;
@@ -138,6 +165,50 @@ SortItems(std::vector<BRow*>* rows, std::vector<SortItem>& items, Before before)
 	for (size_t i = 0; i < items.size(); i++)
 		sorted[i] = (*rows)[items[i].index];
 	rows->swap(sorted);
+	return true;
+}
+
+
+// Rows of a capture share a few dozen addresses, and integers compare far
+// faster than texts: each text is replaced by its rank among the distinct
+// texts, in their order, -1 where there is none. False when the texts are
+// too many different ones for that to pay.
+bool
+RankTexts(const std::vector<SortItem>& items, std::vector<RankItem>* ranked)
+{
+	size_t limit = std::min(items.size() / kRowsPerText, kMostRankedTexts);
+	std::unordered_map<std::string_view, int32> ids;
+	std::vector<const char*> distinct;
+	ranked->resize(items.size());
+	for (size_t i = 0; i < items.size(); i++) {
+		const char* text = static_cast<const char*>(items[i].key);
+		int32 id = -1;
+		if (text != nullptr) {
+			auto found = ids.try_emplace(text,
+				static_cast<int32>(distinct.size()));
+			if (found.second) {
+				if (distinct.size() == limit)
+					return false;
+				distinct.push_back(text);
+			}
+			id = found.first->second;
+		}
+		(*ranked)[i] = {id, items[i].index};
+	}
+
+	std::vector<int32> order(distinct.size());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = static_cast<int32>(i);
+	std::sort(order.begin(), order.end(), [&distinct](int32 a, int32 b) {
+		return CompareTexts(distinct[a], distinct[b]) < 0;
+	});
+	std::vector<int32> rankOf(distinct.size());
+	for (size_t rank = 0; rank < order.size(); rank++)
+		rankOf[order[rank]] = static_cast<int32>(rank);
+	for (RankItem& item : *ranked) {
+		if (item.rank >= 0)
+			item.rank = rankOf[item.rank];
+	}
 	return true;
 }
 
@@ -220,7 +291,7 @@ RowOrder::Sort(std::vector<BRow*>* rows) const
 		for (size_t k = 1; k < keys; k++)
 			more[i * (keys - 1) + k - 1] = KeyField(row, k);
 	}
-	auto ties = [this, keys, &more](const SortItem& a, const SortItem& b) {
+	auto ties = [this, keys, &more](const auto& a, const auto& b) {
 		int result = 0;
 		for (size_t k = 1; result == 0 && k < keys; k++) {
 			BColumn* column = fKeys[k];
@@ -231,6 +302,16 @@ RowOrder::Sort(std::vector<BRow*>* rows) const
 		return result;
 	};
 
+	std::vector<RankItem> ranked;
+	if (texts && RankTexts(items, &ranked)) {
+		// Distinct texts have distinct ranks, and no text ranks lowest.
+		return SortItems(rows, ranked,
+			[ascending, keys, &ties](const RankItem& a, const RankItem& b) {
+				if (a.rank != b.rank)
+					return ascending ? a.rank < b.rank : a.rank > b.rank;
+				return keys > 1 && ties(a, b) < 0;
+			});
+	}
 	if (texts) {
 		return SortItems(rows, items,
 			[ascending, keys, &ties](const SortItem& a, const SortItem& b) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -149,6 +151,24 @@ TEST(ListViewSorting, ReSortAndSortedInsertAgreeWithTheKeys)
 
 namespace {
 
+// A string column's order: case-insensitive first, then the exact bytes.
+struct ColumnText {
+	std::string text;
+
+	bool operator<(const ColumnText& other) const
+	{
+		auto lower = [](std::string value) {
+			for (char& c : value)
+				c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+			return value;
+		};
+		std::string folded = lower(text);
+		std::string otherFolded = lower(other.text);
+		return folded != otherFolded ? folded < otherFolded : text < other.text;
+	}
+};
+
+
 // The reference: std::optional's own order, where no value comes before
 // every value, a key's direction reversing its whole result, and a stable
 // sort.
@@ -160,7 +180,8 @@ ReferenceOrder(const std::vector<RowSpec>& rows,
 		return a < b ? -1 : (b < a ? 1 : 0);
 	};
 	auto text = [](const RowSpec& row) {
-		return row.text ? std::optional<std::string>(*row.text) : std::nullopt;
+		return row.text ? std::optional<ColumnText>(ColumnText{*row.text})
+						: std::nullopt;
 	};
 	std::vector<RowSpec> sorted = rows;
 	std::stable_sort(sorted.begin(), sorted.end(),
@@ -186,21 +207,24 @@ ReferenceOrder(const std::vector<RowSpec>& rows,
 
 TEST(ListViewSorting, ManyRowsWithAndWithoutTheKeysSortAsTheReferenceDoes)
 {
-	// Few distinct values and many rows lacking one key or the other, in an
-	// order that a comparison skipping missing fields gets wrong.
-	static const char* kTexts[] = {"ack", "beacon", "data", "probe"};
-	std::mt19937 random(13);
-	std::vector<RowSpec> rows;
-	for (int32 id = 0; id < 400; id++) {
-		RowSpec row{id, {}, {}, {}};
-		if (random() % 4 != 0)
-			row.number = static_cast<int32>(random() % 9);
-		if (random() % 3 != 0)
-			row.text = kTexts[random() % 4];
-		if (random() % 5 != 0)
-			row.time = static_cast<float>(random() % 7) / 4;
-		rows.push_back(row);
+	// Texts a capture repeats, some equal but for case, and texts nearly
+	// every row has its own of.
+	std::vector<std::string> many;
+	for (int32 i = 0; i < 300; i++) {
+		char text[16];
+		snprintf(text, sizeof(text), i % 3 == 0 ? "Node-%03d" : "node-%03d",
+			(i * 37) % 250);
+		many.push_back(text);
 	}
+	const struct {
+		const char* name;
+		std::vector<std::string> texts;
+	} kTextSets[] = {
+		{"a few texts", {"ack", "beacon", "data", "probe"}},
+		{"a few texts, some equal but for case",
+			{"Beacon", "ack", "beacon", "ACK", "Ack", "data"}},
+		{"a text for nearly every row", many},
+	};
 	const std::vector<SortKey> kKeys[] = {
 		{{1, true}},
 		{{1, false}},
@@ -208,31 +232,48 @@ TEST(ListViewSorting, ManyRowsWithAndWithoutTheKeysSortAsTheReferenceDoes)
 		{{0, false}, {1, true}},
 		{{2, true}, {1, false}, {0, true}},
 	};
-	for (const std::vector<SortKey>& keys : kKeys) {
-		SCOPED_TRACE(testing::Message() << "first key " << keys[0].column
-										<< (keys[0].ascending ? " up" : " down")
-										<< ", " << keys.size() << " keys");
-		std::vector<int32> expected = ReferenceOrder(rows, keys);
-
-		auto sorted = MakeList();
-		for (const RowSpec& spec : rows)
-			sorted->AddRow(MakeRow(spec));
-		SetKeys(sorted.get(), keys);
-		sorted->SetSortingEnabled(true);
-		EXPECT_EQ(RowIds(sorted.get()), expected) << "re-sort";
-
-		auto live = MakeList();
-		SetKeys(live.get(), keys);
-		live->SetSortingEnabled(true);
-		std::vector<BRow*> batch;
-		for (size_t i = 0; i < rows.size(); i++) {
-			if (i < rows.size() / 2)
-				live->AddRow(MakeRow(rows[i]));
-			else
-				batch.push_back(MakeRow(rows[i]));
+	for (const auto& set : kTextSets) {
+		// Many rows lacking one key or another, in an order that a
+		// comparison skipping missing fields gets wrong.
+		std::mt19937 random(13);
+		std::vector<RowSpec> rows;
+		for (int32 id = 0; id < 400; id++) {
+			RowSpec row{id, {}, {}, {}};
+			if (random() % 4 != 0)
+				row.number = static_cast<int32>(random() % 9);
+			if (random() % 3 != 0)
+				row.text = set.texts[random() % set.texts.size()].c_str();
+			if (random() % 5 != 0)
+				row.time = static_cast<float>(random() % 7) / 4;
+			rows.push_back(row);
 		}
-		live->AddRows(batch.data(), static_cast<int32>(batch.size()));
-		EXPECT_EQ(RowIds(live.get()), expected) << "insert, then AddRows";
+		for (const std::vector<SortKey>& keys : kKeys) {
+			SCOPED_TRACE(testing::Message()
+				<< set.name << ", first key " << keys[0].column
+				<< (keys[0].ascending ? " up" : " down") << ", " << keys.size()
+				<< " keys");
+			std::vector<int32> expected = ReferenceOrder(rows, keys);
+
+			auto sorted = MakeList();
+			for (const RowSpec& spec : rows)
+				sorted->AddRow(MakeRow(spec));
+			SetKeys(sorted.get(), keys);
+			sorted->SetSortingEnabled(true);
+			EXPECT_EQ(RowIds(sorted.get()), expected) << "re-sort";
+
+			auto live = MakeList();
+			SetKeys(live.get(), keys);
+			live->SetSortingEnabled(true);
+			std::vector<BRow*> batch;
+			for (size_t i = 0; i < rows.size(); i++) {
+				if (i < rows.size() / 2)
+					live->AddRow(MakeRow(rows[i]));
+				else
+					batch.push_back(MakeRow(rows[i]));
+			}
+			live->AddRows(batch.data(), static_cast<int32>(batch.size()));
+			EXPECT_EQ(RowIds(live.get()), expected) << "insert, then AddRows";
+		}
 	}
 }
 
