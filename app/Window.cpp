@@ -284,8 +284,10 @@ Window::BuildRow(BPacket* packet)
 	int32 count = fListView->CountRows(NULL);
 	row->SetField(new BIntegerField(count + 1), 0);
 
-	if (fCapture->fFirstTimestamp == 0)
+	if (!fCapture->fHasFirstTimestamp) {
 		fCapture->fFirstTimestamp = packet->fTimestamp;
+		fCapture->fHasFirstTimestamp = true;
+	}
 	int64 micros = packet->fTimestamp - fCapture->fFirstTimestamp;
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
