@@ -79,8 +79,15 @@ Device::Go()
 		if (count == 0)
 			continue;
 
+		// A frame whose message cannot be made is lost, and counted with
+		// those the queue refuses.
 		BMessage* message = new BMessage(CAPTURE_PACKET);
-		message->AddData("packet", B_RAW_TYPE, buffer, count);
+		if (message == NULL
+			|| message->AddData("packet", B_RAW_TYPE, buffer, count) != B_OK) {
+			delete message;
+			looper->RecordDroppedMessage();
+			continue;
+		}
 		looper->PostMessage(message);
 	}
 	return 0;

@@ -5,7 +5,9 @@
 #include "capture/Capture.h"
 #include "tests/capture/device/PacketLooper.h"
 
+#include <AllocatorTesting.h>
 #include <DeviceTesting.h>
+#include <Message.h>
 #include <OS.h>
 
 #include <gtest/gtest.h>
@@ -280,6 +282,42 @@ TEST_F(DeviceTest, ThousandOpenDeleteCyclesWhileFramesFlow)
 
 	fLooper->Drain();
 	EXPECT_EQ(radio->CountFramesDelivered(),
+		static_cast<int64>(fLooper->CountPackets())
+			+ fLooper->CountDroppedMessages());
+	EXPECT_EQ(0, fLooper->CountMalformed());
+}
+
+
+TEST_F(DeviceTest, AFrameWhoseMessageCannotBeMadeIsCountedAsDropped)
+{
+	// More frames than a batch of free blocks another thread might hand
+	// back meanwhile.
+	const int64 kFrames = 600;
+	DeviceScript script;
+	for (uint32 i = 0; i < kFrames; i++)
+		script.Frame(NumberedFrame(i, 100));
+	auto radio = MountRadio({{"0", script.ThenBlock()}});
+	Device* device = new Device(fCapture);
+
+	// No memory left, and every free block a message could come from
+	// taken: the reader cannot make its messages.
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	std::vector<BMessage*> held;
+	while (BMessage* message = new BMessage)
+		held.push_back(message);
+	bool opened = device->Open();
+	bool blocked = opened && radio->WaitForBlockedReads(1, kPatience);
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+	for (BMessage* message : held)
+		delete message;
+	ASSERT_TRUE(opened);
+	ASSERT_TRUE(blocked);
+
+	EXPECT_TRUE(DeleteReturns(device));
+	fLooper->Drain();
+	EXPECT_EQ(kFrames, radio->CountFramesDelivered());
+	EXPECT_GT(fLooper->CountDroppedMessages(), 0);
+	EXPECT_EQ(kFrames,
 		static_cast<int64>(fLooper->CountPackets())
 			+ fLooper->CountDroppedMessages());
 	EXPECT_EQ(0, fLooper->CountMalformed());
