@@ -545,7 +545,12 @@ Window::PacketArrived(BMessage* message)
 		|| length <= 0)
 		return;
 
-	BPacket* packet = new BPacket(data, length);
+	// The reader's time is when the frame was read; only a message that
+	// carries none is stamped now.
+	int64 time;
+	BPacket* packet = message->FindInt64("time", &time) == B_OK
+		? new BPacket(data, length, time)
+		: new BPacket(data, length);
 	AddPacket(packet);
 }
 
