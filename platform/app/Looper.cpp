@@ -568,6 +568,13 @@ BLooper::CountDroppedMessages() const
 
 
 void
+BLooper::RecordDroppedMessage()
+{
+	fQueue.RecordDropped();
+}
+
+
+void
 BLooper::ReleaseAllLocks()
 {
 	const thread_id self = find_thread(NULL);
