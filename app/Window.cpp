@@ -1,6 +1,7 @@
 #include "app/Window.h"
 
 #include "app/AppMessages.h"
+#include "app/FileProgress.h"
 #include "app/FloatField.h"
 #include "app/StartWindow.h"
 #include "capture/Capture.h"
@@ -25,6 +26,9 @@ namespace {
 const char* kAddOnName = "802.11";
 const char* kFactoryName = "instantiate_packet_handler";
 const float kRowHeight = 16;
+// Reading a file takes most of an open; building its rows the rest.
+const float kReadingShare = 0.85f;
+const int32 kProgressRows = 4096;
 
 }
 
@@ -255,12 +259,24 @@ Window::ClearRows()
 void
 Window::LoadRows()
 {
+	LoadRows(NULL);
+}
+
+
+bool
+Window::LoadRows(CaptureProgress* progress)
+{
+	int32 count = fCapture->fPackets->CountItems();
 	for (int32 i = 0;; i++) {
+		if (progress != NULL && i % kProgressRows == 0
+			&& !progress->Progressed(i, count))
+			return false;
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
 		BuildRow(packet);
 	}
+	return true;
 }
 
 
@@ -307,16 +323,34 @@ Window::Open(BMessage* message)
 	BEntry entry(&ref, false);
 	char name[B_FILE_NAME_LENGTH];
 	BPath path;
-	if (entry.GetName(name) != B_OK || entry.GetPath(&path) != B_OK
-		|| !fCapture->LoadPackets(path.Path())) {
-		// A file that fails part-way leaves no half-listed capture behind.
+	bool opened = false;
+	bool cancelled = false;
+	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
+		BString what("Opening ");
+		what << name;
+		FileProgress progress(what.String(), Frame());
+		progress.SetStage(0, kReadingShare);
+		opened = fCapture->LoadPackets(path.Path(), &progress);
+		if (opened) {
+			progress.SetStage(kReadingShare, 1);
+			opened = LoadRows(&progress);
+		}
+		progress.Close();
+		cancelled = progress.Cancelled();
+	}
+
+	if (!opened) {
+		// A file that fails or is cancelled part-way leaves no half-listed
+		// capture behind; a cancel was the user's own doing, so it is not
+		// reported as an error.
+		ClearRows();
 		delete fCapture;
 		fCapture = new Capture(this);
-		ShowError("Unable to open file");
+		if (!cancelled)
+			ShowError("Unable to open file");
 		return;
 	}
 
-	LoadRows();
 	BString title("Raydrift [");
 	title << name << "]";
 	SetTitle(title.String());
@@ -336,9 +370,18 @@ Window::Save(BMessage* message)
 
 	BEntry entry(&directory, false);
 	BPath path;
-	if (entry.GetPath(&path) != B_OK || path.Append(name) != B_OK
-		|| !fCapture->SavePackets(path.Path())) {
+	if (entry.GetPath(&path) != B_OK || path.Append(name) != B_OK) {
 		ShowError("Unable to save file");
+		return;
+	}
+	BString what("Saving ");
+	what << name;
+	FileProgress progress(what.String(), Frame());
+	bool saved = fCapture->SavePackets(path.Path(), &progress);
+	progress.Close();
+	if (!saved) {
+		if (!progress.Cancelled())
+			ShowError("Unable to save file");
 		return;
 	}
 

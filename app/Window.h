@@ -12,6 +12,7 @@ class BPacket;
 class BPacketHandler;
 class BRow;
 class Capture;
+class CaptureProgress;
 class Device;
 
 // The document window: the File and Capture menus over the packet list. It
@@ -29,6 +30,8 @@ public:
 	void UpdateMenu(bool capturing);
 	void ClearRows();
 	void LoadRows();
+	// False when progress asked to stop.
+	bool LoadRows(CaptureProgress* progress);
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
 	void Save(BMessage* message);
