@@ -393,7 +393,7 @@ Window::Save(BMessage* message)
 
 
 bool
-Window::PassSavePrompt()
+Window::PassSavePrompt(bool replacesAtOnce)
 {
 	if (fSaved)
 		return true;
@@ -403,7 +403,10 @@ Window::PassSavePrompt()
 		B_WARNING_ALERT);
 	switch (alert->Go()) {
 		case PROMPT_DONT_SAVE:
-			fSaved = true;
+			// Open… gives the frames up only once a file replaces them: a
+			// cancelled open panel leaves them unsaved.
+			if (replacesAtOnce)
+				fSaved = true;
 			return true;
 		case PROMPT_SAVE:
 			PostMessage(FILE_SAVE_AS);
@@ -467,7 +470,7 @@ Window::StartCommand()
 	// capture under a running reader or an open start dialog.
 	if (!IsIdle())
 		return;
-	if (!PassSavePrompt())
+	if (!PassSavePrompt(true))
 		return;
 
 	ClearRows();
@@ -490,7 +493,7 @@ Window::OpenCommand()
 {
 	if (!IsIdle())
 		return;
-	if (!PassSavePrompt())
+	if (!PassSavePrompt(false))
 		return;
 	if (!BindAddOn())
 		return;
@@ -510,6 +513,8 @@ Window::OpenChosenFile(BMessage* message)
 		return;
 
 	ClearRows();
+	// The frames the save prompt let go are gone now.
+	fSaved = true;
 	UpdateMenu(false);
 	delete fCapture;
 	fCapture = new Capture(this);

@@ -43,8 +43,9 @@ private:
 		PROMPT_SAVE = 2,
 	};
 
-	// True when the command may go on past the save prompt.
-	bool PassSavePrompt();
+	// True when the command may go on past the save prompt. "Don't save"
+	// counts the frames as saved only when they go at once.
+	bool PassSavePrompt(bool replacesAtOnce);
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();
