@@ -21,6 +21,8 @@
 #include <Path.h>
 #include <String.h>
 
+#include <new>
+
 namespace {
 
 const char* kAddOnName = "802.11";
@@ -29,6 +31,15 @@ const float kRowHeight = 16;
 // Reading a file takes most of an open; building its rows the rest.
 const float kReadingShare = 0.85f;
 const int32 kProgressRows = 4096;
+
+
+// An alert that could not be made takes the given answer, the one that
+// changes nothing.
+int32
+Ask(BAlert* alert, int32 unanswered)
+{
+	return alert != NULL ? alert->Go() : unanswered;
+}
 
 }
 
@@ -183,18 +194,19 @@ bool
 Window::QuitRequested()
 {
 	if (fCapturing) {
-		BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
-			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-		if (alert->Go() == 0)
+		BAlert* alert = new (std::nothrow)
+			BAlert("Warning", "Capture in progress", "Cancel", "Stop", NULL,
+				B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+		if (Ask(alert, 0) == 0)
 			return false;
 		Stop();
 	}
 
 	if (!fSaved) {
-		BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
-			"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-			B_WARNING_ALERT);
-		switch (alert->Go()) {
+		BAlert* alert = new (std::nothrow)
+			BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+				B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+		switch (Ask(alert, PROMPT_CANCEL)) {
 			case PROMPT_DONT_SAVE:
 				break;
 			case PROMPT_SAVE:
@@ -274,7 +286,8 @@ Window::LoadRows(CaptureProgress* progress)
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
-		BuildRow(packet);
+		if (BuildRow(packet) == NULL)
+			return false;
 	}
 	return true;
 }
@@ -298,14 +311,23 @@ Window::BuildRow(BPacket* packet)
 		return NULL;
 
 	int32 count = fListView->CountRows(NULL);
-	row->SetField(new BIntegerField(count + 1), 0);
+	BField* number = new BIntegerField(count + 1);
+	// SetField takes the field even when it fails.
+	if (number == NULL || row->SetField(number, 0) != B_OK) {
+		delete row;
+		return NULL;
+	}
 
 	if (fCapture->fFirstTimestamp == 0)
 		fCapture->fFirstTimestamp = packet->fTimestamp;
 	int64 micros = packet->fTimestamp - fCapture->fFirstTimestamp;
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
-	row->SetField(new BFloatField(seconds), 1);
+	BField* time = new BFloatField(seconds);
+	if (time == NULL || row->SetField(time, 1) != B_OK) {
+		delete row;
+		return NULL;
+	}
 
 	fPacketHandler->Handle(packet, row);
 	fListView->AddRow(row, count, NULL);
@@ -398,10 +420,10 @@ Window::PassSavePrompt(bool replacesAtOnce)
 	if (fSaved)
 		return true;
 
-	BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
-		"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-		B_WARNING_ALERT);
-	switch (alert->Go()) {
+	BAlert* alert = new (std::nothrow)
+		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	switch (Ask(alert, PROMPT_CANCEL)) {
 		case PROMPT_DONT_SAVE:
 			// Open… gives the frames up only once a file replaces them: a
 			// cancelled open panel leaves them unsaved.
@@ -599,7 +621,7 @@ Window::PacketArrived(BMessage* message)
 void
 Window::ShowError(const char* text)
 {
-	BAlert* alert = new BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL,
-		B_STOP_ALERT);
-	alert->Go();
+	BAlert* alert = new (std::nothrow)
+		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	Ask(alert, 0);
 }

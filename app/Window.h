@@ -30,7 +30,7 @@ public:
 	void UpdateMenu(bool capturing);
 	void ClearRows();
 	void LoadRows();
-	// False when progress asked to stop.
+	// False when progress asked to stop or a row could not be made.
 	bool LoadRows(CaptureProgress* progress);
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
