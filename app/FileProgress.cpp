@@ -5,6 +5,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
+#include <Window.h>
 
 #include <cmath>
 #include <mutex>
@@ -19,9 +20,9 @@ std::function<void(bool)> sReport;
 }
 
 
-FileProgress::FileProgress(const char* title, BRect over) :
+FileProgress::FileProgress(const char* title, BWindow* owner) :
 	fTitle(title),
-	fOver(over),
+	fOwner(owner),
 	fStart(system_time()),
 	fFrom(0),
 	fTo(1),
@@ -119,12 +120,16 @@ FileProgress::ClearTestHook()
 
 
 // Shown once only: a window the application closed is not made again.
+// The owner draws once first, so what the work already changed there (a
+// list emptied, a title) shows behind the progress rather than what was
+// before.
 void
 FileProgress::Show()
 {
 	fMade = true;
+	fOwner->UpdateIfNeeded();
 	ProgressWindow* window = new (std::nothrow)
-		ProgressWindow(fTitle.String(), fOver, fCancel);
+		ProgressWindow(fTitle.String(), fOwner->Frame(), fCancel);
 	if (window == NULL)
 		return;
 	fWindow = BMessenger(window);

@@ -4,12 +4,13 @@
 #include "capture/CaptureProgress.h"
 
 #include <Messenger.h>
-#include <Rect.h>
 #include <String.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+
+class BWindow;
 
 // The progress of one open or save, told on the thread doing it. Once the
 // work has run half a second a ProgressWindow shows how far it got, so
@@ -21,9 +22,9 @@ public:
 	// flash one.
 	static const bigtime_t kShowDelay = 500000;
 
-	// title: what the window says is being done; over: the frame of the
-	// window doing it.
-	FileProgress(const char* title, BRect over);
+	// title: what the window says is being done; owner: the window doing
+	// it, on whose thread, locked, every report comes.
+	FileProgress(const char* title, BWindow* owner);
 	virtual ~FileProgress();
 
 	// The reports that follow fill the bar from `from` to `to`, fractions
@@ -45,7 +46,7 @@ private:
 	void Show();
 
 	BString fTitle;
-	BRect fOver;
+	BWindow* fOwner;
 	bigtime_t fStart;
 	bigtime_t fDelay;
 	std::function<void(bool)> fReport;

@@ -350,7 +350,7 @@ Window::Open(BMessage* message)
 	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
 		BString what("Opening ");
 		what << name;
-		FileProgress progress(what.String(), Frame());
+		FileProgress progress(what.String(), this);
 		progress.SetStage(0, kReadingShare);
 		opened = fCapture->LoadPackets(path.Path(), &progress);
 		if (opened) {
@@ -398,7 +398,7 @@ Window::Save(BMessage* message)
 	}
 	BString what("Saving ");
 	what << name;
-	FileProgress progress(what.String(), Frame());
+	FileProgress progress(what.String(), this);
 	bool saved = fCapture->SavePackets(path.Path(), &progress);
 	progress.Close();
 	if (!saved) {
