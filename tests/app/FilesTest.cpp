@@ -75,24 +75,7 @@ WriteFile(const std::string& path, const std::string& bytes)
 }
 
 
-class FilesTest : public AppTest {
-protected:
-	// File ▸ Open… over unsaved frames, "Don't save", and path typed into
-	// the panel; the caller presses its Open.
-	BWindow* OpenPanelOverUnsaved(const std::string& path)
-	{
-		Choose("File", "Open\xE2\x80\xA6");
-		Answer("Warning", "Save capture?", "Don't save");
-		Idle();
-		BWindow* panel = OtherWindow();
-		EXPECT_NE(panel, nullptr);
-		if (panel != NULL) {
-			EXPECT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-			EXPECT_EQ(TypeText(panel, path.c_str()), B_OK);
-		}
-		return panel;
-	}
-};
+class FilesTest : public AppTest {};
 
 
 TEST_F(FilesTest, SavedCaptureOpensAgainWithTheSameRows)
@@ -166,7 +149,7 @@ TEST_P(BrokenFileTest, ShowsTheErrorAndAnEmptyList)
 	std::string path = TemporaryDirectory() + "/broken.pcap";
 	WriteFile(path, GetParam().bytes);
 
-	BWindow* panel = OpenPanelOverUnsaved(path);
+	BWindow* panel = OpenPanelFor(path, "Don't save");
 	ASSERT_NE(panel, nullptr);
 	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
 	Answer("Stop", "Unable to open file", "Ok");
@@ -249,7 +232,7 @@ TEST_F(FilesTest, DontSaveThenOpenedFileAsksNoMore)
 	Capture();
 	std::string path = TemporaryDirectory() + "/other.pcap";
 	WriteFile(path, PcapFile(105, {BeaconFrame(1)}));
-	BWindow* panel = OpenPanelOverUnsaved(path);
+	BWindow* panel = OpenPanelFor(path, "Don't save");
 	ASSERT_NE(panel, nullptr);
 	PressPanelButton(panel, "Open");
 	EXPECT_EQ(Title(), "Raydrift [other.pcap]");

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -132,15 +132,8 @@ std::vector<std::string>
 Names(const std::string& directory)
 {
 	std::vector<std::string> names;
-	DIR* listing = opendir(directory.c_str());
-	if (listing == NULL)
-		return names;
-	while (struct dirent* entry = readdir(listing)) {
-		std::string name = entry->d_name;
-		if (name != "." && name != "..")
-			names.push_back(name);
-	}
-	closedir(listing);
+	for (const auto& entry : std::filesystem::directory_iterator(directory))
+		names.push_back(entry.path().filename());
 	std::sort(names.begin(), names.end());
 	return names;
 }
@@ -159,20 +152,6 @@ Radio()
 
 class ProgressTest : public AppTest {
 protected:
-	// File ▸ Open… and the panel's Open, without waiting for the window:
-	// it may be held at work.
-	void ChooseFile(const std::string& path)
-	{
-		Choose("File", "Open\xE2\x80\xA6");
-		Idle();
-		BWindow* panel = OtherWindow();
-		ASSERT_NE(panel, nullptr);
-		ASSERT_EQ(WaitForIdle(panel, kWait), B_OK);
-		ASSERT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-		ASSERT_EQ(TypeText(panel, path.c_str()), B_OK);
-		ASSERT_EQ(PressButton(panel, "Open"), B_OK);
-	}
-
 	// What the save panel sends for path in the test's directory.
 	void RequestSave(const std::string& name)
 	{
@@ -250,7 +229,10 @@ TEST_P(CancelledOpenTest, EndsAsAFailedOpenWithoutTheAlert)
 
 	{
 		WorkGate gate(0, GetParam().holdAt);
-		ChooseFile(path);
+		BWindow* panel = OpenPanelFor(path);
+		ASSERT_NE(panel, nullptr);
+		// Not waited for: the main window is held at work.
+		ASSERT_EQ(PressButton(panel, "Open"), B_OK);
 		BWindow* progress = WaitForWindow("Opening three.pcap", kWait);
 		ASSERT_NE(progress, nullptr);
 		ASSERT_TRUE(gate.WaitHeld());
