@@ -203,10 +203,7 @@ Window::QuitRequested()
 	}
 
 	if (!fSaved) {
-		BAlert* alert = new (std::nothrow)
-			BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
-				B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-		switch (Ask(alert, PROMPT_CANCEL)) {
+		switch (AskToSave()) {
 			case PROMPT_DONT_SAVE:
 				break;
 			case PROMPT_SAVE:
@@ -420,10 +417,7 @@ Window::PassSavePrompt(bool replacesAtOnce)
 	if (fSaved)
 		return true;
 
-	BAlert* alert = new (std::nothrow)
-		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
-			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-	switch (Ask(alert, PROMPT_CANCEL)) {
+	switch (AskToSave()) {
 		case PROMPT_DONT_SAVE:
 			// Open… gives the frames up only once a file replaces them: a
 			// cancelled open panel leaves them unsaved.
@@ -436,6 +430,16 @@ Window::PassSavePrompt(bool replacesAtOnce)
 		default:
 			return false;
 	}
+}
+
+
+int32
+Window::AskToSave()
+{
+	BAlert* alert = new (std::nothrow)
+		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	return Ask(alert, PROMPT_CANCEL);
 }
 
 

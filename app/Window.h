@@ -46,6 +46,8 @@ private:
 	// True when the command may go on past the save prompt. "Don't save"
 	// counts the frames as saved only when they go at once.
 	bool PassSavePrompt(bool replacesAtOnce);
+	// The save prompt's answer.
+	int32 AskToSave();
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();
