@@ -67,8 +67,11 @@ ProgressWindow::ProgressWindow(const char* title, BRect over,
 }
 
 
+// Closed before the work ended (the application quitting closes every
+// window), it stops the work as Cancel does.
 ProgressWindow::~ProgressWindow()
 {
+	fCancel->store(true);
 }
 
 

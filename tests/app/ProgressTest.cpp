@@ -4,6 +4,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/AppMessages.h"
+#include "app/Application.h"
 #include "app/FileProgress.h"
 #include "capture/Capture.h"
 #include "capture/Packet.h"
@@ -12,6 +13,7 @@
 #include <Button.h>
 #include <Entry.h>
 #include <InterfaceTesting.h>
+#include <Messenger.h>
 #include <StatusBar.h>
 #include <Window.h>
 
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 using namespace InterfaceTesting;
 
@@ -298,6 +301,39 @@ TEST_F(ProgressTest, CancelledSaveKeepsThePreviousFile)
 	EXPECT_EQ(Title(), "Raydrift [Untitled 1]");
 	EXPECT_TRUE(IsEnabled(FILE_SAVE_AS));
 	Quit({"Don't save"}, true);
+}
+
+
+// Quitting closes the progress window before the main window, which waits
+// for its work: the work stops at its next report rather than running on.
+TEST_F(ProgressTest, QuittingStopsTheWork)
+{
+	Launch(Radio());
+	std::string path = TemporaryDirectory() + "/three.pcap";
+	WriteCapture(path, 3);
+	WorkGate gate(0, 1);
+	BWindow* panel = OpenPanelFor(path);
+	ASSERT_NE(panel, nullptr);
+	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
+	BWindow* progress = WaitForWindow("Opening three.pcap", kWait);
+	ASSERT_NE(progress, nullptr);
+	ASSERT_TRUE(gate.WaitHeld());
+
+	// Taken while the window surely lives: the quit deletes it.
+	BMessenger progressWindow(progress);
+	status_t stopped = B_ERROR;
+	std::thread quitter(
+		[&] { stopped = StopApplication(fApplication, kWait); });
+	bigtime_t deadline = system_time() + kWait;
+	while (progressWindow.IsValid() && system_time() < deadline)
+		snooze(1000);
+	EXPECT_FALSE(progressWindow.IsValid());
+	gate.Release();
+	quitter.join();
+	fRunning = false;
+	fWindow = NULL;
+	EXPECT_EQ(stopped, B_OK);
+	EXPECT_EQ(gate.Reports(), 1);
 }
 
 
