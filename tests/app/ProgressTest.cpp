@@ -155,6 +155,23 @@ Radio()
 
 class ProgressTest : public AppTest {
 protected:
+	// Writes a capture of three frames at path and opens it through the
+	// panel; returns its progress window once the work is held at the
+	// gate, NULL when it was not.
+	BWindow* OpenHeld(const std::string& path, WorkGate* gate)
+	{
+		WriteCapture(path, 3);
+		BWindow* panel = OpenPanelFor(path);
+		// Not waited for: the main window is held at work.
+		if (panel == NULL || PressButton(panel, "Open") != B_OK)
+			return NULL;
+		std::string title = "Opening "
+			+ std::filesystem::path(path).filename().string();
+		BWindow* progress = WaitForWindow(title.c_str(), kWait);
+		EXPECT_TRUE(gate->WaitHeld());
+		return progress;
+	}
+
 	// What the save panel sends for path in the test's directory.
 	void RequestSave(const std::string& name)
 	{
@@ -228,17 +245,11 @@ TEST_P(CancelledOpenTest, EndsAsAFailedOpenWithoutTheAlert)
 {
 	Launch(Radio());
 	std::string path = TemporaryDirectory() + "/three.pcap";
-	WriteCapture(path, 3);
 
 	{
 		WorkGate gate(0, GetParam().holdAt);
-		BWindow* panel = OpenPanelFor(path);
-		ASSERT_NE(panel, nullptr);
-		// Not waited for: the main window is held at work.
-		ASSERT_EQ(PressButton(panel, "Open"), B_OK);
-		BWindow* progress = WaitForWindow("Opening three.pcap", kWait);
+		BWindow* progress = OpenHeld(path, &gate);
 		ASSERT_NE(progress, nullptr);
-		ASSERT_TRUE(gate.WaitHeld());
 		float bar = BarFraction(progress);
 		EXPECT_GE(bar, GetParam().barAtLeast);
 		EXPECT_LE(bar, GetParam().barAtMost);
@@ -309,15 +320,9 @@ TEST_F(ProgressTest, CancelledSaveKeepsThePreviousFile)
 TEST_F(ProgressTest, QuittingStopsTheWork)
 {
 	Launch(Radio());
-	std::string path = TemporaryDirectory() + "/three.pcap";
-	WriteCapture(path, 3);
 	WorkGate gate(0, 1);
-	BWindow* panel = OpenPanelFor(path);
-	ASSERT_NE(panel, nullptr);
-	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
-	BWindow* progress = WaitForWindow("Opening three.pcap", kWait);
+	BWindow* progress = OpenHeld(TemporaryDirectory() + "/three.pcap", &gate);
 	ASSERT_NE(progress, nullptr);
-	ASSERT_TRUE(gate.WaitHeld());
 
 	// Taken while the window surely lives: the quit deletes it.
 	BMessenger progressWindow(progress);
