@@ -15,6 +15,9 @@
 //	   after the last.
 //
 //	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
+//
+// Phase g only writes the capture phase 1 opens and keeps it, to open by
+// hand.
 
 #include "app/AppMessages.h"
 #include "app/Application.h"
@@ -592,6 +595,12 @@ main(int argc, char** argv)
 	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
 
+	if (phases.find('g') != std::string::npos) {
+		std::string path = directory + "/app-bench-capture.pcap";
+		bool written = Generate(path.c_str(), frames);
+		printf("%s %s (%zu frames)\n", written ? "wrote" : "cannot write",
+			path.c_str(), frames);
+	}
 	if (phases.find('1') != std::string::npos)
 		OpenPhase(frames, directory);
 	if (phases.find('2') != std::string::npos)

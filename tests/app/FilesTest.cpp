@@ -156,13 +156,8 @@ TEST_P(BrokenFileTest, ShowsTheErrorAndAnEmptyList)
 	std::string path = TemporaryDirectory() + "/broken.pcap";
 	WriteFile(path, GetParam().bytes);
 
-	Choose("File", "Open\xE2\x80\xA6");
-	Answer("Warning", "Save capture?", "Don't save");
-	Idle();
-	BWindow* panel = OtherWindow();
+	BWindow* panel = OpenPanelFor(path, "Don't save");
 	ASSERT_NE(panel, nullptr);
-	ASSERT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-	ASSERT_EQ(TypeText(panel, path.c_str()), B_OK);
 	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
 	Answer("Stop", "Unable to open file", "Ok");
 	Idle();
@@ -211,8 +206,10 @@ TEST_F(FilesTest, FailedSaveChangesNothing)
 }
 
 
-// "Don't save" at Open… lets the rows go even when no file is chosen.
-TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
+// "Don't save" at Open… lets the rows go only once a file replaces them:
+// with the panel cancelled they are still unsaved, and Open… and quitting
+// ask again.
+TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsUnsaved)
 {
 	Launch(Radio());
 	Capture();
@@ -224,6 +221,30 @@ TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
 	PressPanelButton(panel, "Cancel");
 	EXPECT_EQ(CountRows(), kFrames);
 	EXPECT_EQ(Title(), "Raydrift [Untitled 1]");
+	EXPECT_TRUE(IsEnabled(FILE_SAVE_AS));
+
+	Choose("File", "Open\xE2\x80\xA6");
+	Answer("Warning", "Save capture?", "Cancel");
+	Idle();
+	EXPECT_EQ(OtherWindow(), nullptr);
+	EXPECT_EQ(CountRows(), kFrames);
+	Quit({"Don't save"}, true);
+}
+
+
+// Once the chosen file has replaced the frames, nothing is left to save.
+TEST_F(FilesTest, DontSaveThenOpenedFileAsksNoMore)
+{
+	Launch(Radio());
+	Capture();
+	std::string path = TemporaryDirectory() + "/other.pcap";
+	WriteFile(path, PcapFile(105, {BeaconFrame(1)}));
+	BWindow* panel = OpenPanelFor(path, "Don't save");
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Open");
+	EXPECT_EQ(Title(), "Raydrift [other.pcap]");
+	EXPECT_EQ(CountRows(), 1);
+	EXPECT_FALSE(IsEnabled(FILE_SAVE_AS));
 	Quit({}, true);
 }
 
