@@ -115,6 +115,7 @@ PcapReader::Next(CaptureRecord* record)
 
 	record->fNumber = fNumber;
 	record->fOffset = offset;
+	record->fBlockName = nullptr;
 	record->fLinkType = fNetwork & 0xffff;
 	record->fFcsLength = fFcsLength;
 	record->fHasTimestamp = true;
@@ -133,9 +134,14 @@ PcapReader::Next(CaptureRecord* record)
 		}
 		fInput->Consume(kRecordHeaderSize);
 		if (!fInput->Skip(captured)) {
-			return Fail("record %" PRIu64 " at offset %" PRIu64
-						" is cut off: %" PRIu32
-						" bytes of data announced, %" PRIu64 " present",
+			if (fInput->Failed()) {
+				return Fail("record %" PRIu64 " at offset %" PRIu64
+							": cannot read: %s",
+					fNumber, offset, fInput->ReadError().c_str());
+			}
+			return CutOff("record %" PRIu64 " at offset %" PRIu64
+						  " is cut off: %" PRIu32
+						  " bytes of data announced, %" PRIu64 " present",
 				fNumber, offset, captured,
 				fInput->Offset() - offset - kRecordHeaderSize);
 		}
@@ -150,9 +156,9 @@ PcapReader::Next(CaptureRecord* record)
 						": cannot read: %s",
 				fNumber, offset, fInput->ReadError().c_str());
 		}
-		return Fail("record %" PRIu64 " at offset %" PRIu64
-					" is cut off: %" PRIu32
-					" bytes of data announced, %zu present",
+		return CutOff("record %" PRIu64 " at offset %" PRIu64
+					  " is cut off: %" PRIu32
+					  " bytes of data announced, %zu present",
 			fNumber, offset, captured, fInput->Available() - kRecordHeaderSize);
 	}
 	record->fData = data + kRecordHeaderSize;
@@ -179,4 +185,11 @@ uint32
 PcapReader::Network() const
 {
 	return fNetwork;
+}
+
+
+uint32
+PcapReader::FcsLength() const
+{
+	return fFcsLength;
 }

@@ -23,6 +23,8 @@ public:
 	bool IsNanosecond() const;
 	// The header's link type field as written, FCS bits included.
 	uint32 Network() const;
+	// Bytes of FCS the field announces after every frame; 0 for none.
+	uint32 FcsLength() const;
 
 private:
 	InputBuffer* fInput;
