@@ -182,8 +182,7 @@ CaptureOutput::Error() const
 
 
 std::string
-CaptureOutput::RingName(const std::string& pattern, uint32 number,
-	time_t when)
+CaptureOutput::RingName(const std::string& pattern, uint32 number, time_t when)
 {
 	std::string directory;
 	std::string leaf;
@@ -234,11 +233,9 @@ CaptureOutput::FindLeftovers(const std::string& path, bool ring)
 		size_t end = name.size() - PcapWriter::kRandomLength - 1;
 		if (end < prefix.size())
 			continue;
-		bool matches = ring
-			? end - prefix.size() >= suffix.size()
-				&& name.compare(end - suffix.size(), suffix.size(), suffix)
-					== 0
-			: end == prefix.size();
+		bool matches = ring ? end - prefix.size() >= suffix.size()
+				&& name.compare(end - suffix.size(), suffix.size(), suffix) == 0
+							: end == prefix.size();
 		if (matches)
 			found.push_back(directory + name);
 	}

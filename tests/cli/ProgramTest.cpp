@@ -527,28 +527,22 @@ TEST(ProgramTest, AFileSizeLimitIsReportedWithItsReasonAndLosesNothingSilently)
 }
 
 
-TEST(ProgramTest, AFullDiskIsReportedWithItsReason)
+TEST(ProgramTest, AFullDiskEndsTheCaptureWithItsReason)
 {
 	TemporaryDirectory directory;
-	CaptureBytes capture;
-	capture.PcapHeader(0xa1b2c3d4, 105);
-	for (uint32 i = 0; i < 3000; i++)
-		capture.PcapRecord(i, 0, Beacon(i));
-	std::string in = directory.Path("in.pcap");
-	ASSERT_TRUE(capture.WriteTo(in));
 	std::string small = directory.Path("small");
 	ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
 
-	// A tiny file system in a private mount namespace, gone with the
-	// child.
+	// A small file system in a private mount namespace, gone with the
+	// child: room for about a second of the simulated radio's frames.
 	int errors = memfd_create("errors", 0);
-	int status = RunPrepared({"convert", in, "-w", small + "/out.pcap"}, errors,
-		[&] {
+	int status = RunPrepared({"capture", "rt25xx/0", "-w", small + "/air.pcap"},
+		errors, [&] {
 			return unshare(CLONE_NEWNS) == 0
 				&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)
 				== 0
 				&& mount("raydrift-full", small.c_str(), "tmpfs", 0,
-					   "size=16k,mode=0700")
+					   "size=600k,mode=0700")
 				== 0;
 		});
 	std::string text = ReadDescriptor(errors);
@@ -556,7 +550,11 @@ TEST(ProgramTest, AFullDiskIsReportedWithItsReason)
 	if (status == kSetUpFailed)
 		GTEST_SKIP() << "no private mount namespace with tmpfs (needs root)";
 	EXPECT_EQ(status, 1);
-	EXPECT_NE(text.find("out.pcap: cannot write: No space left on device"),
+	EXPECT_NE(text.find(small
+				  + "/air.pcap: cannot write: No space left on device; the "
+					"capture ended there"),
 		std::string::npos)
+		<< text;
+	EXPECT_NE(text.find("lost with the failed write"), std::string::npos)
 		<< text;
 }
