@@ -138,7 +138,7 @@ CaptureSession::End()
 {
 	Totals totals = {};
 	// Asked before the close: the count lives with the open device.
-	if (fReader != nullptr)
+	if (fReader != nullptr && fReaderThread >= 0)
 		totals.fDroppedKnown = fReader->GetDroppedFrames(&totals.fDropped);
 	// No post after this: the reader is closed and has ended.
 	delete fReader;

@@ -27,6 +27,10 @@ public:
 	uint32 FcsLength() const;
 
 private:
+	// The record's data is not all there: a failed read, or the input
+	// ends inside the record.
+	Result DataMissing(uint64 offset, uint32 captured, uint64 present);
+
 	InputBuffer* fInput;
 	uint32 fMaxLength;
 	bool fSkipLong;

@@ -21,7 +21,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -384,6 +383,23 @@ NewFilesBeside(const TemporaryDirectory& directory, const std::string& leaf)
 }
 
 
+// "capture_00003_20250314093000.pcap" for the third file: stem, number,
+// local time, extension.
+bool
+IsRingName(const std::string& name, size_t number)
+{
+	char start[32];
+	snprintf(start, sizeof(start), "capture_%05zu_", number);
+	const size_t stamp = strlen(start);
+	if (name.size() != stamp + 14 + 5 || name.compare(0, stamp, start) != 0
+		|| name.compare(stamp + 14, 5, ".pcap") != 0
+		|| name.compare(stamp, 2, "20") != 0)
+		return false;
+	return std::all_of(name.begin() + stamp, name.begin() + stamp + 14,
+		[](char c) { return c >= '0' && c <= '9'; });
+}
+
+
 // The ring's files in the directory, in their order.
 std::vector<std::string>
 RingFiles(const TemporaryDirectory& directory)
@@ -511,12 +527,8 @@ TEST_F(CaptureCommandTest, ARingBySizeKeepsTheLastFilesInOrder)
 	// capture tools make them: stem, number, local time, extension.
 	std::vector<std::string> names = RingFiles(fDirectory);
 	ASSERT_EQ(names.size(), 2u) << result.err;
-	const std::regex pattern("capture_0000([34])_20[0-9]{12}\\.pcap");
-	std::smatch match;
-	ASSERT_TRUE(std::regex_match(names[0], match, pattern)) << names[0];
-	EXPECT_EQ(match[1], "3");
-	ASSERT_TRUE(std::regex_match(names[1], match, pattern)) << names[1];
-	EXPECT_EQ(match[1], "4");
+	EXPECT_TRUE(IsRingName(names[0], 3)) << names[0];
+	EXPECT_TRUE(IsRingName(names[1], 4)) << names[1];
 	struct stat status;
 	ASSERT_EQ(stat(fDirectory.Path(names[0]).c_str(), &status), 0);
 	EXPECT_GE(status.st_size, 1000000);
@@ -568,9 +580,7 @@ TEST_F(CaptureCommandTest, ARingByTimeBeginsAFileEveryPeriod)
 		std::vector<LoadedFrame> loaded;
 		ASSERT_TRUE(LoadFrames(fDirectory.Path(names[i]), &loaded)) << names[i];
 		EXPECT_EQ(loaded.size(), i == 0 ? 2u : 0u) << names[i];
-		char number[32];
-		snprintf(number, sizeof(number), "capture_%05zu_", i + 1);
-		EXPECT_EQ(names[i].compare(0, strlen(number), number), 0) << names[i];
+		EXPECT_TRUE(IsRingName(names[i], i + 1)) << names[i];
 	}
 	// Nothing hidden is left: the period cut short at the end adds no file.
 	EXPECT_EQ(ListDirectory(fDirectory.Path()).size(), names.size());

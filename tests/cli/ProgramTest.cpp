@@ -331,6 +331,16 @@ FramesIn(const std::string& path)
 }
 
 
+// Waits until the capture's new file holds at least count frames.
+bool
+WaitForFrames(const TemporaryDirectory& directory, size_t count)
+{
+	return WaitUntil([&] {
+		return FramesIn(NewFileBeside(directory, "air.pcap")) >= count;
+	});
+}
+
+
 bool
 IsSceneFromItsStart(const std::vector<LoadedFrame>& frames)
 {
@@ -392,9 +402,7 @@ TEST(ProgramTest, AHangUpEndsTheCaptureWithACompleteFileUnlessIgnored)
 	{
 		Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
 		ASSERT_GT(child.fPid, 0);
-		ASSERT_TRUE(WaitUntil([&] {
-			return FramesIn(NewFileBeside(directory, "air.pcap")) > 0;
-		}));
+		ASSERT_TRUE(WaitForFrames(directory, 1));
 		ASSERT_EQ(kill(child.fPid, SIGHUP), 0);
 		EXPECT_EQ(child.Wait(), 0) << ReadDescriptor(errors);
 	}
@@ -416,8 +424,7 @@ TEST(ProgramTest, AHangUpEndsTheCaptureWithACompleteFileUnlessIgnored)
 	Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
 	sigaction(SIGHUP, &previous, nullptr);
 	ASSERT_GT(child.fPid, 0);
-	ASSERT_TRUE(WaitUntil(
-		[&] { return FramesIn(NewFileBeside(directory, "air.pcap")) > 0; }));
+	ASSERT_TRUE(WaitForFrames(directory, 1));
 	size_t before = FramesIn(NewFileBeside(directory, "air.pcap"));
 	ASSERT_EQ(kill(child.fPid, SIGHUP), 0);
 	EXPECT_TRUE(WaitUntil([&] {
@@ -440,9 +447,7 @@ TEST(ProgramTest, AKilledCaptureLeavesACaptureThatConvertRecovers)
 	int errors = memfd_create("errors", 0);
 	Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
 	ASSERT_GT(child.fPid, 0);
-	ASSERT_TRUE(WaitUntil([&] {
-		return FramesIn(NewFileBeside(directory, "air.pcap")) >= 2000;
-	}));
+	ASSERT_TRUE(WaitForFrames(directory, 2000));
 	ASSERT_EQ(kill(child.fPid, SIGKILL), 0);
 	ASSERT_EQ(waitpid(child.fPid, nullptr, 0), child.fPid);
 	child.fPid = -1;
