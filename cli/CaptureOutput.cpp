@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -56,8 +58,11 @@ CaptureOutput::CaptureOutput() :
 	fLimits{0, 0, 0},
 	fNumber(0),
 	fOpened(0),
-	fSynced(0),
+	fFlushed(0),
 	fSyncedRecords(0),
+	fSyncingRecords(0),
+	fSyncingNumber(0),
+	fFailed(false),
 	fFrames(0),
 	fDeleted(0)
 {
@@ -84,6 +89,8 @@ bool
 CaptureOutput::Write(int64 timestamp, const uint8* data, uint32 length,
 	bigtime_t now)
 {
+	if (fFailed)
+		return false;
 	if (!fWriter.Write(timestamp, data, length, length))
 		return Fail(fCurrent, fWriter.Error());
 	fFrames++;
@@ -99,13 +106,40 @@ CaptureOutput::Tick(bigtime_t now)
 	if (fRing && fLimits.fFileDuration > 0
 		&& now - fOpened >= fLimits.fFileDuration)
 		return SwitchFile(now);
-	if (fWriter.CountRecords() > fSyncedRecords
-		&& now - fSynced >= kSyncInterval) {
-		if (!fWriter.Sync())
+	if (fFailed)
+		return false;
+	if (fWriter.CountRecords() > fWriter.CountRecordsInFile()
+		&& now - fFlushed >= kFlushInterval) {
+		if (!fWriter.Flush())
 			return Fail(fCurrent, fWriter.Error());
-		fSynced = now;
-		fSyncedRecords = fWriter.CountRecords();
+		fFlushed = now;
 	}
+	return true;
+}
+
+
+int
+CaptureOutput::TakeSync()
+{
+	if (fFailed || fWriter.CountRecordsInFile() == fSyncedRecords)
+		return -1;
+	fSyncingRecords = fWriter.CountRecordsInFile();
+	fSyncingNumber = fNumber;
+	return fWriter.DuplicateDescriptor();
+}
+
+
+bool
+CaptureOutput::SyncDone(int error)
+{
+	if (error != 0) {
+		errno = error;
+		Fail(fCurrent, std::string("cannot write: ") + strerror(error));
+		return false;
+	}
+	// A file the looper completed meanwhile was synced by its commit.
+	if (fSyncingNumber == fNumber)
+		fSyncedRecords = fSyncingRecords;
 	return true;
 }
 
@@ -113,7 +147,7 @@ CaptureOutput::Tick(bigtime_t now)
 bigtime_t
 CaptureOutput::NextDue() const
 {
-	bigtime_t due = fSynced + kSyncInterval;
+	bigtime_t due = fFlushed + kFlushInterval;
 	if (fRing && fLimits.fFileDuration > 0
 		&& fOpened + fLimits.fFileDuration < due)
 		due = fOpened + fLimits.fFileDuration;
@@ -124,6 +158,8 @@ CaptureOutput::NextDue() const
 bool
 CaptureOutput::Finish()
 {
+	if (fFailed)
+		return false;
 	// A file the last switch began and no frame reached adds nothing.
 	if (fRing && fWriter.CountRecords() == 0 && !fFiles.empty()) {
 		fWriter.Abandon();
@@ -255,7 +291,7 @@ CaptureOutput::OpenFile(bigtime_t now)
 	if (!fWriter.Open(fCurrent.c_str()) || !fWriter.Sync())
 		return Fail(fCurrent, fWriter.Error());
 	fOpened = now;
-	fSynced = now;
+	fFlushed = now;
 	fSyncedRecords = 0;
 	return true;
 }
@@ -287,6 +323,9 @@ CaptureOutput::CompleteFile()
 bool
 CaptureOutput::Fail(const std::string& file, const std::string& reason)
 {
+	// Once a write failed, the file no longer ends after whole records
+	// that are all on the disk: nothing more goes into it.
+	fFailed = true;
 	fError = file + ": " + reason;
 	return false;
 }

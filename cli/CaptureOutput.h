@@ -25,7 +25,7 @@ public:
 		uint32 fFiles;           // files kept, the oldest deleted; 0: all
 	};
 
-	static const bigtime_t kSyncInterval = 1000000;
+	static const bigtime_t kFlushInterval = 1000000;
 
 	CaptureOutput();
 	~CaptureOutput();
@@ -36,10 +36,17 @@ public:
 	bool Open(const char* path, const Ring* ring, bigtime_t now);
 	bool Write(int64 timestamp, const uint8* data, uint32 length,
 		bigtime_t now);
-	// What is due: the disk, a file's time that is up.
+	// What is due: writing out what is buffered, a file's time that is up.
 	bool Tick(bigtime_t now);
 	// When Tick has something to do next, at the latest.
 	bigtime_t NextDue() const;
+	// Putting what was written on the disk can take long on a busy disk,
+	// so it is done in three steps, the middle one without the looper's
+	// lock: TakeSync gives a descriptor when records were written since
+	// the last sync (-1 otherwise), the caller fdatasyncs and closes it,
+	// and SyncDone takes the result (an errno value, 0 for none).
+	int TakeSync();
+	bool SyncDone(int error);
 	// Completes the file being written.
 	bool Finish();
 	// After a failure: the file being written is left beside its name with
@@ -83,8 +90,13 @@ private:
 	uint32 fNumber;
 	std::string fCurrent;
 	bigtime_t fOpened;
-	bigtime_t fSynced;
+	bigtime_t fFlushed;
+	// Records of the file being written known to be on the disk, and those
+	// a sync in progress covers.
 	uint64 fSyncedRecords;
+	uint64 fSyncingRecords;
+	uint32 fSyncingNumber;
+	bool fFailed;
 	uint64 fFrames;
 	std::deque<std::string> fFiles;
 	uint32 fDeleted;

@@ -127,7 +127,19 @@ CaptureSession::Tick(bigtime_t now, bigtime_t* next)
 	if (!fLooper->Lock())
 		return true;
 	bool result = fOutput->Tick(now);
+	int descriptor = result ? fOutput->TakeSync() : -1;
 	*next = fOutput->NextDue();
+	fLooper->Unlock();
+	if (descriptor < 0)
+		return result;
+
+	// Without the lock: a sync can take a while, and the looper goes on
+	// taking frames meanwhile rather than letting its queue overflow.
+	int error = fdatasync(descriptor) == 0 ? 0 : errno;
+	close(descriptor);
+	if (!fLooper->Lock())
+		return true;
+	result = fOutput->SyncDone(error);
 	fLooper->Unlock();
 	return result;
 }

@@ -202,6 +202,15 @@ PcapWriter::Sync()
 }
 
 
+int
+PcapWriter::DuplicateDescriptor() const
+{
+	if (fDescriptor < 0 || fFailed)
+		return -1;
+	return fcntl(fDescriptor, F_DUPFD_CLOEXEC, 0);
+}
+
+
 bool
 PcapWriter::Commit()
 {

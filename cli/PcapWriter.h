@@ -31,8 +31,14 @@ public:
 	bool Open(const char* path);
 	virtual bool Write(int64 timestamp, const uint8* data, uint32 length,
 		uint32 originalLength);
-	// Writes out what is buffered and asks for it to reach the disk.
+	// Writes out what is buffered: the file then holds every record taken,
+	// whole.
+	bool Flush();
+	// The same, and asks for it all to reach the disk.
 	bool Sync();
+	// A descriptor of the new file for a sync on another thread, which
+	// Commit's close cannot pull away; the caller closes it. -1 when none.
+	int DuplicateDescriptor() const;
 	// After a failed Commit, the new file is still there for Abandon or
 	// Keep (the destructor abandons it).
 	bool Commit();
@@ -65,7 +71,6 @@ private:
 	PcapWriter(const PcapWriter&) = delete;
 	PcapWriter& operator=(const PcapWriter&) = delete;
 
-	bool Flush();
 	bool WriteOut(const void* bytes, size_t count);
 	bool Fail(const char* what);
 
