@@ -574,14 +574,21 @@ TEST_F(CaptureCommandTest, ARingByTimeBeginsAFileEveryPeriod)
 	close(stop[1]);
 	EXPECT_EQ(result.status, 0) << result.err;
 
+	// The frames are in the first period or two, whichever the looper
+	// handled them in; the files after are captures of none.
 	std::vector<std::string> names = RingFiles(fDirectory);
 	ASSERT_GE(names.size(), 3u);
+	std::vector<std::string> frames;
 	for (size_t i = 0; i < names.size(); i++) {
 		std::vector<LoadedFrame> loaded;
 		ASSERT_TRUE(LoadFrames(fDirectory.Path(names[i]), &loaded)) << names[i];
-		EXPECT_EQ(loaded.size(), i == 0 ? 2u : 0u) << names[i];
+		for (const LoadedFrame& frame : loaded)
+			frames.push_back(Hex(frame.bytes));
 		EXPECT_TRUE(IsRingName(names[i], i + 1)) << names[i];
 	}
+	EXPECT_EQ(frames,
+		(std::vector<std::string>{Hex(NumberedFrame(1, 40)),
+			Hex(NumberedFrame(2, 50))}));
 	// Nothing hidden is left: the period cut short at the end adds no file.
 	EXPECT_EQ(ListDirectory(fDirectory.Path()).size(), names.size());
 }
