@@ -8,9 +8,9 @@
 class CaptureOutput;
 
 // Takes the device reader's packet messages as the window does: each
-// becomes a BPacket stamped with the clock when it is handled, which goes
-// to the capture's output and is let go, so memory stays flat however long
-// the capture runs. Tells the waiting command through a descriptor when the
+// becomes a BPacket with the capture time the reader gave, which goes to
+// the capture's output and is let go, so memory stays flat however long the
+// capture runs. Tells the waiting command through a descriptor when the
 // count is reached, when the output failed, and when everything posted
 // before a drain request was handled. Anyone else using the output takes
 // the looper's lock.
