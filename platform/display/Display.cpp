@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -335,26 +336,35 @@ Display::RequestRefresh(BWindow* window)
 void
 Display::PostRefreshes()
 {
-	std::vector<std::pair<BWindow*, BMessenger>> due;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (auto& entry : fWindows) {
-			Record& record = entry.second;
-			if (!record.shown || !record.refreshWanted || record.updatePosted)
-				continue;
-			record.refreshWanted = false;
-			record.updatePosted = true;
-			due.push_back(std::make_pair(record.window, record.messenger));
-		}
-	}
-	for (auto& window : due) {
-		if (window.second.SendMessage(kMsgWindowUpdate) == B_OK)
+	std::lock_guard<std::mutex> lock(fLock);
+	bool retry = false;
+	for (auto& entry : fWindows) {
+		Record& record = entry.second;
+		if (!record.shown || !record.refreshWanted || record.updatePosted)
 			continue;
-		// Quitting, or its queue is full: it asks again when it draws.
-		std::lock_guard<std::mutex> lock(fLock);
-		if (Record* record = Find(window.first))
-			record->updatePosted = false;
+		status_t status = PostToWindow(record,
+			new (std::nothrow) BMessage(kMsgWindowUpdate));
+		if (status == B_NO_MEMORY) {
+			// The window waits for this update: it asks for none until it
+			// has drawn.
+			retry = true;
+			continue;
+		}
+		// Otherwise posted, or the window is quitting and draws no more.
+		record.refreshWanted = false;
+		record.updatePosted = status == B_OK;
 	}
+	if (retry)
+		WakeForRefresh();
+}
+
+
+status_t
+Display::PostToWindow(Record& record, BMessage* message)
+{
+	if (message == NULL)
+		return B_NO_MEMORY;
+	return record.window->PostDisplayMessage(message);
 }
 
 

@@ -29,7 +29,9 @@ enum {
 //
 // Refreshes are coalesced: a window asks once, the display posts one update
 // message at its next refresh (about 60 a second) and asks nothing more of
-// the window until it has drawn.
+// the window until it has drawn. The update goes ahead of the window's
+// queue and is never refused for room; only when no message can be made
+// is it tried again at the next refresh.
 class Display {
 public:
 	// The running display, started on first use. Without one (no screen
@@ -118,6 +120,10 @@ protected:
 	Record* Find(BWindow* window);
 	// Posts the update messages due at a refresh; without fLock.
 	void PostRefreshes();
+	// Posts a message of the display's to the window of a record, which
+	// lives as long as its record: its destructor removes the record under
+	// fLock first. Takes the message; NULL is B_NO_MEMORY.
+	status_t PostToWindow(Record& record, BMessage* message);
 	bool BlockedByModal(const Record& record);
 	Record* TopModal();
 	// Makes the window the active one and tells both windows.

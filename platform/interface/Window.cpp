@@ -636,6 +636,13 @@ BWindow::Surface() const
 }
 
 
+status_t
+BWindow::PostDisplayMessage(BMessage* message)
+{
+	return PostUrgentMessage(message);
+}
+
+
 void
 BWindow::InvalidateWindowRect(BRect rect)
 {

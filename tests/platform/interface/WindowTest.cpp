@@ -9,6 +9,7 @@
 #include <Screen.h>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 #include <cairo.h>
@@ -37,6 +38,30 @@ public:
 private:
 	rgb_color fFill;
 };
+
+
+// Polls for what no message tells of; false on time out.
+bool
+Eventually(const std::function<bool()>& condition)
+{
+	bigtime_t deadline = system_time() + kTimeout;
+	while (!condition()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(1000);
+	}
+	return true;
+}
+
+
+int64
+Redraws(BWindow* window)
+{
+	window->Lock();
+	int64 redraws = window->CountRedraws();
+	window->Unlock();
+	return redraws;
+}
 
 
 rgb_color
@@ -493,6 +518,43 @@ TEST_F(HeadlessTest, RedrawsAreCoalescedToOnePerRefresh)
 	int64 refreshes = elapsed * 60 / 1000000 + 2;
 	EXPECT_GE(redraws, 1);
 	EXPECT_LE(redraws, refreshes);
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+
+TEST_F(HeadlessTest, AWindowWhoseQueueFilledUpDrawsOnceItDrains)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Flooded",
+		B_TITLED_WINDOW, 0);
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	ShowWindow(window);
+	int64 drawn = Redraws(window);
+
+	// Its thread waits for the lock while the queue fills, and the refresh
+	// comes for a view invalid meanwhile.
+	ASSERT_TRUE(window->Lock());
+	while (window->PostMessage('fill') == B_OK) {
+	}
+	int32 queued = window->CountQueuedMessages();
+	int64 refused = window->CountDroppedMessages();
+	view->Invalidate();
+	EXPECT_TRUE(Eventually([&] {
+		return window->CountQueuedMessages() > queued
+			|| window->CountDroppedMessages() > refused;
+	}));
+	window->Unlock();
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(drawn + 1, Redraws(window));
+	EXPECT_EQ(refused, window->CountDroppedMessages());
+
+	ASSERT_TRUE(window->Lock());
+	view->Invalidate();
+	window->Unlock();
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(drawn + 2, Redraws(window));
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
