@@ -144,14 +144,15 @@ Display::Find(BWindow* window)
 
 
 void
-Display::AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+Display::AddWindow(BWindow* window,
+	const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
 	const char* title, window_type type, uint32 flags)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	Record record;
 	record.window = window;
 	record.messenger = BMessenger(window);
-	record.surface = surface;
+	record.pixels = pixels;
 	record.frame = frame;
 	record.title = title != NULL ? title : "";
 	record.type = type;
@@ -161,7 +162,6 @@ Display::AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
 	record.refreshWanted = false;
 	record.updatePosted = false;
 	record.buttons = 0;
-	record.backend = NULL;
 	Record& added = fWindows.emplace(window, record).first->second;
 	BackendAdd(added);
 }
@@ -524,12 +524,15 @@ Display::WriteFramePNG(BWindow* window, const char* path)
 {
 	if (path == NULL)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(fLock);
-	Record* record = Find(window);
-	if (record == NULL)
-		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> frame(record->surface->FrameLock());
-	cairo_status_t status
-		= cairo_surface_write_to_png(record->surface->Surface(), path);
+	std::shared_ptr<WindowSurface::Frame> pixels;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL)
+			return B_BAD_VALUE;
+		pixels = record->pixels;
+	}
+	std::lock_guard<std::mutex> frame(pixels->lock);
+	cairo_status_t status = cairo_surface_write_to_png(pixels->pixels, path);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_ERROR;
 }

@@ -1,19 +1,21 @@
 #ifndef RAYDRIFT_DISPLAY_H
 #define RAYDRIFT_DISPLAY_H
 
+#include "WindowSurface.h"
+
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 #include <Rect.h>
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 class BMessage;
 class BWindow;
-class WindowSurface;
 
 // Private messages between the display and its windows.
 enum {
@@ -32,6 +34,11 @@ enum {
 // the window until it has drawn. The update goes ahead of the window's
 // queue and is never refused for room; only when no message can be made
 // is it tried again at the next refresh.
+//
+// Lock order: a window drawing holds its frame lock and may take the
+// display's lock (fLock) to ask for a refresh. The display therefore never
+// takes a frame lock, nor calls the window server, while it holds fLock:
+// it takes what it needs under fLock and copies pixels without it.
 class Display {
 public:
 	// The running display, started on first use. Without one (no screen
@@ -54,7 +61,8 @@ public:
 	virtual bool IsHeadless() const = 0;
 
 	// Windows, keyed by the BWindow until it is removed.
-	void AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+	void AddWindow(BWindow* window,
+		const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
 		const char* title, window_type type, uint32 flags);
 	void RemoveWindow(BWindow* window);
 	void ShowWindow(BWindow* window, bool show);
@@ -100,7 +108,7 @@ protected:
 	struct Record {
 		BWindow* window;
 		BMessenger messenger;
-		WindowSurface* surface;
+		std::shared_ptr<WindowSurface::Frame> pixels;
 		BRect frame;
 		std::string title;
 		window_type type;
@@ -111,7 +119,6 @@ protected:
 		bool updatePosted;
 		BPoint mouse;
 		uint32 buttons;
-		void* backend;
 	};
 
 	Display();
@@ -130,8 +137,9 @@ protected:
 	void SetActive(Record* record);
 	Record* TopShown();
 
-	// Backend hooks, called with fLock held; they must not call back into
-	// the window.
+	// Backend hooks, called with fLock held: they queue work for the
+	// display's own thread and wake it, and never call back into the
+	// window, take a frame lock or wait for the window server.
 	virtual void BackendAdd(Record& record) = 0;
 	virtual void BackendRemove(Record& record) = 0;
 	virtual void BackendShow(Record& record) = 0;
