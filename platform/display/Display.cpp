@@ -414,10 +414,14 @@ Display::DeliverInput(BWindow* window, BMessage* message)
 		if (message->FindInt32("modifiers", &modifiers) == B_OK)
 			sModifiers.store(uint32(modifiers), std::memory_order_relaxed);
 		if (BlockedByModal(*record)) {
-			if (message->what == B_MOUSE_DOWN)
-				BackendRaise(*TopModal());
-			delete message;
-			return B_NOT_ALLOWED;
+			bool key = message->what == B_KEY_DOWN || message->what == B_KEY_UP;
+			if (!key) {
+				if (message->what == B_MOUSE_DOWN)
+					BackendRaise(*TopModal());
+				delete message;
+				return B_NOT_ALLOWED;
+			}
+			record = TopModal();
 		}
 		BPoint where;
 		if (message->FindPoint("where", &where) == B_OK

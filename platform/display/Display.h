@@ -81,6 +81,9 @@ public:
 
 	// Input, from the backend's events or the testing interface: applies
 	// modality and posts the message to the window. Takes the message.
+	// Keys for a window that a modal window blocks go to the modal window:
+	// the window system's focus may still be on the window behind it for a
+	// moment after the modal window appeared.
 	status_t DeliverInput(BWindow* window, BMessage* message);
 	// The close box: ignored for B_NOT_CLOSABLE windows and while a modal
 	// window blocks this one.

@@ -350,16 +350,23 @@ TEST_F(HeadlessTest, ModalWindowBlocksInputToTheOthers)
 	dialog->AddChild(dialogView);
 	ShowWindow(dialog);
 
+	ASSERT_TRUE(dialog->Lock());
+	dialogView->MakeFocus(true);
+	dialog->Unlock();
 	EXPECT_EQ(InterfaceTesting::Click(main, BPoint(10, 10)), B_NOT_ALLOWED);
-	EXPECT_EQ(InterfaceTesting::PressKey(main, 'q', B_COMMAND_KEY),
-		B_NOT_ALLOWED);
 	EXPECT_EQ(InterfaceTesting::CloseWindow(main), B_NOT_ALLOWED);
+	// The window system may still send keys to the window behind a modal
+	// window just shown: they are the modal window's.
+	EXPECT_EQ(InterfaceTesting::PressKey(main, 'q', B_COMMAND_KEY), B_OK);
+	EXPECT_EQ(InterfaceTesting::PressKey(main, 'x'), B_OK);
 	EXPECT_EQ(InterfaceTesting::Click(dialog, BPoint(10, 10)), B_OK);
 	ASSERT_EQ(WaitForIdle(dialog, kTimeout), B_OK);
 	ASSERT_EQ(WaitForIdle(main, kTimeout), B_OK);
 	EXPECT_TRUE(mainView->Events().empty());
+	EXPECT_TRUE(main->Codes().empty());
 	EXPECT_EQ(dialogView->Events(),
-		(std::vector<std::string>{"down 10,10", "up 10,10"}));
+		(std::vector<std::string>{"focus", "key q", "key x", "down 10,10",
+			"up 10,10"}));
 
 	ASSERT_TRUE(dialog->Lock());
 	dialog->Quit();

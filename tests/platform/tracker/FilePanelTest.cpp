@@ -75,6 +75,34 @@ private:
 };
 
 
+// Asks whether to save first and then shows its open panel, both from its
+// own thread, as the main window's Open… does.
+class Opener : public BWindow {
+public:
+	Opener(BFilePanel* panel) :
+		BWindow(BRect(100, 100, 399, 299), "Opener", B_TITLED_WINDOW, 0),
+		fPanel(panel)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'open') {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
+			"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
+			B_WARNING_ALERT);
+		if (alert->Go() == 1)
+			fPanel->Show();
+	}
+
+private:
+	BFilePanel* fPanel;
+};
+
+
 std::string
 PathOf(const entry_ref& ref)
 {
@@ -611,6 +639,46 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 }
 
 
+TEST_F(FilePanelTest, KeysStillSentToTheWindowBehindAFreshPanelReachThePanel)
+{
+	// When the save question closes, the window system hands the keyboard
+	// back to the window behind it, and only then to the panel shown next.
+	struct Case {
+		int32 key;
+		uint32 modifiers;
+		const char* expected;
+	} cases[] = {
+		{'l', B_COMMAND_KEY, "location"},
+		{'z', 0, "zeta"},
+	};
+	fPanel.reset(new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL, NULL,
+		true, true));
+	fPanel->SetTarget(BMessenger(fTarget.get()));
+	fPanel->SetPanelDirectory(fTree.Root().c_str());
+	Opener* opener = new Opener(fPanel.get());
+	opener->Show();
+	ASSERT_EQ(B_OK, WaitForIdle(opener));
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.expected);
+		ASSERT_EQ(B_OK, opener->PostMessage('open'));
+		BWindow* question = WaitForWindow("Warning");
+		ASSERT_NE(nullptr, question);
+		ASSERT_EQ(B_OK, PressButton(question, "Don't save"));
+		ASSERT_EQ(Window(), WaitForWindow("Open"));
+
+		ASSERT_EQ(B_OK, PressKey(opener, test.key, test.modifiers));
+		if (std::string(test.expected) == "location")
+			EXPECT_EQ(fTree.Root() + "/", FieldText("location"));
+		else
+			EXPECT_EQ(test.expected, Selected());
+		fPanel->Hide();
+		ASSERT_EQ(B_OK, WaitForIdle(opener));
+	}
+	ASSERT_TRUE(opener->Lock());
+	opener->Quit();
+}
+
+
 TEST_F(FilePanelTest, TypedLocationsAreFollowed)
 {
 	setenv("HOME", fTree.Path("alpha").c_str(), 1);
@@ -758,7 +826,12 @@ TEST_F(FilePanelTest, AModalPanelBlocksTheApplicationsOtherWindows)
 
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
 	EXPECT_EQ(B_NOT_ALLOWED, PressButton(other, "Press"));
-	EXPECT_EQ(B_NOT_ALLOWED, PressKey(other, B_SPACE));
+	// A key meant for the other window is the panel's.
+	ASSERT_TRUE(other->Lock());
+	button->MakeFocus(true);
+	other->Unlock();
+	EXPECT_EQ(B_OK, PressKey(other, B_SPACE));
+	ASSERT_EQ(B_OK, WaitForIdle(Window()));
 	ExpectNothingSent();
 
 	fPanel->Hide();
