@@ -402,6 +402,8 @@ Display::IsIdle(BWindow* window)
 status_t
 Display::DeliverInput(BWindow* window, BMessage* message)
 {
+	if (message == NULL)
+		return B_NO_MEMORY;
 	BMessenger target;
 	{
 		std::lock_guard<std::mutex> lock(fLock);

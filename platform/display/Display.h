@@ -80,7 +80,8 @@ public:
 	bool IsIdle(BWindow* window);
 
 	// Input, from the backend's events or the testing interface: applies
-	// modality and posts the message to the window. Takes the message.
+	// modality and posts the message to the window. Takes the message; a
+	// NULL one (it could not be made) is B_NO_MEMORY and nothing is sent.
 	// Keys for a window that a modal window blocks go to the modal window:
 	// the window system's focus may still be on the window behind it for a
 	// moment after the modal window appeared.

@@ -1,5 +1,6 @@
 #include "SDLDisplay.h"
 
+#include "InputMessage.h"
 #include "KeyMap.h"
 #include "WindowSurface.h"
 #include "X11Errors.h"
@@ -74,14 +75,10 @@ ButtonOf(Uint8 button)
 
 
 BMessage*
-MouseMessage(uint32 what, BPoint where, uint32 buttons)
+MouseMessage(uint32 what, BPoint where, uint32 buttons, int32 clicks = 1)
 {
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddPoint("where", where);
-	message->AddInt32("buttons", int32(buttons));
-	message->AddInt32("modifiers", int32(ModifiersOf(SDL_GetModState())));
-	return message;
+	return InputMessage::Mouse(what, where, buttons,
+		ModifiersOf(SDL_GetModState()), clicks);
 }
 
 }
@@ -590,11 +587,10 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 				fButtons |= ButtonOf(event.button.button);
 			else
 				fButtons &= ~ButtonOf(event.button.button);
-			BMessage* message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
-				BPoint(event.button.x, event.button.y), fButtons);
-			if (down)
-				message->AddInt32("clicks", event.button.clicks);
-			DeliverInput(window, message);
+			DeliverInput(window,
+				MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+					BPoint(event.button.x, event.button.y), fButtons,
+					event.button.clicks));
 			break;
 		}
 		case SDL_MOUSEWHEEL:
@@ -605,18 +601,13 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 			int x;
 			int y;
 			SDL_GetMouseState(&x, &y);
-			BMessage* message = new BMessage(B_MOUSE_WHEEL_CHANGED);
-			message->AddInt64("when", system_time());
-			message->AddPoint("where", BPoint(x, y));
 			float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
 				? -1
 				: 1;
-			// Positive deltas scroll down and right.
-			message->AddFloat("be:wheel_delta_x",
-				direction * event.wheel.preciseX);
-			message->AddFloat("be:wheel_delta_y",
-				-direction * event.wheel.preciseY);
-			DeliverInput(window, message);
+			DeliverInput(window,
+				InputMessage::Wheel(BPoint(x, y),
+					direction * event.wheel.preciseX,
+					-direction * event.wheel.preciseY));
 			break;
 		}
 		case SDL_KEYDOWN:
@@ -732,14 +723,7 @@ void
 SDLDisplay::SendKey(BWindow* window, uint32 what, const char* bytes,
 	int32 scancode, uint32 modifiers)
 {
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddInt8("byte", int8(bytes[0]));
-	message->AddString("bytes", bytes);
-	message->AddInt32("key", scancode);
-	message->AddInt32("modifiers", int32(modifiers));
-	message->AddInt32("raw_char", static_cast<unsigned char>(bytes[0]));
-	DeliverInput(window, message);
+	DeliverInput(window, InputMessage::Key(what, bytes, scancode, modifiers));
 }
 
 

@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 
+#include <AllocatorTesting.h>
 #include <Button.h>
 #include <LooperTesting.h>
 #include <Menu.h>
@@ -562,6 +563,33 @@ TEST_F(HeadlessTest, AWindowWhoseQueueFilledUpDrawsOnceItDrains)
 	window->Unlock();
 	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
 	EXPECT_EQ(drawn + 2, Redraws(window));
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+
+TEST_F(HeadlessTest, InputThatCannotBeMadeIsDroppedWhole)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Short", B_TITLED_WINDOW,
+		0);
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	ShowWindow(window);
+	ASSERT_TRUE(window->Lock());
+	view->MakeFocus(true);
+	window->Unlock();
+
+	{
+		AllocatorTesting::MessageShortage shortage;
+		EXPECT_EQ(B_NO_MEMORY, InterfaceTesting::Click(window, BPoint(5, 5)));
+		EXPECT_EQ(B_NO_MEMORY, InterfaceTesting::PressKey(window, 'a'));
+		EXPECT_EQ(B_NO_MEMORY,
+			InterfaceTesting::Wheel(window, BPoint(5, 5), 0, 1));
+	}
+	ASSERT_EQ(B_OK, InterfaceTesting::PressKey(window, 'b'));
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(view->Events(), (std::vector<std::string>{"focus", "key b"}));
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
