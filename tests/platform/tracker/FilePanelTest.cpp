@@ -1,6 +1,7 @@
 #include "tests/platform/tracker/PanelTestSupport.h"
 
 #include <Alert.h>
+#include <AllocatorTesting.h>
 #include <AppDefs.h>
 #include <Button.h>
 #include <Entry.h>
@@ -639,6 +640,27 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 }
 
 
+TEST_F(FilePanelTest, EnterOrSpaceOnTheReplaceQuestionKeepsTheFile)
+{
+	for (int32 key : {B_ENTER, B_SPACE}) {
+		SCOPED_TRACE(key);
+		ShowPanel(B_SAVE_PANEL, fTree.Root());
+		fPanel->SetSaveText("beta.pcap");
+		Press(B_ENTER);
+		BAlert* alert = WaitForReplaceQuestion("beta.pcap");
+		ASSERT_NE(nullptr, alert);
+		ASSERT_EQ(B_OK, PressKey(alert, key));
+		ASSERT_EQ(B_OK, WaitForWindowToQuit(alert));
+		// The answer was posted to the panel before the question went.
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+		EXPECT_TRUE(fTarget->Codes().empty());
+		EXPECT_TRUE(fPanel->IsShowing());
+		std::ifstream kept(fTree.Path("beta.pcap"));
+		EXPECT_EQ("x", std::string(std::istreambuf_iterator<char>(kept), {}));
+	}
+}
+
+
 TEST_F(FilePanelTest, KeysStillSentToTheWindowBehindAFreshPanelReachThePanel)
 {
 	// When the save question closes, the window system hands the keyboard
@@ -676,6 +698,34 @@ TEST_F(FilePanelTest, KeysStillSentToTheWindowBehindAFreshPanelReachThePanel)
 	}
 	ASSERT_TRUE(opener->Lock());
 	opener->Quit();
+}
+
+
+TEST_F(FilePanelTest, WithoutMemoryTheListAndThePanelStayAsTheyWere)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	BMessage custom('cust');
+	fPanel->SetMessage(&custom);
+	ClickItem("zeta");
+	ASSERT_TRUE(Window()->Lock());
+	FileListView* list = List();
+	int32 selected = list->CurrentSelection();
+	BRect frame = list->ItemFrame(selected);
+	{
+		AllocatorTesting::MessageShortage shortage;
+		for (const char* key : {"\x1e", "\x1f", "a", "\x01"})
+			list->KeyDown(key, 1);
+		list->MouseDown(BPoint(5, list->ItemFrame(0).top + 2));
+		BMessage other('othr');
+		fPanel->SetMessage(&other);
+	}
+	EXPECT_EQ(selected, list->CurrentSelection());
+	EXPECT_EQ(frame, list->ItemFrame(selected));
+	Window()->Unlock();
+
+	// The panel kept its message, and hears of the list again.
+	ClickItem("zeta", 2);
+	ExpectSent('cust');
 }
 
 
