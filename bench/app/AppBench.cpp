@@ -12,9 +12,11 @@
 //	3. the same from a driver that delivers as fast as it can: memory,
 //	   answers, and the frames the queue refused;
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
-//	   after the last.
+//	   after the last;
+//	f. after an unpaced capture that filled the window's queue: whether and
+//	   how soon the window draws what is invalidated, and its answers.
 //
-//	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
+//	app-bench [frames] [directory] [phases, e.g. 1234f] [cycles]
 //
 // Phase g only writes the capture phase 1 opens and keeps it, to open by
 // hand.
@@ -583,6 +585,87 @@ CyclesPhase(int kCycles)
 	program.Quit();
 }
 
+
+int64
+Redraws(BWindow* window)
+{
+	int64 redraws = -1;
+	if (window->Lock()) {
+		redraws = window->CountRedraws();
+		window->Unlock();
+	}
+	return redraws;
+}
+
+
+void
+AfterFloodPhase()
+{
+	const double kSeconds = 3;
+	const int kProbes = 20;
+	const double kDrawTimeout = 2;
+	printf("== after an unpaced capture of %.0f s: drawing and answers\n",
+		kSeconds);
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	DeviceScript script;
+	std::mt19937 random(11);
+	std::vector<uint8> frame;
+	for (int i = 0; i < 64; i++) {
+		MakeFrame(random, &frame);
+		script.Frame(frame);
+	}
+	radio->AddDevice("0", script.ThenRepeat());
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(radio))
+		|| !program.StartCapture(false, true)) {
+		printf("  the capture did not start\n");
+		return;
+	}
+	BWindow* window = program.fWindow;
+	int64 redrawsBefore = Redraws(window);
+	std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+	int64 floodRedraws = Redraws(window) - redrawsBefore;
+	// The full queue refuses the Stop too, now and then.
+	while (window->PostMessage(CAPTURE_STOP) != B_OK)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	program.Wait();
+	printf("  refused by the queue %lld, %lld redraws during the flood\n",
+		static_cast<long long>(window->CountDroppedMessages()),
+		static_cast<long long>(floodRedraws));
+
+	BView* list = FindView(window, "clv");
+	std::vector<double> draws;
+	std::vector<double> answers;
+	for (int probe = 0; probe < kProbes && list != NULL; probe++) {
+		int64 before = Redraws(window);
+		window->Lock();
+		list->Invalidate();
+		window->Unlock();
+		double start = Now();
+		while (Redraws(window) == before && Now() - start < kDrawTimeout)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		if (Redraws(window) != before)
+			draws.push_back(Now() - start);
+		start = Now();
+		if (LooperTesting::WaitForLooper(window, 5000000) == B_OK)
+			answers.push_back(Now() - start);
+		else
+			answers.push_back(-1);
+	}
+	std::sort(draws.begin(), draws.end());
+	if (draws.empty())
+		printf("  after the flood: none of %d invalidations drawn within"
+			   " %.0f s\n",
+			kProbes, kDrawTimeout);
+	else
+		printf("  after the flood: %zu of %d invalidations drawn, median %.2f"
+			   " ms, max %.2f ms after the invalidation\n",
+			draws.size(), kProbes, draws[draws.size() / 2] * 1e3,
+			draws.back() * 1e3);
+	PrintLatencies(answers);
+	program.Quit();
+}
+
 }
 
 
@@ -591,7 +674,7 @@ main(int argc, char** argv)
 {
 	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
 	std::string directory = argc > 2 ? argv[2] : RAYDRIFT_BENCH_DIR;
-	std::string phases = argc > 3 ? argv[3] : "1234";
+	std::string phases = argc > 3 ? argv[3] : "1234f";
 	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
 
@@ -609,5 +692,7 @@ main(int argc, char** argv)
 		UnpacedPhase();
 	if (phases.find('4') != std::string::npos)
 		CyclesPhase(cycles);
+	if (phases.find('f') != std::string::npos)
+		AfterFloodPhase();
 	return 0;
 }
