@@ -1,6 +1,7 @@
 // The whole program on the headless display, driven through its windows:
 //
-//	1. opening a capture of N frames (1,000,000 by default) until every row
+//	1. opening a capture of N frames (1,000,000 by default; frames of the
+//	   simulated radio's scene) until every row
 //	   is listed, against tshark on the same file in the same run and
 //	   against two bare loops (the two-reads-per-record load and a
 //	   decode-and-build-row loop), with the heap each listed frame costs
@@ -12,18 +13,23 @@
 //	   answers, and the frames the queue refused;
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
 //	   after the last;
-//	5. opening N frames with the list sorted by Destination against the
-//	   same open unsorted, alternately, each in a fresh program: the
-//	   simulated radio's scene and phase 1's file;
+//	5. opening phase 1's N frames with the list sorted by Destination
+//	   against the same open unsorted, alternately, each in a fresh program;
 //	6. phase 2 with the simulated radio's frames, unsorted and with the
-//	   list sorted by Source.
+//	   list sorted by Source;
+//	f. after an unpaced capture that filled the window's queue: whether and
+//	   how soon the window draws what is invalidated, and its answers.
 //
-//	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
+//	app-bench [frames] [directory] [phases, e.g. 1234f] [cycles]
+//
+// Phase g only writes the capture phase 1 opens and keeps it, to open by
+// hand.
 
 #include "app/AppMessages.h"
 #include "app/Application.h"
 #include "app/FloatField.h"
 #include "bench/app/PacedDriver.h"
+#include "bench/common/SceneCapture.h"
 #include "capture/Capture.h"
 #include "capture/Packet.h"
 #include "handler/PacketHandler.h"
@@ -107,14 +113,6 @@ ResidentKiB(const char* field)
 }
 
 
-void
-Little32(uint8* bytes, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		bytes[i] = static_cast<uint8>(value >> (8 * i));
-}
-
-
 uint32
 Little32(const uint8* bytes)
 {
@@ -155,46 +153,12 @@ MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
 }
 
 
-// A pcap file of link type 105 with the frames next gives, each with its
-// time stamp in microseconds.
-bool
-WriteCapture(const char* path, size_t frames,
-	const std::function<void(std::vector<uint8>*, int64*)>& next)
-{
-	FILE* file = fopen(path, "wb");
-	if (file == NULL)
-		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
-	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
-	std::vector<uint8> frame;
-	int64 stamp = 0;
-	for (size_t i = 0; ok && i < frames; i++) {
-		next(&frame, &stamp);
-		uint8 record[16];
-		Little32(record, stamp / 1000000);
-		Little32(record + 4, stamp % 1000000);
-		Little32(record + 8, frame.size());
-		Little32(record + 12, frame.size());
-		ok = fwrite(record, sizeof(record), 1, file) == 1
-			&& fwrite(frame.data(), frame.size(), 1, file) == 1;
-	}
-	return fclose(file) == 0 && ok;
-}
-
-
+// Frames as a real network carries them, from the simulated radio's scene:
+// tshark takes about twice as long on random bytes after the frame control.
 bool
 Generate(const char* path, size_t frames)
 {
-	std::mt19937 random(105);
-	int64 stamp = 1700000000LL * 1000000;
-	return WriteCapture(path, frames,
-		[&](std::vector<uint8>* frame, int64* frameStamp) {
-			MakeFrame(random, frame);
-			stamp += 1 + random() % 400;
-			*frameStamp = stamp;
-		});
+	return WriteSceneCapture(path, frames);
 }
 
 
@@ -653,6 +617,87 @@ CyclesPhase(int kCycles)
 }
 
 
+int64
+Redraws(BWindow* window)
+{
+	int64 redraws = -1;
+	if (window->Lock()) {
+		redraws = window->CountRedraws();
+		window->Unlock();
+	}
+	return redraws;
+}
+
+
+void
+AfterFloodPhase()
+{
+	const double kSeconds = 3;
+	const int kProbes = 20;
+	const double kDrawTimeout = 2;
+	printf("== after an unpaced capture of %.0f s: drawing and answers\n",
+		kSeconds);
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	DeviceScript script;
+	std::mt19937 random(11);
+	std::vector<uint8> frame;
+	for (int i = 0; i < 64; i++) {
+		MakeFrame(random, &frame);
+		script.Frame(frame);
+	}
+	radio->AddDevice("0", script.ThenRepeat());
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(radio))
+		|| !program.StartCapture(false, true)) {
+		printf("  the capture did not start\n");
+		return;
+	}
+	BWindow* window = program.fWindow;
+	int64 redrawsBefore = Redraws(window);
+	std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+	int64 floodRedraws = Redraws(window) - redrawsBefore;
+	// The full queue refuses the Stop too, now and then.
+	while (window->PostMessage(CAPTURE_STOP) != B_OK)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	program.Wait();
+	printf("  refused by the queue %lld, %lld redraws during the flood\n",
+		static_cast<long long>(window->CountDroppedMessages()),
+		static_cast<long long>(floodRedraws));
+
+	BView* list = FindView(window, "clv");
+	std::vector<double> draws;
+	std::vector<double> answers;
+	for (int probe = 0; probe < kProbes && list != NULL; probe++) {
+		int64 before = Redraws(window);
+		window->Lock();
+		list->Invalidate();
+		window->Unlock();
+		double start = Now();
+		while (Redraws(window) == before && Now() - start < kDrawTimeout)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		if (Redraws(window) != before)
+			draws.push_back(Now() - start);
+		start = Now();
+		if (LooperTesting::WaitForLooper(window, 5000000) == B_OK)
+			answers.push_back(Now() - start);
+		else
+			answers.push_back(-1);
+	}
+	std::sort(draws.begin(), draws.end());
+	if (draws.empty())
+		printf("  after the flood: none of %d invalidations drawn within"
+			   " %.0f s\n",
+			kProbes, kDrawTimeout);
+	else
+		printf("  after the flood: %zu of %d invalidations drawn, median %.2f"
+			   " ms, max %.2f ms after the invalidation\n",
+			draws.size(), kProbes, draws[draws.size() / 2] * 1e3,
+			draws.back() * 1e3);
+	PrintLatencies(answers);
+	program.Quit();
+}
+
+
 // The simulated radio's air, as a capture: beacons with their elements,
 // probes, authentication and association, data in every direction with LLC
 // and IP, QoS data, null frames, RTS/CTS/ACK and a few odd frames.
@@ -666,19 +711,6 @@ SceneFrames(size_t count)
 		scene.Pop();
 	}
 	return frames;
-}
-
-
-bool
-GenerateScene(const char* path, size_t frames)
-{
-	RadioScene scene(7);
-	return WriteCapture(path, frames,
-		[&](std::vector<uint8>* frame, int64* stamp) {
-			*frame = scene.Peek().fData;
-			*stamp = 1700000000LL * 1000000 + scene.Peek().fTime;
-			scene.Pop();
-		});
 }
 
 
@@ -703,39 +735,29 @@ void
 SortedOpenPhase(size_t frames, const std::string& directory)
 {
 	const int kRounds = 2;
-	printf("== open %zu frames with the list sorted by Destination, against"
-		   " unsorted, alternately\n",
+	printf("== open %zu frames of the simulated radio's scene with the list"
+		   " sorted by Destination, against unsorted, alternately\n",
 		frames);
-	struct {
-		const char* what;
-		bool (*generate)(const char*, size_t);
-	} const kFiles[] = {
-		{"the simulated radio's scene", GenerateScene},
-		{"phase 1's file (random bytes after the frame control)", Generate},
-	};
 	std::string path = directory + "/app-bench-sorted.pcap";
-	for (const auto& file : kFiles) {
-		if (!file.generate(path.c_str(), frames)) {
-			printf("  cannot write %s\n", path.c_str());
-			return;
-		}
-		printf("  %s:\n", file.what);
-		double unsorted = 0;
-		double sorted = 0;
-		for (int round = 0; round < kRounds; round++) {
-			int32 unsortedRows = 0;
-			int32 sortedRows = 0;
-			double plain = OpenInFreshProgram(path, -1, &unsortedRows);
-			double byDestination = OpenInFreshProgram(path, 3, &sortedRows);
-			printf("    unsorted %.3f s (%d rows), sorted by Destination"
-				   " %.3f s (%d rows)\n",
-				plain, unsortedRows, byDestination, sortedRows);
-			unsorted += plain;
-			sorted += byDestination;
-		}
-		printf("    sorted open is %.2fx the unsorted one (goal <= 1.3x)\n",
-			sorted / unsorted);
+	if (!Generate(path.c_str(), frames)) {
+		printf("  cannot write %s\n", path.c_str());
+		return;
 	}
+	double unsorted = 0;
+	double sorted = 0;
+	for (int round = 0; round < kRounds; round++) {
+		int32 unsortedRows = 0;
+		int32 sortedRows = 0;
+		double plain = OpenInFreshProgram(path, -1, &unsortedRows);
+		double byDestination = OpenInFreshProgram(path, 3, &sortedRows);
+		printf("  unsorted %.3f s (%d rows), sorted by Destination %.3f s"
+			   " (%d rows)\n",
+			plain, unsortedRows, byDestination, sortedRows);
+		unsorted += plain;
+		sorted += byDestination;
+	}
+	printf("  sorted open is %.2fx the unsorted one (goal <= 1.3x)\n",
+		sorted / unsorted);
 	unlink(path.c_str());
 }
 
@@ -766,10 +788,16 @@ main(int argc, char** argv)
 {
 	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
 	std::string directory = argc > 2 ? argv[2] : RAYDRIFT_BENCH_DIR;
-	std::string phases = argc > 3 ? argv[3] : "1234";
+	std::string phases = argc > 3 ? argv[3] : "1234f";
 	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
 
+	if (phases.find('g') != std::string::npos) {
+		std::string path = directory + "/app-bench-capture.pcap";
+		bool written = Generate(path.c_str(), frames);
+		printf("%s %s (%zu frames)\n", written ? "wrote" : "cannot write",
+			path.c_str(), frames);
+	}
 	if (phases.find('1') != std::string::npos)
 		OpenPhase(frames, directory);
 	if (phases.find('2') != std::string::npos)
@@ -782,5 +810,7 @@ main(int argc, char** argv)
 		SortedOpenPhase(frames, directory);
 	if (phases.find('6') != std::string::npos)
 		SortedPacedPhase();
+	if (phases.find('f') != std::string::npos)
+		AfterFloodPhase();
 	return 0;
 }

@@ -57,7 +57,7 @@ MessageQueue::Post(BMessage* message, bool urgent)
 	status_t status = B_OK;
 	if (fClosed.load())
 		status = B_NOT_ALLOWED;
-	else if (fCount.fetch_add(1) >= fCapacity && !marker) {
+	else if (fCount.fetch_add(1) >= fCapacity && !marker && !urgent) {
 		fCount.fetch_sub(1);
 		status = B_WOULD_BLOCK;
 	}
@@ -184,6 +184,13 @@ int64
 MessageQueue::CountDropped() const
 {
 	return fDropped.load(std::memory_order_relaxed);
+}
+
+
+void
+MessageQueue::RecordDropped()
+{
+	fDropped.fetch_add(1, std::memory_order_relaxed);
 }
 
 

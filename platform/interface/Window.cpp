@@ -81,8 +81,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->active = false;
 	fData->refreshRequested = false;
 
-	Display::Get()->AddWindow(this, fData->surface, frame, fData->title.c_str(),
-		type, flags);
+	Display::Get()->AddWindow(this, fData->surface->SharedFrame(), frame,
+		fData->title.c_str(), type, flags);
 	BApplication::AddWindow(this);
 }
 
@@ -633,6 +633,13 @@ WindowSurface*
 BWindow::Surface() const
 {
 	return fData->surface;
+}
+
+
+status_t
+BWindow::PostDisplayMessage(BMessage* message)
+{
+	return PostUrgentMessage(message);
 }
 
 

@@ -120,15 +120,22 @@ TEST_F(FilesTest, SavedCaptureOpensAgainWithTheSameRows)
 TEST_F(FilesTest, TimesAreRelativeToTheFilesFirstFrame)
 {
 	Launch(Radio());
-	std::string path = TemporaryDirectory() + "/quarters.pcap";
-	WriteFile(path,
-		PcapFile(105, {BeaconFrame(1), BeaconFrame(2), BeaconFrame(3)}));
-	OpenFile(path);
-	ASSERT_EQ(CountRows(), 3);
-	EXPECT_FLOAT_EQ(Time(0), 0.0f);
-	EXPECT_FLOAT_EQ(Time(1), 0.25f);
-	EXPECT_FLOAT_EQ(Time(2), 0.5f);
-	EXPECT_EQ(Text(2, 2), StationAddress(3));
+	// A first frame stamped 0 (converted captures without times are) is
+	// the reference all the same.
+	for (uint32 firstSeconds : {100u, 0u}) {
+		SCOPED_TRACE(firstSeconds);
+		std::string path = TemporaryDirectory() + "/quarters-"
+			+ std::to_string(firstSeconds) + ".pcap";
+		WriteFile(path,
+			PcapFile(105, {BeaconFrame(1), BeaconFrame(2), BeaconFrame(3)},
+				firstSeconds));
+		OpenFile(path);
+		ASSERT_EQ(CountRows(), 3);
+		EXPECT_FLOAT_EQ(Time(0), 0.0f);
+		EXPECT_FLOAT_EQ(Time(1), 0.25f);
+		EXPECT_FLOAT_EQ(Time(2), 0.5f);
+		EXPECT_EQ(Text(2, 2), StationAddress(3));
+	}
 }
 
 
@@ -222,13 +229,8 @@ TEST_P(BrokenFileTest, ShowsTheErrorAndAnEmptyList)
 	std::string path = TemporaryDirectory() + "/broken.pcap";
 	WriteFile(path, GetParam().bytes);
 
-	Choose("File", "Open\xE2\x80\xA6");
-	Answer("Warning", "Save capture?", "Don't save");
-	Idle();
-	BWindow* panel = OtherWindow();
+	BWindow* panel = OpenPanelFor(path, "Don't save");
 	ASSERT_NE(panel, nullptr);
-	ASSERT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-	ASSERT_EQ(TypeText(panel, path.c_str()), B_OK);
 	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
 	Answer("Stop", "Unable to open file", "Ok");
 	Idle();
@@ -277,8 +279,10 @@ TEST_F(FilesTest, FailedSaveChangesNothing)
 }
 
 
-// "Don't save" at Open… lets the rows go even when no file is chosen.
-TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
+// "Don't save" at Open… lets the rows go only once a file replaces them:
+// with the panel cancelled they are still unsaved, and Open… and quitting
+// ask again.
+TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsUnsaved)
 {
 	Launch(Radio());
 	Capture();
@@ -290,6 +294,30 @@ TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
 	PressPanelButton(panel, "Cancel");
 	EXPECT_EQ(CountRows(), kFrames);
 	EXPECT_EQ(Title(), "Raydrift [Untitled 1]");
+	EXPECT_TRUE(IsEnabled(FILE_SAVE_AS));
+
+	Choose("File", "Open\xE2\x80\xA6");
+	Answer("Warning", "Save capture?", "Cancel");
+	Idle();
+	EXPECT_EQ(OtherWindow(), nullptr);
+	EXPECT_EQ(CountRows(), kFrames);
+	Quit({"Don't save"}, true);
+}
+
+
+// Once the chosen file has replaced the frames, nothing is left to save.
+TEST_F(FilesTest, DontSaveThenOpenedFileAsksNoMore)
+{
+	Launch(Radio());
+	Capture();
+	std::string path = TemporaryDirectory() + "/other.pcap";
+	WriteFile(path, PcapFile(105, {BeaconFrame(1)}));
+	BWindow* panel = OpenPanelFor(path, "Don't save");
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Open");
+	EXPECT_EQ(Title(), "Raydrift [other.pcap]");
+	EXPECT_EQ(CountRows(), 1);
+	EXPECT_FALSE(IsEnabled(FILE_SAVE_AS));
 	Quit({}, true);
 }
 

@@ -1,12 +1,15 @@
 #include "tests/platform/drivers/TapInterface.h"
 
 #include <MonitorBridge.h>
+#include <OS.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -22,6 +25,8 @@
 namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
+const uint32 kFrameTimeRequest = 10007;
+const uint32 kDroppedFramesRequest = 10008;
 const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 
@@ -76,6 +81,51 @@ protected:
 	{
 		if (fHandle)
 			fHandle->Close();
+	}
+
+	// Writes the frame and returns once the clock has passed the moment
+	// the write returned, so no later event can share its time.
+	bool WriteAt(const Bytes& frame, bigtime_t* before, bigtime_t* after)
+	{
+		*before = real_time_clock_usecs();
+		bool written = fTap->Write(frame);
+		*after = real_time_clock_usecs();
+		while (real_time_clock_usecs() <= *after) {
+		}
+		return written;
+	}
+
+	bigtime_t FrameTime()
+	{
+		bigtime_t time = -1;
+		EXPECT_EQ(fHandle->Control(kFrameTimeRequest, &time), B_OK);
+		return time;
+	}
+
+	uint64 Dropped()
+	{
+		uint64 dropped = ~0ull;
+		EXPECT_EQ(fHandle->Control(kDroppedFramesRequest, &dropped), B_OK);
+		return dropped;
+	}
+
+	// Writes frames to the TAP, none of them read, until the kernel has
+	// dropped some for want of room in the socket's buffer; the frames
+	// written, or 0 when none was dropped.
+	uint64 FloodUntilDropped(uint64 droppedBefore)
+	{
+		const Bytes frame = Join(kPlainHeader, MacFrame(0x5a));
+		const uint64 kMost = 4000000;
+		const uint64 kBetweenChecks = 5000;
+		for (uint64 written = 0; written < kMost;) {
+			for (uint64 i = 0; i < kBetweenChecks; i++, written++) {
+				if (!fTap->Write(frame))
+					return 0;
+			}
+			if (Dropped() > droppedBefore)
+				return written;
+		}
+		return 0;
 	}
 
 	Bytes Read()
@@ -158,6 +208,51 @@ TEST_F(MonitorBridgeTapTest, IEEE80211FramesArriveAsTheyAre)
 		frame.resize(frame.size() + mark * 60, mark);
 		ASSERT_TRUE(fTap->Write(frame));
 		EXPECT_EQ(Read(), frame);
+	}
+}
+
+
+TEST_F(MonitorBridgeTapTest, EachFrameCarriesTheTimeTheKernelReceivedIt)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	bigtime_t time = 77;
+	EXPECT_EQ(fHandle->Control(kFrameTimeRequest, &time), B_NOT_ALLOWED);
+	EXPECT_EQ(time, 77);
+
+	// The kernel turns its receive stamps on a moment after the socket
+	// asked for them; a frame that came before is stamped as it is read.
+	bigtime_t before;
+	bigtime_t after;
+	bool stamping = false;
+	for (int i = 0; i < 1000 && !stamping; i++) {
+		ASSERT_TRUE(
+			WriteAt(Join(kPlainHeader, MacFrame(0x30)), &before, &after));
+		ASSERT_EQ(Read(), MacFrame(0x30));
+		stamping = FrameTime() <= after;
+	}
+	ASSERT_TRUE(stamping);
+
+	// Written apart and read back together: each frame has the moment it
+	// was written, never the moment it was read.
+	struct Sent {
+		Bytes frame;
+		bigtime_t before;
+		bigtime_t after;
+	};
+	std::vector<Sent> sent;
+	for (uint8 mark = 0x40; mark < 0x48; mark++) {
+		Sent frame = {MacFrame(mark), 0, 0};
+		ASSERT_TRUE(WriteAt(Join(kFlagsFCS, Join(frame.frame, kFCS)),
+			&frame.before, &frame.after));
+		sent.push_back(frame);
+	}
+	for (const Sent& frame : sent) {
+		SCOPED_TRACE(int(frame.frame[15]));
+		ASSERT_EQ(Read(), frame.frame);
+		time = FrameTime();
+		EXPECT_GE(time, frame.before);
+		EXPECT_LE(time, frame.after);
 	}
 }
 
@@ -287,4 +382,52 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+
+TEST_F(MonitorBridgeTapTest, FramesTheKernelDropsAreCountedSinceTheOpen)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	EXPECT_EQ(Dropped(), 0u);
+	EXPECT_EQ(fHandle->Control(kDroppedFramesRequest, nullptr), B_BAD_ADDRESS);
+
+	// A read that hangs because a count is off fails the test instead.
+	std::mutex lock;
+	std::condition_variable condition;
+	bool done = false;
+	std::thread watchdog([&] {
+		std::unique_lock<std::mutex> guard(lock);
+		if (!condition.wait_for(guard, std::chrono::seconds(60),
+				[&] { return done; }))
+			fHandle->Close();
+	});
+
+	uint64 dropped = 0;
+	for (int flood = 0; flood < 2; flood++) {
+		SCOPED_TRACE(flood == 0 ? "first flood" : "second flood");
+		uint64 written = FloodUntilDropped(dropped);
+		ASSERT_GT(written, 0u) << "the kernel dropped nothing";
+		uint64 total = Dropped();
+		// Asking again does not reset the count: the kernel's does, the
+		// bridge keeps the sum.
+		EXPECT_EQ(Dropped(), total);
+		uint64 droppedNow = total - dropped;
+		ASSERT_LT(droppedNow, written);
+
+		// Every frame written is either queued or counted as dropped.
+		for (uint64 i = 0; i < written - droppedNow; i++)
+			ASSERT_EQ(Read(), MacFrame(0x5a)) << "frame " << i;
+		Bytes sentinel = MacFrame(0xf5);
+		ASSERT_TRUE(fTap->Write(Join(kPlainHeader, sentinel)));
+		EXPECT_EQ(Read(), sentinel);
+		dropped = total;
+	}
+
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		done = true;
+	}
+	condition.notify_all();
+	watchdog.join();
 }
