@@ -22,6 +22,7 @@
 #include <String.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -265,6 +266,8 @@ Window::ClearRows()
 }
 
 
+// The rows go to the list together: a sorted list then sorts once instead
+// of placing each row among a growing list.
 void
 Window::LoadRows()
 {
@@ -272,20 +275,40 @@ Window::LoadRows()
 }
 
 
+// The rows go to the list together: a sorted list then sorts once instead
+// of placing each row among a growing list. Rows built before a cancel or a
+// failure are not in the list yet, so they are deleted here.
 bool
 Window::LoadRows(CaptureProgress* progress)
 {
 	int32 count = fCapture->fPackets->CountItems();
+	int32 first = fListView->CountRows(NULL);
+	std::vector<BRow*> rows;
+	rows.reserve(count);
+	bool loaded = true;
 	for (int32 i = 0;; i++) {
 		if (progress != NULL && i % kProgressRows == 0
-			&& !progress->Progressed(i, count))
-			return false;
+			&& !progress->Progressed(i, count)) {
+			loaded = false;
+			break;
+		}
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
-		if (BuildRow(packet) == NULL)
-			return false;
+		BRow* row = BuildRow(packet,
+			first + static_cast<int32>(rows.size()) + 1);
+		if (row == NULL) {
+			loaded = false;
+			break;
+		}
+		rows.push_back(row);
 	}
+	if (!loaded) {
+		for (BRow* row : rows)
+			delete row;
+		return false;
+	}
+	fListView->AddRows(rows.data(), static_cast<int32>(rows.size()));
 	return true;
 }
 
@@ -293,22 +316,26 @@ Window::LoadRows(CaptureProgress* progress)
 void
 Window::AddPacket(BPacket* packet)
 {
-	BRow* row = BuildRow(packet);
-	if (row != NULL && fCapture->fScroll == 1)
-		fListView->ScrollTo(row);
+	int32 count = fListView->CountRows(NULL);
+	BRow* row = BuildRow(packet, count + 1);
+	if (row != NULL) {
+		fListView->AddRow(row, count, NULL);
+		if (fCapture->fScroll == 1)
+			fListView->ScrollTo(row);
+	}
 	fCapture->AddPacket(packet);
 }
 
 
+// The row is not added to the list here.
 BRow*
-Window::BuildRow(BPacket* packet)
+Window::BuildRow(BPacket* packet, int32 frameNumber)
 {
 	BRow* row = new BRow(kRowHeight);
 	if (row == NULL)
 		return NULL;
 
-	int32 count = fListView->CountRows(NULL);
-	BField* number = new BIntegerField(count + 1);
+	BField* number = new BIntegerField(frameNumber);
 	// SetField takes the field even when it fails.
 	if (number == NULL || row->SetField(number, 0) != B_OK) {
 		delete row;
@@ -329,7 +356,6 @@ Window::BuildRow(BPacket* packet)
 	}
 
 	fPacketHandler->Handle(packet, row);
-	fListView->AddRow(row, count, NULL);
 	return row;
 }
 

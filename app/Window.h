@@ -58,7 +58,7 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
-	BRow* BuildRow(BPacket* packet);
+	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
 	uint32 fUntitled;

@@ -13,6 +13,10 @@
 //	   answers, and the frames the queue refused;
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
 //	   after the last;
+//	5. opening phase 1's N frames with the list sorted by Destination
+//	   against the same open unsorted, alternately, each in a fresh program;
+//	6. phase 2 with the simulated radio's frames, unsorted and with the
+//	   list sorted by Source;
 //	f. after an unpaced capture that filled the window's queue: whether and
 //	   how soon the window draws what is invalidated, and its answers.
 //
@@ -38,6 +42,7 @@
 #include <InterfaceTesting.h>
 #include <LooperTesting.h>
 #include <Messenger.h>
+#include <RadioScene.h>
 #include <Row.h>
 #include <Window.h>
 #include <image.h>
@@ -450,17 +455,33 @@ OpenPhase(size_t frames, const std::string& directory)
 }
 
 
-void
-PacedPhase()
+// Sorts the main window's list by the column at that display position, as
+// a click on its header does.
+bool
+SortBy(BWindow* window, int32 column)
 {
-	const double kRate = 200000;
-	const int64 kFrames = 1000000;
-	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
-		   " frames\n",
-		kRate, static_cast<long long>(kFrames));
-	auto driver = std::make_shared<PacedDriver>("rt25xx", kRate, kFrames);
+	BColumnListView* list = dynamic_cast<BColumnListView*>(
+		FindView(window, "clv"));
+	if (list == NULL || !window->Lock())
+		return false;
+	list->SetSortColumn(list->ColumnAt(column), false, true);
+	window->Unlock();
+	return true;
+}
+
+
+const double kPacedRate = 200000;
+const int64 kPacedFrames = 1000000;
+
+
+// With the list sorted by the column at that display position first, unless
+// it is -1.
+void
+Paced(std::shared_ptr<PacedDriver> driver, int32 sortColumn = -1)
+{
 	Program program;
 	if (!program.Start(DeviceTree().AddDriver(driver))
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))
 		|| !program.StartCapture(false, true)) {
 		printf("  the capture did not start\n");
 		return;
@@ -481,6 +502,16 @@ PacedPhase()
 		static_cast<long long>(refused), static_cast<long long>(redraws));
 	PrintLatencies(latencies);
 	program.Quit();
+}
+
+
+void
+PacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames));
 }
 
 
@@ -666,6 +697,89 @@ AfterFloodPhase()
 	program.Quit();
 }
 
+
+// The simulated radio's air, as a capture: beacons with their elements,
+// probes, authentication and association, data in every direction with LLC
+// and IP, QoS data, null frames, RTS/CTS/ACK and a few odd frames.
+std::vector<std::vector<uint8>>
+SceneFrames(size_t count)
+{
+	RadioScene scene(7);
+	std::vector<std::vector<uint8>> frames;
+	for (size_t i = 0; i < count; i++) {
+		frames.push_back(scene.Peek().fData);
+		scene.Pop();
+	}
+	return frames;
+}
+
+
+// File ▸ Open… of the file in a program of its own, the list sorted first
+// by the column at that display position unless it is -1.
+double
+OpenInFreshProgram(const std::string& path, int32 sortColumn, int32* rows)
+{
+	Program program;
+	if (!program.Start(DeviceTree())
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))) {
+		return -1;
+	}
+	double seconds = program.Open(path.c_str());
+	*rows = program.CountRows();
+	program.Quit();
+	return seconds;
+}
+
+
+void
+SortedOpenPhase(size_t frames, const std::string& directory)
+{
+	const int kRounds = 2;
+	printf("== open %zu frames of the simulated radio's scene with the list"
+		   " sorted by Destination, against unsorted, alternately\n",
+		frames);
+	std::string path = directory + "/app-bench-sorted.pcap";
+	if (!Generate(path.c_str(), frames)) {
+		printf("  cannot write %s\n", path.c_str());
+		return;
+	}
+	double unsorted = 0;
+	double sorted = 0;
+	for (int round = 0; round < kRounds; round++) {
+		int32 unsortedRows = 0;
+		int32 sortedRows = 0;
+		double plain = OpenInFreshProgram(path, -1, &unsortedRows);
+		double byDestination = OpenInFreshProgram(path, 3, &sortedRows);
+		printf("  unsorted %.3f s (%d rows), sorted by Destination %.3f s"
+			   " (%d rows)\n",
+			plain, unsortedRows, byDestination, sortedRows);
+		unsorted += plain;
+		sorted += byDestination;
+	}
+	printf("  sorted open is %.2fx the unsorted one (goal <= 1.3x)\n",
+		sorted / unsorted);
+	unlink(path.c_str());
+}
+
+
+// The scene's frames paced as phase 2 paces its own, unsorted and with the
+// list sorted by Source.
+void
+SortedPacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames of the simulated radio's scene\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	std::vector<std::vector<uint8>> frames = SceneFrames(4096);
+	printf("  unsorted:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+		frames));
+	printf("  sorted by Source:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+			  frames),
+		2);
+}
+
 }
 
 
@@ -692,6 +806,10 @@ main(int argc, char** argv)
 		UnpacedPhase();
 	if (phases.find('4') != std::string::npos)
 		CyclesPhase(cycles);
+	if (phases.find('5') != std::string::npos)
+		SortedOpenPhase(frames, directory);
+	if (phases.find('6') != std::string::npos)
+		SortedPacedPhase();
 	if (phases.find('f') != std::string::npos)
 		AfterFloodPhase();
 	return 0;
