@@ -28,6 +28,7 @@
 #include "app/AppMessages.h"
 #include "app/Application.h"
 #include "app/FloatField.h"
+#include "bench/app/BenchProgram.h"
 #include "bench/app/PacedDriver.h"
 #include "bench/common/SceneCapture.h"
 #include "capture/Capture.h"
@@ -72,46 +73,6 @@ int __real_close(int descriptor);
 using namespace InterfaceTesting;
 
 namespace {
-
-const bigtime_t kLong = 600000000;
-
-
-double
-Now()
-{
-	using namespace std::chrono;
-	return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-
-size_t
-HeapInUse()
-{
-	malloc_trim(0);
-	struct mallinfo2 info = mallinfo2();
-	return info.uordblks + info.hblkhd;
-}
-
-
-long
-ResidentKiB(const char* field)
-{
-	FILE* status = fopen("/proc/self/status", "r");
-	if (status == NULL)
-		return -1;
-	char line[256];
-	long value = -1;
-	size_t length = strlen(field);
-	while (fgets(line, sizeof(line), status) != NULL) {
-		if (strncmp(line, field, length) == 0) {
-			value = atol(line + length);
-			break;
-		}
-	}
-	fclose(status);
-	return value;
-}
-
 
 uint32
 Little32(const uint8* bytes)
@@ -242,153 +203,6 @@ Tshark(const std::string& path)
 }
 
 
-class Program {
-public:
-	bool Start(const DeviceTree& tree)
-	{
-		if (MountDeviceTree(tree) != B_OK)
-			return false;
-		fApplication = new Application();
-		if (StartApplication(fApplication) != B_OK)
-			return false;
-		fWindow = WaitForWindow("Raydrift", 10000000);
-		return fWindow != NULL;
-	}
-
-	void Stop()
-	{
-		fWindow->PostMessage(CAPTURE_STOP);
-		Wait();
-	}
-
-	void Quit()
-	{
-		std::atomic<bool> done(false);
-		std::thread quitter([&] {
-			StopApplication(fApplication, kLong);
-			done = true;
-		});
-		while (!done) {
-			BWindow* alert = WaitForWindow("Warning", 100000);
-			if (alert != NULL)
-				PressButton(alert,
-					FindButton(alert, "Stop") != NULL ? "Stop" : "Don't save");
-		}
-		quitter.join();
-		delete fApplication;
-		UnmountDeviceTree();
-	}
-
-	void Wait()
-	{
-		LooperTesting::WaitForLooper(fWindow, kLong);
-	}
-
-	int32 CountRows()
-	{
-		BColumnListView* list = dynamic_cast<BColumnListView*>(
-			FindView(fWindow, "clv"));
-		int32 count = -1;
-		if (list != NULL && fWindow->Lock()) {
-			count = list->CountRows(NULL);
-			fWindow->Unlock();
-		}
-		return count;
-	}
-
-	// Capture ▸ Start, "Don't save" when asked, the dialog's options, Start.
-	bool StartCapture(bool unsaved, bool scroll)
-	{
-		fWindow->PostMessage(CAPTURE_START);
-		if (unsaved) {
-			BWindow* alert = WaitForWindow("Warning", 10000000);
-			if (alert == NULL || PressButton(alert, "Don't save") != B_OK)
-				return false;
-		}
-		BWindow* dialog = WaitForWindow("Start", 10000000);
-		if (dialog == NULL)
-			return false;
-		WaitForIdle(dialog, 10000000);
-		if (scroll) {
-			BView* box = FindView(dialog, "scroll");
-			if (box == NULL || ClickView(box, BPoint(6, 6)) != B_OK)
-				return false;
-			WaitForIdle(dialog, 10000000);
-		}
-		// The dialog deletes itself: only its messenger is asked afterwards.
-		BMessenger messenger(dialog);
-		if (PressButton(dialog, "Start") != B_OK)
-			return false;
-		bigtime_t deadline = system_time() + 10000000;
-		while (messenger.IsValid() && system_time() < deadline)
-			snooze(1000);
-		return !messenger.IsValid();
-	}
-
-	// File ▸ Open… binds the add-on; the file itself goes in as the open
-	// panel sends it.
-	double Open(const char* path)
-	{
-		fWindow->PostMessage(FILE_OPEN);
-		Wait();
-		BWindow* panel = WaitForWindow("Open", 10000000);
-		if (panel == NULL)
-			return -1;
-		PressButton(panel, "Cancel");
-		Wait();
-
-		BEntry entry(path);
-		entry_ref ref;
-		entry.GetRef(&ref);
-		BMessage* refs = new BMessage(B_REFS_RECEIVED);
-		refs->AddRef("refs", &ref);
-		double start = Now();
-		fWindow->PostMessage(refs);
-		Wait();
-		return Now() - start;
-	}
-
-	// Latencies of the window's answers, sampled every 20 ms until done.
-	std::vector<double> Probe(const std::function<bool()>& done)
-	{
-		std::vector<double> latencies;
-		while (!done()) {
-			double start = Now();
-			if (LooperTesting::WaitForLooper(fWindow, 5000000) != B_OK)
-				latencies.push_back(-1);
-			else
-				latencies.push_back(Now() - start);
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
-		return latencies;
-	}
-
-	Application* fApplication = NULL;
-	BWindow* fWindow = NULL;
-};
-
-
-void
-PrintLatencies(const std::vector<double>& latencies)
-{
-	std::vector<double> sorted = latencies;
-	int refused = 0;
-	sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
-					 [&](double value) { return value < 0 && ++refused; }),
-		sorted.end());
-	std::sort(sorted.begin(), sorted.end());
-	if (sorted.empty()) {
-		printf("  answers: none (%d refused)\n", refused);
-		return;
-	}
-	printf("  answers: %zu samples, median %.2f ms, p99 %.2f ms, max %.2f ms,"
-		   " %d not answered within 5 s\n",
-		sorted.size(), sorted[sorted.size() / 2] * 1e3,
-		sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)] * 1e3,
-		sorted.back() * 1e3, refused);
-}
-
-
 void
 OpenPhase(size_t frames, const std::string& directory)
 {
@@ -401,7 +215,7 @@ OpenPhase(size_t frames, const std::string& directory)
 
 	// The program first: the bare row loop would leave the row allocator's
 	// chunks behind for it to reuse, hiding what its rows cost.
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree())) {
 		printf("  the program did not start\n");
 		return;
@@ -479,7 +293,7 @@ const int64 kPacedFrames = 1000000;
 void
 Paced(std::shared_ptr<PacedDriver> driver, int32 sortColumn = -1)
 {
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree().AddDriver(driver))
 		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))
 		|| !program.StartCapture(false, true)) {
@@ -529,7 +343,7 @@ UnpacedPhase()
 		script.Frame(frame);
 	}
 	radio->AddDevice("0", script.ThenRepeat());
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree().AddDriver(radio))
 		|| !program.StartCapture(false, true)) {
 		printf("  the capture did not start\n");
@@ -574,7 +388,7 @@ CyclesPhase(int kCycles)
 		script.Frame(frame);
 	}
 	radio->AddDevice("0", script.ThenBlock());
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree().AddDriver(radio))) {
 		printf("  the program did not start\n");
 		return;
@@ -646,7 +460,7 @@ AfterFloodPhase()
 		script.Frame(frame);
 	}
 	radio->AddDevice("0", script.ThenRepeat());
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree().AddDriver(radio))
 		|| !program.StartCapture(false, true)) {
 		printf("  the capture did not start\n");
@@ -719,7 +533,7 @@ SceneFrames(size_t count)
 double
 OpenInFreshProgram(const std::string& path, int32 sortColumn, int32* rows)
 {
-	Program program;
+	BenchProgram program;
 	if (!program.Start(DeviceTree())
 		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))) {
 		return -1;
