@@ -7,6 +7,8 @@
 #include "capture/Capture.h"
 #include "capture/Device.h"
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <Alert.h>
@@ -26,8 +28,6 @@
 
 namespace {
 
-const char* kAddOnName = "802.11";
-const char* kFactoryName = "instantiate_packet_handler";
 const float kRowHeight = 16;
 // Reading a file takes most of an open; building its rows the rest.
 const float kReadingShare = 0.85f;
@@ -87,21 +87,21 @@ Window::Window() :
 	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
 	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
 							 B_ALIGN_RIGHT),
-		0);
+		kFrameSlot);
 	fListView->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
-		1);
+		kTimeSlot);
 	fListView->AddColumn(new BStringColumn("Source", 135, 135, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		2);
+		kSourceSlot);
 	fListView->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		3);
+		kDestinationSlot);
 	fListView->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END,
 							 B_ALIGN_LEFT),
-		4);
+		kTypeSlot);
 	fListView->AddColumn(new BStringColumn("Information", 500, 500, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		5);
+		kInformationSlot);
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
@@ -251,11 +251,9 @@ Window::UpdateMenu(bool capturing)
 }
 
 
-// The rows are deleted, not only detached, so no capture's rows outlive
-// it. That is safe even after the add-on that filled them is unloaded: its
-// fields are BStringFields, whose constructor, vtable and destructor live
-// in the platform library, not in the add-on's image; fields 0 and 1 are
-// the program's own.
+// The rows are deleted, not only detached, so no capture's rows outlive it.
+// That holds also once the add-on that filled them is unloaded, by the rule
+// in handler/PacketHandler.h.
 void
 Window::ClearRows()
 {
@@ -337,7 +335,7 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 
 	BField* number = new BIntegerField(frameNumber);
 	// SetField takes the field even when it fails.
-	if (number == NULL || row->SetField(number, 0) != B_OK) {
+	if (number == NULL || row->SetField(number, kFrameSlot) != B_OK) {
 		delete row;
 		return NULL;
 	}
@@ -350,7 +348,7 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
 	BField* time = new BFloatField(seconds);
-	if (time == NULL || row->SetField(time, 1) != B_OK) {
+	if (time == NULL || row->SetField(time, kTimeSlot) != B_OK) {
 		delete row;
 		return NULL;
 	}
@@ -472,48 +470,33 @@ Window::AskToSave()
 
 
 // A handler and image still held from an earlier Open... are released
-// first; their rows may stay, for the rows' fields hold no add-on code.
+// first; their rows may stay (handler/PacketHandler.h says why).
 bool
 Window::BindAddOn()
 {
-	ReleaseAddOn();
-
-	fAddOn = load_add_on(kAddOnName);
-	if (fAddOn < 0) {
-		fAddOn = B_ERROR;
-		ShowError("Unable to load add-on");
-		return false;
+	switch (HandlerBinding::Bind(&fAddOn, &fPacketHandler)) {
+		case HandlerBinding::kBound:
+			return true;
+		case HandlerBinding::kNoAddOn:
+			ShowError("Unable to load add-on");
+			return false;
+		case HandlerBinding::kNoFactory:
+		case HandlerBinding::kNoHandler:
+			// Rows cannot be built without a handler, so a factory that
+			// makes none counts as a missing one. The image goes after the
+			// alert.
+			ShowError("Unable to create packet handler");
+			ReleaseAddOn();
+			return false;
 	}
-
-	void* factory = NULL;
-	if (get_image_symbol(fAddOn, kFactoryName, B_SYMBOL_TYPE_ANY, &factory)
-			== B_OK
-		&& factory != NULL) {
-		fPacketHandler = reinterpret_cast<instantiate_packet_handler_func>(
-			factory)();
-	}
-	// Rows cannot be built without a handler, so a factory that makes none
-	// counts as a missing one.
-	if (fPacketHandler == NULL) {
-		ShowError("Unable to create packet handler");
-		unload_add_on(fAddOn);
-		fAddOn = B_ERROR;
-		return false;
-	}
-	return true;
+	return false;
 }
 
 
-// The handler goes before its image. The id is forgotten once unloaded, so
-// a later release never unloads an image that reused it.
 void
 Window::ReleaseAddOn()
 {
-	delete fPacketHandler;
-	fPacketHandler = NULL;
-	if (fAddOn >= 0)
-		unload_add_on(fAddOn);
-	fAddOn = B_ERROR;
+	HandlerBinding::Release(&fAddOn, &fPacketHandler);
 }
 
 

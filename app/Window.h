@@ -48,6 +48,7 @@ private:
 	bool PassSavePrompt(bool replacesAtOnce);
 	// The save prompt's answer.
 	int32 AskToSave();
+	// Shows the failure's alert; nothing stays bound after a failure.
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();

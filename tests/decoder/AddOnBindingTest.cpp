@@ -6,6 +6,8 @@
 #include "tests/decoder/DecodedRow.h"
 
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <ColumnTypes.h>
@@ -77,8 +79,7 @@ instantiate_packet_handler_func
 FindFactory(image_id image)
 {
 	void* symbol = nullptr;
-	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-			&symbol)
+	if (get_image_symbol(image, kHandlerFactoryName, B_SYMBOL_TYPE_ANY, &symbol)
 		!= B_OK)
 		return nullptr;
 	return reinterpret_cast<instantiate_packet_handler_func>(symbol);
@@ -156,6 +157,36 @@ TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 		delete second;
 		EXPECT_EQ(unload_add_on(image), B_OK) << "round " << round;
 	}
+}
+
+
+// The binding the window and raydrift-cli share. Binding again lets the
+// earlier image go; releasing deletes the handler while its code is still
+// loaded (the other order runs the destructor from an unmapped image) and
+// leaves nothing to release twice.
+TEST(AddOnBindingTest, TheBindingLetsTheEarlierImageGoAndReleasesInOrder)
+{
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	ASSERT_NE(handler, nullptr);
+	EXPECT_EQ(ObjectOf(TableOf(handler)), AddOnFile());
+	image_id first = image;
+
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	EXPECT_EQ(FindFactory(first), nullptr) << "the first image is still loaded";
+	ASSERT_NE(FindFactory(image), nullptr);
+	EXPECT_EQ(Decode(*handler, ParseHex(kBeacon)),
+		(DecodedRow{"00:1b:2c:3d:4e:5f", "ff:ff:ff:ff:ff:ff", "management",
+			"beacon"}));
+
+	image_id second = image;
+	HandlerBinding::Release(&image, &handler);
+	EXPECT_EQ(handler, nullptr);
+	EXPECT_EQ(image, B_ERROR);
+	EXPECT_EQ(FindFactory(second), nullptr);
+	HandlerBinding::Release(&image, &handler);
+	EXPECT_EQ(image, B_ERROR);
 }
 
 }
