@@ -203,17 +203,8 @@ Window::QuitRequested()
 		Stop();
 	}
 
-	if (!fSaved) {
-		switch (AskToSave()) {
-			case PROMPT_DONT_SAVE:
-				break;
-			case PROMPT_SAVE:
-				PostMessage(FILE_SAVE_AS);
-				return false;
-			default:
-				return false;
-		}
-	}
+	if (!PassSavePrompt(false))
+		return false;
 
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
@@ -443,7 +434,10 @@ Window::PassSavePrompt(bool replacesAtOnce)
 	if (fSaved)
 		return true;
 
-	switch (AskToSave()) {
+	BAlert* alert = new (std::nothrow)
+		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	switch (Ask(alert, PROMPT_CANCEL)) {
 		case PROMPT_DONT_SAVE:
 			// Open… gives the frames up only once a file replaces them: a
 			// cancelled open panel leaves them unsaved.
@@ -456,16 +450,6 @@ Window::PassSavePrompt(bool replacesAtOnce)
 		default:
 			return false;
 	}
-}
-
-
-int32
-Window::AskToSave()
-{
-	BAlert* alert = new (std::nothrow)
-		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
-			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-	return Ask(alert, PROMPT_CANCEL);
 }
 
 
