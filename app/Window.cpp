@@ -34,6 +34,14 @@ const float kReadingShare = 0.85f;
 const int32 kProgressRows = 4096;
 
 
+// The start dialog's "Scroll in view" option, which it stores as 1 or 0.
+bool
+ScrollsInView(const Capture* capture)
+{
+	return capture->fScroll == 1;
+}
+
+
 // An alert that could not be made takes the given answer, the one that
 // changes nothing.
 int32
@@ -214,10 +222,17 @@ Window::QuitRequested()
 void
 Window::UpdateTitle()
 {
-	fUntitled++;
 	BString title("Raydrift [Untitled ");
-	title << fUntitled << "]";
+	title << TakeUntitledNumber() << "]";
 	SetTitle(title.String());
+}
+
+
+// Never reset, so no two captures of a run share a number.
+uint32
+Window::TakeUntitledNumber()
+{
+	return ++fUntitled;
 }
 
 
@@ -309,7 +324,7 @@ Window::AddPacket(BPacket* packet)
 	BRow* row = BuildRow(packet, count + 1);
 	if (row != NULL) {
 		fListView->AddRow(row, count, NULL);
-		if (fCapture->fScroll == 1)
+		if (ScrollsInView(fCapture))
 			fListView->ScrollTo(row);
 	}
 	fCapture->AddPacket(packet);

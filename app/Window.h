@@ -26,6 +26,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 
+	// Numbers a new capture: advances fUntitled, then titles the window
+	// "Raydrift [Untitled N]" with it.
 	void UpdateTitle();
 	void UpdateMenu(bool capturing);
 	void ClearRows();
@@ -48,6 +50,7 @@ private:
 	// saved only when the command replaces them at once (Start); Open… waits
 	// for a chosen file, and quitting changes nothing.
 	bool PassSavePrompt(bool replacesAtOnce);
+	uint32 TakeUntitledNumber();
 	// Shows the failure's alert; nothing stays bound after a failure.
 	bool BindAddOn();
 	void ReleaseAddOn();
