@@ -101,8 +101,8 @@ TEST(AddOnBindingTest, TheExecutableDefinesTheApplicationsHandler)
 
 TEST(AddOnBindingTest, TheFactorysHandlerRunsTheAddOnsCode)
 {
-	image_id image = load_add_on("802.11");
-	ASSERT_GT(image, 0) << "load_add_on(\"802.11\") failed: " << image;
+	image_id image = load_add_on(kHandlerAddOnName);
+	ASSERT_GT(image, 0) << "load_add_on failed: " << image;
 	instantiate_packet_handler_func factory = FindFactory(image);
 	ASSERT_NE(factory, nullptr);
 	EXPECT_EQ(ObjectOf(reinterpret_cast<void*>(factory)), AddOnFile());
@@ -139,7 +139,7 @@ TEST(AddOnBindingTest, TheFactorysHandlerRunsTheAddOnsCode)
 TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 {
 	for (int round = 0; round < 3; round++) {
-		image_id image = load_add_on("802.11");
+		image_id image = load_add_on(kHandlerAddOnName);
 		ASSERT_GT(image, 0) << "round " << round;
 		instantiate_packet_handler_func factory = FindFactory(image);
 		ASSERT_NE(factory, nullptr) << "round " << round;
