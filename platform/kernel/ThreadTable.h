@@ -41,6 +41,9 @@ public:
 	thread_id Find(const char* name);
 	status_t Rename(thread_id id, const char* name);
 	static thread_id Current();
+	// Threads waiting in Wait for the thread now; for the testing library,
+	// so a test learns that a waiter got there rather than pausing.
+	int32 CountWaiters(thread_id id);
 
 	static const size_t kMaxUnwaited = 4096;
 

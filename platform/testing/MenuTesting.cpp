@@ -8,6 +8,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Messenger.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <Display.h>
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace {
-
-const bigtime_t kPollInterval = 2000;
-
 
 // Asked of the display, which decides under its lock: a window of the
 // application's list may be in its destructor on another thread.
@@ -42,13 +40,9 @@ Middle(BRect rect)
 status_t
 WaitGone(const BMessenger& messenger, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (messenger.IsValid()) {
-		if (system_time() > deadline)
-			return B_TIMED_OUT;
-		snooze(kPollInterval);
-	}
-	return B_OK;
+	return WaitTesting::WaitUntil([&] { return !messenger.IsValid(); }, timeout)
+		? B_OK
+		: B_TIMED_OUT;
 }
 
 
@@ -115,15 +109,17 @@ CountMenuWindows()
 BWindow*
 WaitForMenuWindow(int32 openBefore, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (true) {
-		std::vector<BWindow*> windows = MenuWindows();
-		if (int32(windows.size()) > openBefore)
-			return windows.back();
-		if (system_time() > deadline)
-			return NULL;
-		snooze(kPollInterval);
-	}
+	BWindow* found = NULL;
+	WaitTesting::WaitUntil(
+		[&] {
+			std::vector<BWindow*> windows = MenuWindows();
+			if (int32(windows.size()) <= openBefore)
+				return false;
+			found = windows.back();
+			return true;
+		},
+		timeout);
+	return found;
 }
 
 

@@ -1,6 +1,8 @@
 #include "tests/platform/drivers/TapInterface.h"
 
 #include <MonitorBridge.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
+const bigtime_t kBlockedPatience = 10000000;
 const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 
@@ -233,16 +236,17 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	if (!Open(kLinkRadiotap))
 		return;
 
-	std::atomic<bool> started(false);
+	std::atomic<pid_t> task(0);
 	ssize_t result = 0;
 	std::thread reader([&] {
-		started = true;
+		task = ThreadTesting::CurrentTask();
 		uint8 buffer[2048];
 		result = fHandle->Read(buffer, sizeof(buffer));
 	});
-	while (!started)
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_TRUE(WaitTesting::WaitUntil([&] { return task.load() != 0; },
+		kBlockedPatience));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kBlockedPatience))
+		<< "the read never blocked";
 
 	auto closing = std::chrono::steady_clock::now();
 	EXPECT_EQ(fHandle->Close(), B_OK);
