@@ -92,7 +92,6 @@ ThreadTesting::WaitUntilAsleep(pid_t task, bigtime_t timeout)
 }
 
 
-
 bool
 ThreadTesting::WaitForWaiters(thread_id thread, int32 count, bigtime_t timeout)
 {

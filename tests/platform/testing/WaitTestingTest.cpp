@@ -39,8 +39,7 @@ TEST(WaitTestingTest, WaitUntilAsksUntilTheConditionHoldsOrTimeIsOut)
 	};
 	for (const auto& c : cases) {
 		int asked = 0;
-		bool result = WaitUntil(
-			[&] { return ++asked == c.trueAt; }, c.timeout);
+		bool result = WaitUntil([&] { return ++asked == c.trueAt; }, c.timeout);
 		EXPECT_EQ(result, c.result) << c.trueAt << ", " << c.timeout;
 		if (c.result)
 			EXPECT_EQ(asked, c.trueAt) << "asked on after it held";
@@ -82,8 +81,9 @@ TEST(WaitTestingTest, AsleepMeansBlockedNotRunningNorEnded)
 	pid_t ended = 0;
 	std::thread([&] { ended = ThreadTesting::CurrentTask(); }).join();
 
-	ASSERT_TRUE(WaitUntil(
-		[&] { return blocked.load() != 0 && running.load() != 0; }, kWait));
+	ASSERT_TRUE(
+		WaitUntil([&] { return blocked.load() != 0 && running.load() != 0; },
+			kWait));
 	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(blocked, kWait));
 	EXPECT_FALSE(ThreadTesting::WaitUntilAsleep(running, 50000));
 	EXPECT_FALSE(ThreadTesting::WaitUntilAsleep(ended, kWait));
