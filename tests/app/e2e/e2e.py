@@ -65,7 +65,8 @@ def middle(r):
 class Window:
     """What Raydrift last said of one of its windows."""
 
-    def __init__(self, wid, title, frame):
+    def __init__(self, report, wid, title, frame):
+        self.report = report
         self.id = wid
         self.title = title
         self.frame = frame
@@ -88,6 +89,14 @@ class Window:
             if item_label == label:
                 return r, state
         return None
+
+    def x_window(self):
+        """Its X window, once the X server shows it under the title it last
+        reported (the two may change the title in either order)."""
+        def find():
+            self.report.update()
+            return visible(self.title)
+        return wait_for("window %s on the X server" % self.title, find)
 
 
 class Report:
@@ -125,7 +134,7 @@ class Report:
         kind, wid = fields[0], int(fields[1])
         window = self.windows.get(wid)
         if kind == "shown":
-            self.windows[wid] = Window(wid, fields[2], rect(fields[3]))
+            self.windows[wid] = Window(self, wid, fields[2], rect(fields[3]))
         elif window is None:
             return
         elif kind == "hidden":
@@ -191,9 +200,10 @@ def click_at(window, r):
     if window.title == "menu":
         xdo("mousemove", "--sync", str(x), str(y))
     else:
-        wid = wait_for("window " + window.title, lambda: visible(window.title))
-        xdo("mousemove", "--window", wid, "--sync",
-            str(x - window.frame[0]), str(y - window.frame[1]))
+        # The frame of the same layout as the rectangle.
+        x, y = x - window.frame[0], y - window.frame[1]
+        xdo("mousemove", "--window", window.x_window(), "--sync",
+            str(x), str(y))
     xdo("click", "1")
 
 
@@ -223,7 +233,7 @@ def activate(wid):
 def keys(window, *names):
     # On a loaded machine a window just shown may not have the keyboard yet,
     # and keys sent then go to the window behind it.
-    wid = wait_for("window " + window.title, lambda: visible(window.title))
+    wid = window.x_window()
     wait_for("window %s to take the keyboard" % window.title,
              lambda: activate(wid))
     xdo("key", "--clearmodifiers", *names)

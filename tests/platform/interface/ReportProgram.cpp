@@ -20,10 +20,10 @@
 #include <WaitTesting.h>
 #include <Window.h>
 
+#include "ReportLines.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -61,21 +61,21 @@ public:
 
 	size_t Mark()
 	{
-		return Lines().size();
+		return ReadReportLines(fPath).size();
 	}
 
-	// Waits for a line after the mark that matches; its fields.
-	bool Wait(size_t after, const std::string& pattern,
-		std::vector<std::string>* fields = NULL)
+	// Waits for a line after the mark that matches; the fields of the
+	// latest such.
+	bool Wait(size_t after, const ReportFields& pattern,
+		ReportFields* fields = NULL)
 	{
-		std::regex expression(pattern);
 		return WaitTesting::WaitUntil(
 			[&] {
-				std::vector<std::string> lines = Lines();
-				for (size_t i = after; i < lines.size(); i++) {
-					if (std::regex_match(lines[i], expression)) {
+				std::vector<std::string> lines = ReadReportLines(fPath);
+				for (size_t i = lines.size(); i > after; i--) {
+					if (MatchesReportLine(lines[i - 1], pattern)) {
 						if (fields != NULL)
-							*fields = Split(lines[i]);
+							*fields = SplitReportLine(lines[i - 1]);
 						return true;
 					}
 				}
@@ -95,27 +95,6 @@ public:
 	}
 
 private:
-	std::vector<std::string> Lines() const
-	{
-		std::vector<std::string> lines;
-		std::ifstream file(fPath);
-		std::string line;
-		while (std::getline(file, line))
-			lines.push_back(line);
-		return lines;
-	}
-
-	static std::vector<std::string> Split(const std::string& line)
-	{
-		std::vector<std::string> fields;
-		size_t start = 0;
-		for (size_t tab; (tab = line.find('\t', start)) != std::string::npos;
-			 start = tab + 1)
-			fields.push_back(line.substr(start, tab - start));
-		fields.push_back(line.substr(start));
-		return fields;
-	}
-
 	std::string fPath;
 };
 
@@ -130,10 +109,10 @@ Id(BWindow* window)
 // Clicks in the window where the report's line says the thing it names is,
 // and waits until the window says it settled again.
 bool
-ClickReported(Report& report, BWindow* window, const std::string& pattern,
+ClickReported(Report& report, BWindow* window, const ReportFields& pattern,
 	size_t rectField)
 {
-	std::vector<std::string> fields;
+	ReportFields fields;
 	if (!report.Wait(0, pattern, &fields))
 		return false;
 	BPoint where = Report::Middle(fields[rectField], window);
@@ -175,36 +154,37 @@ Session(BApplication* app, Report& report)
 	}
 
 	size_t mark = 0;
-	if (!Step(report.Wait(0, "idle\t" + w + "\tReport"), "showing the window"))
+	if (!Step(report.Wait(0, {"idle", w, "Report"}), "showing the window"))
 		return false;
 
 	int32 menusBefore = MenuTesting::CountMenuWindows();
 	mark = report.Mark();
-	if (!Step(ClickReported(report, window, "item\t" + w + "\tFile\t.*", 3),
+	if (!Step(ClickReported(report, window, {"item", w, "File", "*", "*"}, 3),
 			"clicking File"))
 		return false;
 	BWindow* menuWindow = MenuTesting::WaitForMenuWindow(menusBefore, kWait);
 	if (!Step(menuWindow != NULL, "opening the menu"))
 		return false;
 	std::string m = Id(menuWindow);
-	if (!Step(report.Wait(mark, "idle\t" + m + "\tmenu"), "drawing the menu"))
+	if (!Step(report.Wait(mark, {"idle", m, "menu"}), "drawing the menu"))
 		return false;
 	mark = report.Mark();
-	if (!Step(ClickReported(report, menuWindow, "item\t" + m + "\tOpen\t.*", 3),
+	if (!Step(ClickReported(report, menuWindow, {"item", m, "Open", "*", "*"},
+				  3),
 			"choosing Open")
-		|| !Step(report.Wait(mark, "hidden\t" + m + "\tmenu"),
-			"closing the menu")
-		|| !Step(report.Wait(mark, "idle\t" + w + "\tReport"),
+		|| !Step(report.Wait(mark, {"hidden", m, "menu"}), "closing the menu")
+		|| !Step(report.Wait(mark, {"idle", w, "Report"}),
 			"the window settling"))
 		return false;
 
 	mark = report.Mark();
-	if (!Step(ClickReported(report, window, "view\t" + w + "\ttick\t.*", 3),
+	if (!Step(ClickReported(report, window, {"view", w, "tick", "*", "*", "*"},
+				  3),
 			"clicking the check box")
 		|| !Step(report.Wait(mark,
-					 "view\t" + w + "\ttick\t.*\tTick\t(focus )?value=1"),
+					 {"view", w, "tick", "*", "Tick", "~value=1"}),
 			"ticking the check box")
-		|| !Step(report.Wait(mark, "idle\t" + w + "\tReport"),
+		|| !Step(report.Wait(mark, {"idle", w, "Report"}),
 			"drawing the check box"))
 		return false;
 
@@ -215,12 +195,11 @@ Session(BApplication* app, Report& report)
 			"showing the alert"))
 		return false;
 	std::string a = Id(alert);
-	if (!Step(report.Wait(mark, "idle\t" + a + "\tQuestion"),
-			"drawing the alert")
-		|| !Step(ClickReported(report, alert,
-					 "view\t" + a + "\t\\w+\t.*\tYes\t.*", 3),
+	if (!Step(report.Wait(mark, {"idle", a, "Question"}), "drawing the alert")
+		|| !Step(ClickReported(report, alert, {"view", a, "*", "*", "Yes", "*"},
+					 3),
 			"pressing Yes")
-		|| !Step(report.Wait(mark, "hidden\t" + a + "\tQuestion"),
+		|| !Step(report.Wait(mark, {"hidden", a, "Question"}),
 			"closing the alert"))
 		return false;
 
