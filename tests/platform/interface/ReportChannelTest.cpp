@@ -13,11 +13,14 @@
 
 namespace {
 
-// The session program writes nothing but its errors.
+// The session program writes nothing but its errors (and the leak
+// checker, unless told, its list of suppressions).
 ProgramRun
 RunSession(const std::string& environment)
 {
-	return RunCommand("env " + environment
+	const std::string quiet
+		= "ASAN_OPTIONS=\"$ASAN_OPTIONS:print_suppressions=0\"";
+	return RunCommand("env " + environment + " " + quiet
 		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-report-program 2>&1");
 }
 
