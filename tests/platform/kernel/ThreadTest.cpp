@@ -133,6 +133,8 @@ TEST(ThreadTest, WaitBeforeRunEndsWithZeroWithoutRunning)
 	EXPECT_EQ(exitValue, 0);
 
 	EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+	// A while in which a body run by mistake would show; load only makes
+	// the check weaker, never wrong.
 	snooze(20000);
 	EXPECT_EQ(runs.load(), 0);
 }
@@ -249,6 +251,7 @@ TEST(ThreadTest, SuspendStopsARunningThreadUntilResumed)
 		ASSERT_EQ(suspend_thread(thread), B_OK);
 		EXPECT_EQ(suspend_thread(thread), B_OK);
 		int32 stoppedAt = spinner.rounds.load();
+		// A while in which a thread that was not stopped would go on.
 		snooze(30000);
 		EXPECT_EQ(spinner.rounds.load(), stoppedAt);
 
