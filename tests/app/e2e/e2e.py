@@ -90,12 +90,29 @@ class Window:
                 return r, state
         return None
 
+    def find_x(self):
+        """Its X window if the X server shows it. Windows are told apart by
+        title; one just closed may still be on the screen under the same
+        title (an alert after an alert), so an X window once found for
+        another window is never this one's, and of the rest the newest is."""
+        owners = self.report.x_owners
+        newest = None
+        for xid in visible(self.title):
+            owner = owners.get(xid)
+            if owner == self.id:
+                return xid
+            if owner is None and (newest is None or int(xid) > int(newest)):
+                newest = xid
+        if newest is not None:
+            owners[newest] = self.id
+        return newest
+
     def x_window(self):
         """Its X window, once the X server shows it under the title it last
         reported (the two may change the title in either order)."""
         def find():
             self.report.update()
-            return visible(self.title)
+            return self.find_x()
         return wait_for("window %s on the X server" % self.title, find)
 
 
@@ -111,7 +128,8 @@ class Report:
         self.partial = b""
         self.count = 0
         self.windows = {}
-        self.building = None
+        # X window id -> the id of the window it was found for.
+        self.x_owners = {}
 
     def mark(self):
         self.update()
@@ -164,7 +182,7 @@ class Report:
         for window in reversed(list(self.windows.values())):
             if (window.shown and window.laid_out > after
                     and window.idle > window.laid_out and predicate(window)
-                    and visible(window.title)):
+                    and window.find_x()):
                 return window
         return None
 
@@ -185,10 +203,9 @@ class Report:
 
 
 def visible(title):
-    """The X window of the shown window titled exactly so, or None."""
-    out = xdo("search", "--onlyvisible", "--name",
-              "^" + re.escape(title) + "$", check=False).split()
-    return out[0] if out else None
+    """The X windows shown with exactly that title."""
+    return xdo("search", "--onlyvisible", "--name",
+               "^" + re.escape(title) + "$", check=False).split()
 
 
 def click_at(window, r):
@@ -358,6 +375,8 @@ def main():
 
     tap = None
     sent = []
+    # Unique on the machine: another run may have its own interface up.
+    tap_name = "rdtap%d" % (os.getpid() % 1000000)
     if mode == "tap":
         wrapped, sent = radiotap_frames(60)
         frames_path = os.path.join(out_dir, "tap-frames.bin")
@@ -367,7 +386,7 @@ def main():
         tap = subprocess.Popen(
             [sys.executable, os.path.join(os.path.dirname(__file__),
                                           "tap_frames.py"),
-             "rdtap0", frames_path],
+             tap_name, frames_path],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if tap.stdout.readline().strip() != "ready":
             raise Failure("no TAP interface (needs root)")
@@ -387,7 +406,7 @@ def main():
         # /dev/net lists the monitor bridge's interfaces first, then the
         # simulated radio's two devices.
         pick_device(report, dialog,
-                    "wm3b2200bg/rdtap0" if mode == "tap" else "rt25xx/1",
+                    "wm3b2200bg/" + tap_name if mode == "tap" else "rt25xx/1",
                     shot=os.path.join(out_dir, "2-devices.png"))
         click_view(dialog, "scroll")
         report.until(dialog, "Scroll in view to be ticked",
