@@ -284,8 +284,10 @@ Window::BuildRow(BPacket* packet)
 	int32 count = fListView->CountRows(NULL);
 	row->SetField(new BIntegerField(count + 1), 0);
 
-	if (fCapture->fFirstTimestamp == 0)
+	if (!fCapture->fHasFirstTimestamp) {
 		fCapture->fFirstTimestamp = packet->fTimestamp;
+		fCapture->fHasFirstTimestamp = true;
+	}
 	int64 micros = packet->fTimestamp - fCapture->fFirstTimestamp;
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
@@ -543,7 +545,12 @@ Window::PacketArrived(BMessage* message)
 		|| length <= 0)
 		return;
 
-	BPacket* packet = new BPacket(data, length);
+	// The reader's time is when the frame was read; only a message that
+	// carries none is stamped now.
+	int64 time;
+	BPacket* packet = message->FindInt64("time", &time) == B_OK
+		? new BPacket(data, length, time)
+		: new BPacket(data, length);
 	AddPacket(packet);
 }
 

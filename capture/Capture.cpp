@@ -188,7 +188,8 @@ Capture::Capture(BLooper* looper) :
 	fScroll(0),
 	fFirstTimestamp(0),
 	fDevices(new BList),
-	fPackets(new BList)
+	fPackets(new BList),
+	fHasFirstTimestamp(false)
 {
 	BDirectory directory("/dev/net");
 	directory.Rewind();

@@ -41,6 +41,9 @@ public:
 	int64 fFirstTimestamp;
 	BList* fDevices;
 	BList* fPackets;
+	// Whether fFirstTimestamp was latched: a first frame stamped 0 is a
+	// first frame all the same.
+	bool fHasFirstTimestamp;
 
 private:
 	bool ReadRecords(int descriptor);

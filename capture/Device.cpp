@@ -5,6 +5,7 @@
 
 #include <Looper.h>
 #include <Message.h>
+#include <OS.h>
 #include <String.h>
 #include <TypeConstants.h>
 #include <WirelessDrivers.h>
@@ -79,8 +80,23 @@ Device::Go()
 		if (count == 0)
 			continue;
 
+		// Asked at once, so the time is the frame's and not the window's
+		// when it gets to the message. A driver that cannot tell, and one
+		// closed between the read and the request, leave the clock.
+		bigtime_t time;
+		if (ioctl(descriptor, B_FRAME_TIME_REQUEST, &time) != 0)
+			time = real_time_clock_usecs();
+
+		// A frame whose message cannot be made is lost, and counted with
+		// those the queue refuses.
 		BMessage* message = new BMessage(CAPTURE_PACKET);
-		message->AddData("packet", B_RAW_TYPE, buffer, count);
+		if (message == NULL
+			|| message->AddData("packet", B_RAW_TYPE, buffer, count) != B_OK
+			|| message->AddInt64("time", time) != B_OK) {
+			delete message;
+			looper->RecordDroppedMessage();
+			continue;
+		}
 		looper->PostMessage(message);
 	}
 	return 0;

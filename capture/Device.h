@@ -6,7 +6,8 @@
 class Capture;
 
 // Reads one frame per read from the capture's chosen device and posts each
-// as a CAPTURE_PACKET message to the capture's looper, until deleted.
+// as a CAPTURE_PACKET message to the capture's looper, with the time the
+// driver gives for it (or the clock at the read), until deleted.
 class Device : public BThread {
 public:
 	Device(Capture* capture);

@@ -45,7 +45,10 @@ CaptureLooper::MessageReceived(BMessage* message)
 			if (message->FindData("packet", B_RAW_TYPE, &data, &size) != B_OK
 				|| size <= 0)
 				return;
-			BPacket* packet = new (std::nothrow) BPacket(data, size);
+			int64 time;
+			BPacket* packet = message->FindInt64("time", &time) == B_OK
+				? new (std::nothrow) BPacket(data, size, time)
+				: new (std::nothrow) BPacket(data, size);
 			if (packet == nullptr
 				|| packet->fLength != static_cast<uint32>(size)) {
 				delete packet;

@@ -8,7 +8,7 @@
 class Capture;
 
 // Takes the device reader's packet messages as the window does: each
-// becomes a BPacket stamped with the clock when it is handled, and goes to
+// becomes a BPacket with the capture time the reader gave, and goes to
 // the capture. Tells the waiting command through a descriptor when the
 // count is reached and when everything posted before a drain request was
 // handled.

@@ -182,8 +182,8 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		output.get());
 	formatter.Begin();
 
-	// The window's first-time-stamp latch: 0 means not yet set, so a frame
-	// stamped 0 leaves it for the next one.
+	// The window's first-time-stamp latch: the first frame's stamp, 0
+	// included.
 	int64 firstTimestamp = 0;
 	uint64 number = 0;
 	CaptureRecord record;
@@ -198,7 +198,7 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 			return kExitFailure;
 		}
 		number++;
-		if (firstTimestamp == 0)
+		if (number == 1)
 			firstTimestamp = packet.fTimestamp;
 		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(

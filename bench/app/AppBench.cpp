@@ -1,6 +1,7 @@
 // The whole program on the headless display, driven through its windows:
 //
-//	1. opening a capture of N frames (1,000,000 by default) until every row
+//	1. opening a capture of N frames (1,000,000 by default; frames of the
+//	   simulated radio's scene) until every row
 //	   is listed, against tshark on the same file in the same run and
 //	   against two bare loops (the two-reads-per-record load and a
 //	   decode-and-build-row loop), with the heap each listed frame costs
@@ -19,6 +20,7 @@
 #include "app/Application.h"
 #include "app/FloatField.h"
 #include "bench/app/PacedDriver.h"
+#include "bench/common/SceneCapture.h"
 #include "capture/Capture.h"
 #include "capture/Packet.h"
 #include "handler/PacketHandler.h"
@@ -101,14 +103,6 @@ ResidentKiB(const char* field)
 }
 
 
-void
-Little32(uint8* bytes, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		bytes[i] = static_cast<uint8>(value >> (8 * i));
-}
-
-
 uint32
 Little32(const uint8* bytes)
 {
@@ -149,31 +143,12 @@ MakeFrame(std::mt19937& random, std::vector<uint8>* frame)
 }
 
 
+// Frames as a real network carries them, from the simulated radio's scene:
+// tshark takes about twice as long on random bytes after the frame control.
 bool
 Generate(const char* path, size_t frames)
 {
-	FILE* file = fopen(path, "wb");
-	if (file == NULL)
-		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
-	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
-	std::mt19937 random(105);
-	std::vector<uint8> frame;
-	int64 stamp = 1700000000LL * 1000000;
-	for (size_t i = 0; ok && i < frames; i++) {
-		MakeFrame(random, &frame);
-		stamp += 1 + random() % 400;
-		uint8 record[16];
-		Little32(record, stamp / 1000000);
-		Little32(record + 4, stamp % 1000000);
-		Little32(record + 8, frame.size());
-		Little32(record + 12, frame.size());
-		ok = fwrite(record, sizeof(record), 1, file) == 1
-			&& fwrite(frame.data(), frame.size(), 1, file) == 1;
-	}
-	return fclose(file) == 0 && ok;
+	return WriteSceneCapture(path, frames);
 }
 
 

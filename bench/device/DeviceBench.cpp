@@ -12,6 +12,7 @@
 #include <LooperTesting.h>
 #include <Message.h>
 #include <OS.h>
+#include <WirelessDrivers.h>
 
 #include <atomic>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,9 +87,11 @@ Scene()
 }
 
 
-// The wrapped read alone, device manager and driver, without messages.
+// The wrapped read alone, device manager and driver, without messages;
+// with askTime, each read followed by the reader's frame-time request, which
+// the scripted driver fails, so the clock is read as the reader reads it.
 double
-RoutedReadsPerSecond(double seconds)
+RoutedReadsPerSecond(double seconds, bool askTime)
 {
 	int device = open("/dev/net/rt25xx/0", O_RDONLY);
 	if (device < 0)
@@ -99,8 +103,12 @@ RoutedReadsPerSecond(double seconds)
 	bigtime_t now = start;
 	while (now < end) {
 		for (int i = 0; i < 4096; i++) {
-			if (read(device, buffer, sizeof(buffer)) > 0)
-				reads++;
+			if (read(device, buffer, sizeof(buffer)) <= 0)
+				continue;
+			reads++;
+			bigtime_t time;
+			if (askTime && ioctl(device, B_FRAME_TIME_REQUEST, &time) != 0)
+				time = real_time_clock_usecs();
 		}
 		now = system_time();
 	}
@@ -129,7 +137,9 @@ main(int argc, char** argv)
 	}
 
 	printf("routed reads alone:           %.0f frames/s\n",
-		RoutedReadsPerSecond(1.0));
+		RoutedReadsPerSecond(1.0, false));
+	printf("with the frame-time request:  %.0f frames/s\n",
+		RoutedReadsPerSecond(1.0, true));
 
 	CountingLooper* looper = new CountingLooper;
 	looper->Run();

@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <MessageFilter.h>
 #include <Messenger.h>
+#include <ThreadTable.h>
 
 #include <algorithm>
 #include <new>
@@ -228,8 +229,12 @@ BLooper::LoopThread(void* data)
 	looper->MessageLoop();
 	// Still locked: it quit from inside a dispatch, and nobody else will
 	// delete it. Otherwise the thread that called Quit() does.
-	if (looper->IsLocked())
+	if (looper->IsLocked()) {
 		delete looper;
+		// Nobody holds the looper to wait on its thread: a window that
+		// closed itself must not leave a record behind for every run.
+		ThreadTable::Default().ReleaseCurrent();
+	}
 	return 0;
 }
 
@@ -559,6 +564,13 @@ int64
 BLooper::CountDroppedMessages() const
 {
 	return fQueue.CountDropped();
+}
+
+
+void
+BLooper::RecordDroppedMessage()
+{
+	fQueue.RecordDropped();
 }
 
 

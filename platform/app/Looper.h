@@ -85,6 +85,9 @@ public:
 
 	int32 CountQueuedMessages() const;
 	int64 CountDroppedMessages() const;
+	// For a poster that could not make the message it meant to post (no
+	// memory): counted with the messages the queue refused.
+	void RecordDroppedMessage();
 
 protected:
 	// Takes and dispatches messages on the calling thread until the looper

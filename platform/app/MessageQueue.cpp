@@ -188,6 +188,13 @@ MessageQueue::CountDropped() const
 
 
 void
+MessageQueue::RecordDropped()
+{
+	fDropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+
+void
 MessageQueue::MarkAsMarker(BMessage* message)
 {
 	message->fFlags |= BMessage::kFlagMarker;

@@ -49,6 +49,8 @@ public:
 
 	int32 CountMessages() const;
 	int64 CountDropped() const;
+	// Counts a message that never reached the queue.
+	void RecordDropped();
 
 private:
 	enum {

@@ -8,11 +8,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 const char kEllipsis[] = "\xE2\x80\xA6";
+
+// The layouts of threads that ended, for the next new thread to take over.
+// Each window has a thread of its own, and a font map made for every one of
+// them loads the fonts again and leaves some of Pango's state behind each
+// time; one taken over from a thread that ended is already warm. Never
+// destroyed: threads may still end while the process exits.
+std::mutex sPoolLock;
+std::vector<TextLayout*>* sPool = new std::vector<TextLayout*>;
+
+// Hands the thread's layout back to the pool when the thread ends.
+struct ThreadLayout {
+	TextLayout* layout = NULL;
+
+	~ThreadLayout()
+	{
+		if (layout == NULL)
+			return;
+		std::lock_guard<std::mutex> lock(sPoolLock);
+		sPool->push_back(layout);
+	}
+};
 
 
 bool
@@ -27,16 +49,32 @@ IsContinuationByte(char c)
 TextLayout&
 TextLayout::ForThisThread()
 {
-	thread_local TextLayout layout;
-	return layout;
+	thread_local ThreadLayout holder;
+	if (holder.layout == NULL) {
+		{
+			std::lock_guard<std::mutex> lock(sPoolLock);
+			if (!sPool->empty()) {
+				holder.layout = sPool->back();
+				sPool->pop_back();
+			}
+		}
+		if (holder.layout == NULL)
+			holder.layout = new TextLayout;
+	}
+	return *holder.layout;
 }
 
 
 TextLayout::TextLayout() :
-	fContext(pango_font_map_create_context(pango_cairo_font_map_get_default())),
+	fContext(NULL),
 	fLastData(NULL),
 	fCacheEnabled(true)
 {
+	// A font map of its own rather than Pango's default, which is made
+	// anew for every thread and goes with it.
+	PangoFontMap* fontMap = pango_cairo_font_map_new();
+	fContext = pango_font_map_create_context(fontMap);
+	g_object_unref(fontMap);
 	fUncached.layout = NULL;
 	fUncached.hasRuns = false;
 	// Fixed options, so measuring and drawing agree on every surface.

@@ -14,9 +14,10 @@
 class BString;
 
 // Lays out, measures and draws text with Pango. Pango objects are not
-// shared between threads, so every thread has its own instance; each keeps
-// the layouts of the texts it met last, since laying a string out costs far
-// more than drawing it again.
+// shared between threads, so every thread has its own instance, handed on to
+// a later thread once its thread has ended; each keeps the layouts of the
+// texts it met last, since laying a string out costs far more than drawing
+// it again.
 class TextLayout {
 public:
 	static TextLayout& ForThisThread();

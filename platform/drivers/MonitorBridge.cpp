@@ -3,6 +3,7 @@
 #include "RadiotapHeader.h"
 
 #include <ErrnoTable.h>
+#include <OS.h>
 #include <WirelessDrivers.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 
@@ -38,11 +40,14 @@ const unsigned int kBatchSize = 16;
 // Room for bursts while the reader is busy posting: a limit, not memory the
 // kernel takes up front.
 const int kReceiveBufferSize = 32 * 1024 * 1024;
+// Room for the receive time stamp each frame comes with.
+const size_t kControlSize = CMSG_SPACE(sizeof(struct timespec));
 
 // One open interface: its socket, the eventfd Close wakes a waiting read
-// with, and the batch of frames taken from the socket. The descriptors stay
-// open until the port is deleted, so a reader still in poll() or recvmmsg()
-// never sees a number reused by another file.
+// with, and the batch of frames taken from the socket, each with the time
+// the kernel received it. The descriptors stay open until the port is
+// deleted, so a reader still in poll() or recvmmsg() never sees a number
+// reused by another file.
 class Port : public DeviceHandle {
 public:
 	Port(const char* interface, int linkType) :
@@ -51,6 +56,8 @@ public:
 		fWake(-1),
 		fLinkType(linkType),
 		fClosed(false),
+		fDelivered(false),
+		fFrameTime(0),
 		fBuffer(nullptr),
 		fCount(0),
 		fNext(0)
@@ -77,18 +84,26 @@ private:
 	status_t Receive();
 	// One frame of the batch as the caller gets it; 0 when it is skipped.
 	ssize_t Deliver(unsigned int index, void* buffer, size_t size);
+	// The kernel's receive time of a frame of the batch, or the clock now
+	// when it gave none.
+	bigtime_t ReceiveTime(unsigned int index);
 
 	const std::string fInterface;
 	int fSocket;
 	int fWake;
 	const int fLinkType;
 	std::atomic<bool> fClosed;
+	// The frame last delivered, for request 10007: atomic, because a read
+	// holds the lock while it waits.
+	std::atomic<bool> fDelivered;
+	std::atomic<bigtime_t> fFrameTime;
 	// Serialises readers sharing the batch.
 	std::mutex fLock;
 	uint8* fBuffer;
 	struct mmsghdr fMessages[kBatchSize];
 	struct iovec fVectors[kBatchSize];
 	struct sockaddr_ll fSources[kBatchSize];
+	alignas(struct cmsghdr) uint8 fControls[kBatchSize][kControlSize];
 	unsigned int fCount;
 	unsigned int fNext;
 };
@@ -118,6 +133,9 @@ Port::Init(unsigned int index)
 	fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
 	if (fSocket < 0)
 		return ErrnoTable::StatusForErrno(errno);
+	// Without stamps from the kernel, frames take the clock at the read.
+	int on = 1;
+	setsockopt(fSocket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
 	int bufferSize = kReceiveBufferSize;
 	if (setsockopt(fSocket, SOL_SOCKET, SO_RCVBUFFORCE, &bufferSize,
 			sizeof(bufferSize))
@@ -171,10 +189,17 @@ Port::Read(void* buffer, size_t size)
 status_t
 Port::Control(uint32 op, void* data)
 {
-	if (op != B_CAPTURE_READY_REQUEST)
+	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST)
 		return B_DEV_INVALID_IOCTL;
 	if (data == nullptr)
 		return B_BAD_ADDRESS;
+	if (op == B_FRAME_TIME_REQUEST) {
+		if (!fDelivered.load(std::memory_order_acquire))
+			return B_NOT_ALLOWED;
+		*static_cast<bigtime_t*>(data) = fFrameTime.load(
+			std::memory_order_relaxed);
+		return B_OK;
+	}
 
 	int32 ready = 0;
 	if (!fClosed.load(std::memory_order_acquire)) {
@@ -215,6 +240,8 @@ Port::Receive()
 			fMessages[i].msg_hdr.msg_namelen = sizeof(fSources[i]);
 			fMessages[i].msg_hdr.msg_iov = &fVectors[i];
 			fMessages[i].msg_hdr.msg_iovlen = 1;
+			fMessages[i].msg_hdr.msg_control = fControls[i];
+			fMessages[i].msg_hdr.msg_controllen = sizeof(fControls[i]);
 		}
 		// MSG_TRUNC makes each length the frame's own, even when longer
 		// than its buffer.
@@ -266,7 +293,28 @@ Port::Deliver(unsigned int index, void* buffer, size_t size)
 
 	size_t count = length < size ? length : size;
 	memcpy(buffer, frame, count);
+	fFrameTime.store(ReceiveTime(index), std::memory_order_relaxed);
+	fDelivered.store(true, std::memory_order_release);
 	return static_cast<ssize_t>(count);
+}
+
+
+bigtime_t
+Port::ReceiveTime(unsigned int index)
+{
+	struct msghdr* header = &fMessages[index].msg_hdr;
+	for (struct cmsghdr* control = CMSG_FIRSTHDR(header); control != nullptr;
+		 control = CMSG_NXTHDR(header, control)) {
+		if (control->cmsg_level != SOL_SOCKET
+			|| control->cmsg_type != SCM_TIMESTAMPNS
+			|| control->cmsg_len < CMSG_LEN(sizeof(struct timespec)))
+			continue;
+		struct timespec stamp;
+		memcpy(&stamp, CMSG_DATA(control), sizeof(stamp));
+		return static_cast<bigtime_t>(stamp.tv_sec) * 1000000
+			+ stamp.tv_nsec / 1000;
+	}
+	return real_time_clock_usecs();
 }
 
 }

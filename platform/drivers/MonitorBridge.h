@@ -10,7 +10,8 @@
 // an AF_PACKET raw socket. Each read delivers one bare MAC frame: radiotap
 // headers and flagged FCSs are stripped, frames the interface sent are
 // skipped, and a frame with a broken radiotap header is dropped. A read with
-// a buffer smaller than the frame gets it truncated to the buffer.
+// a buffer smaller than the frame gets it truncated to the buffer. Request
+// 10007 gives the time the kernel received the frame last read.
 class MonitorBridge : public DeviceDriver {
 public:
 	// netRoot is where the interfaces are listed, each a folder with a

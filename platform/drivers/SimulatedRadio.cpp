@@ -2,6 +2,7 @@
 
 #include "RadioScene.h"
 
+#include <OS.h>
 #include <WirelessDrivers.h>
 
 #include <chrono>
@@ -19,14 +20,17 @@ typedef std::chrono::steady_clock Clock;
 
 
 // One open reader. Reads may come from several threads; the lock orders
-// them and guards the scene.
+// them and guards the scene and the time of the frame last delivered.
 class Reader : public DeviceHandle {
 public:
 	Reader(uint32 seed, double speed) :
 		fScene(seed),
 		fStart(Clock::now()),
+		fOpenTime(real_time_clock_usecs()),
 		fSpeed(speed),
-		fClosed(false)
+		fClosed(false),
+		fDelivered(false),
+		fFrameTime(0)
 	{
 	}
 
@@ -39,8 +43,11 @@ private:
 	std::condition_variable fCondition;
 	RadioScene fScene;
 	const Clock::time_point fStart;
+	const bigtime_t fOpenTime;
 	const double fSpeed;
 	bool fClosed;
+	bool fDelivered;
+	bigtime_t fFrameTime;
 };
 
 
@@ -67,6 +74,11 @@ Reader::Read(void* buffer, size_t size)
 
 		size_t count = frame.fData.size() < size ? frame.fData.size() : size;
 		memcpy(buffer, frame.fData.data(), count);
+		// Scene time, unscaled: a radio sped up or slowed down for tests
+		// keeps the scene's spacing, and a reader that is late still gets
+		// the time the frame was on the air.
+		fFrameTime = fOpenTime + frame.fTime;
+		fDelivered = true;
 		fScene.Pop();
 		return static_cast<ssize_t>(count);
 	}
@@ -76,11 +88,21 @@ Reader::Read(void* buffer, size_t size)
 status_t
 Reader::Control(uint32 op, void* data)
 {
-	if (op != B_CAPTURE_READY_REQUEST)
+	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST)
 		return B_DEV_INVALID_IOCTL;
 	if (data == nullptr)
 		return B_BAD_ADDRESS;
-	*static_cast<int32*>(data) = 1;
+	if (op == B_CAPTURE_READY_REQUEST) {
+		*static_cast<int32*>(data) = 1;
+		return B_OK;
+	}
+
+	// A read waiting for its frame lets the lock go, so this never waits
+	// for the next frame.
+	std::lock_guard<std::mutex> lock(fLock);
+	if (!fDelivered)
+		return B_NOT_ALLOWED;
+	*static_cast<bigtime_t*>(data) = fFrameTime;
 	return B_OK;
 }
 

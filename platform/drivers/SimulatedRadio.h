@@ -8,7 +8,8 @@
 // the scene and receives each frame when it is due in real time, scaled by
 // speed (1 is real time; tests slow it down or speed it up). A read with a
 // buffer smaller than the frame gets the frame truncated to the buffer, as a
-// capture with a short snap length would.
+// capture with a short snap length would. Request 10007 gives the frame's
+// scene time: the moment of the open plus the frame's offset in the scene.
 class SimulatedRadio : public DeviceDriver {
 public:
 	explicit SimulatedRadio(double speed = 1.0);

@@ -121,6 +121,7 @@ ThreadTable::Spawn(thread_func function, const char* name, int32 priority,
 	record->fWaiters = 0;
 	record->fExitValue = 0;
 	record->fUnwaited = false;
+	record->fReleased = false;
 	record->fGate.store(GATE_CLOSED, std::memory_order_relaxed);
 	record->fEnded.store(0, std::memory_order_relaxed);
 	record->fSuspension.store(SUSPENSION_NONE, std::memory_order_relaxed);
@@ -301,6 +302,17 @@ ThreadTable::Current()
 }
 
 
+void
+ThreadTable::ReleaseCurrent()
+{
+	Record* record = sCurrent;
+	if (record == nullptr)
+		return;
+	Guard guard(*this);
+	record->fReleased = true;
+}
+
+
 ThreadTable::RecordRef
 ThreadTable::Lookup(thread_id id) const
 {
@@ -329,6 +341,7 @@ ThreadTable::Adopt()
 	record->fWaiters = 0;
 	record->fExitValue = 0;
 	record->fUnwaited = false;
+	record->fReleased = false;
 	record->fGate.store(GATE_OPEN, std::memory_order_relaxed);
 	record->fEnded.store(0, std::memory_order_relaxed);
 	record->fSuspension.store(SUSPENSION_NONE, std::memory_order_relaxed);
@@ -362,7 +375,9 @@ ThreadTable::Exit(const RecordRef& record, status_t exitValue)
 	record->fSuspension.store(SUSPENSION_NONE, std::memory_order_release);
 	futex_wake(&record->fSuspension, INT_MAX);
 
-	if (record->fWaiters == 0) {
+	if (record->fWaiters == 0 && record->fReleased)
+		Forget(record);
+	else if (record->fWaiters == 0) {
 		record->fUnwaited = true;
 		record->fUnwaitedPosition = fUnwaited.insert(fUnwaited.end(),
 			record->fId);

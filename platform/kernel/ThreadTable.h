@@ -17,7 +17,9 @@
 // Records are dropped once a thread has ended and been waited for. A thread
 // that ends with nobody waiting keeps its exit value until it is waited for,
 // but only the most recent kMaxUnwaited of them are kept, so a program that
-// never waits does not grow without bound.
+// never waits does not grow without bound. A thread that says nobody will
+// wait for it (ReleaseCurrent) is dropped as it ends, unless a waiter is
+// already there: a looper that quit itself, for one.
 //
 // Suspending a running thread sends it a real-time signal whose handler
 // sleeps in sigsuspend() until resume_thread clears the request; a thread
@@ -44,6 +46,8 @@ public:
 	// Threads waiting in Wait for the thread now; for the testing library,
 	// so a test learns that a waiter got there rather than pausing.
 	int32 CountWaiters(thread_id id);
+	// Nobody will wait for the calling thread: its record goes when it ends.
+	void ReleaseCurrent();
 
 	static const size_t kMaxUnwaited = 4096;
 
@@ -85,6 +89,7 @@ public:
 		int32 fWaiters;
 		status_t fExitValue;
 		bool fUnwaited;
+		bool fReleased;
 		std::list<thread_id>::iterator fUnwaitedPosition;
 
 		std::atomic<int32> fGate;

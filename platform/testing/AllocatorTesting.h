@@ -10,6 +10,10 @@ namespace AllocatorTesting {
 // blocks it already holds free.
 void SetSystemMemoryExhausted(bool exhausted);
 
+// Bytes of heap in use, freed blocks not counted (nor, under
+// AddressSanitizer, those it holds back in quarantine).
+long long HeapInUse();
+
 }
 
 #endif

@@ -119,15 +119,22 @@ TEST_F(FilesTest, SavedCaptureOpensAgainWithTheSameRows)
 TEST_F(FilesTest, TimesAreRelativeToTheFilesFirstFrame)
 {
 	Launch(Radio());
-	std::string path = TemporaryDirectory() + "/quarters.pcap";
-	WriteFile(path,
-		PcapFile(105, {BeaconFrame(1), BeaconFrame(2), BeaconFrame(3)}));
-	OpenFile(path);
-	ASSERT_EQ(CountRows(), 3);
-	EXPECT_FLOAT_EQ(Time(0), 0.0f);
-	EXPECT_FLOAT_EQ(Time(1), 0.25f);
-	EXPECT_FLOAT_EQ(Time(2), 0.5f);
-	EXPECT_EQ(Text(2, 2), StationAddress(3));
+	// A first frame stamped 0 (converted captures without times are) is
+	// the reference all the same.
+	for (uint32 firstSeconds : {100u, 0u}) {
+		SCOPED_TRACE(firstSeconds);
+		std::string path = TemporaryDirectory() + "/quarters-"
+			+ std::to_string(firstSeconds) + ".pcap";
+		WriteFile(path,
+			PcapFile(105, {BeaconFrame(1), BeaconFrame(2), BeaconFrame(3)},
+				firstSeconds));
+		OpenFile(path);
+		ASSERT_EQ(CountRows(), 3);
+		EXPECT_FLOAT_EQ(Time(0), 0.0f);
+		EXPECT_FLOAT_EQ(Time(1), 0.25f);
+		EXPECT_FLOAT_EQ(Time(2), 0.5f);
+		EXPECT_EQ(Text(2, 2), StationAddress(3));
+	}
 }
 
 

@@ -6,6 +6,7 @@
 
 #include "app/AppMessages.h"
 
+#include <AllocatorTesting.h>
 #include <ColumnListView.h>
 #include <Field.h>
 #include <InterfaceTesting.h>
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
-#include <malloc.h>
 #include <string>
 
 using namespace InterfaceTesting;
@@ -49,25 +49,6 @@ ObjectOf(const void* address)
 	if (dladdr(address, &info) == 0 || info.dli_fname == NULL)
 		return "<none>";
 	return info.dli_fname;
-}
-
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-
-// Under AddressSanitizer malloc is the sanitizer's, which keeps its own
-// count.
-size_t
-HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-	return __sanitizer_get_current_allocated_bytes();
-#else
-	malloc_trim(0);
-	return mallinfo2().uordblks;
-#endif
 }
 
 }
@@ -148,24 +129,24 @@ TEST_F(RowsTest, ClearedCapturesGiveTheirHeapBack)
 		Stop();
 		Clear();
 	}
-	size_t before = HeapInUse();
-	size_t capture = 0;
+	long long before = AllocatorTesting::HeapInUse();
+	long long capture = 0;
 	for (int i = 0; i < kCycles; i++) {
 		StartAndDrain(OpenStartDialog());
 		ASSERT_EQ(CountRows(), kFrames);
 		Stop();
-		size_t during = HeapInUse();
+		long long during = AllocatorTesting::HeapInUse();
 		Clear();
-		size_t after = HeapInUse();
+		long long after = AllocatorTesting::HeapInUse();
 		if (during > after)
 			capture = std::max(capture, during - after);
 	}
-	size_t after = HeapInUse();
+	long long after = AllocatorTesting::HeapInUse();
 
 	// Clearing frees each frame's packet (its bytes and more); the rows'
 	// blocks stay with the row allocator for the next capture, so leaked
 	// rows would need new chunks, a capture's rows' worth each cycle.
-	EXPECT_GT(capture, kFrames * 50u);
+	EXPECT_GT(capture, kFrames * 50LL);
 	EXPECT_LT(after, before + 2 * capture)
 		<< "before " << before << " after " << after << " one capture "
 		<< capture;

@@ -28,15 +28,21 @@ for file in bin/Raydrift bin/raydrift-cli lib/libraydrift-platform.so \
 		share/man/man1/raydrift-cli.1; do
 	[ -f "$prefix/$file" ] || fail "$file is not installed"
 done
-readelf -d "$prefix/bin/Raydrift" | grep -q 'RUNPATH.*\$ORIGIN/../lib' ||
+# Each tool's output is taken whole before it is searched: grep -q stops
+# reading at the first match, and with pipefail the writer's SIGPIPE would
+# fail the check now and then.
+dynamic=$(readelf -d "$prefix/bin/Raydrift")
+grep -q 'RUNPATH.*\$ORIGIN/../lib' <<< "$dynamic" ||
 	fail "bin/Raydrift has no RUNPATH to ../lib"
 grep -q '^Exec=.*/bin/Raydrift$' "$prefix/share/applications/raydrift.desktop" ||
 	fail "the desktop entry runs no Raydrift"
 # The installed library, not the build tree's.
-ldd "$prefix/bin/Raydrift" | grep -q "$prefix/bin/../lib/libraydrift-platform.so" ||
+libraries=$(ldd "$prefix/bin/Raydrift")
+grep -q "$prefix/bin/../lib/libraydrift-platform.so" <<< "$libraries" ||
 	fail "bin/Raydrift does not load the installed library"
 
-readelf -d "$prefix/bin/raydrift-cli" | grep -q 'RUNPATH.*\$ORIGIN/../lib' ||
+dynamic=$(readelf -d "$prefix/bin/raydrift-cli")
+grep -q 'RUNPATH.*\$ORIGIN/../lib' <<< "$dynamic" ||
 	fail "bin/raydrift-cli has no RUNPATH to ../lib"
 "$prefix/bin/raydrift-cli" --version > /dev/null ||
 	fail "the installed raydrift-cli does not run"

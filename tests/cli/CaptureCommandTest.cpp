@@ -314,13 +314,19 @@ TEST_F(CaptureCommandTest, TheSimulatedRadioIsCapturedFrameForFrame)
 	std::vector<LoadedFrame> loaded;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
 	ASSERT_EQ(loaded.size(), 500u);
+	// Each frame keeps the time its scene played it, not the moment the
+	// command's looper got to it.
 	RadioScene scene(SimulatedRadio::SeedOf(1));
+	const bigtime_t first = scene.Peek().fTime;
 	for (size_t i = 0; i < loaded.size(); i++) {
 		Bytes expected = scene.Peek().fData;
+		bigtime_t offset = scene.Peek().fTime - first;
 		scene.Pop();
 		if (expected.size() > 2048)
 			expected.resize(2048);
 		ASSERT_EQ(Hex(loaded[i].bytes), Hex(expected)) << "frame " << i;
+		ASSERT_EQ(loaded[i].timestamp - loaded[0].timestamp, offset)
+			<< "frame " << i;
 	}
 }
 

@@ -76,7 +76,7 @@ WindowRows(const std::string& path, BPacketHandler* handler)
 	Capture capture(nullptr);
 	EXPECT_TRUE(capture.LoadPackets(path.c_str())) << path;
 	for (int32 i = 0; BPacket* packet = capture.GetPacketAt(i); i++) {
-		if (capture.fFirstTimestamp == 0)
+		if (i == 0)
 			capture.fFirstTimestamp = packet->fTimestamp;
 		float time = static_cast<float>(
 			static_cast<long double>(

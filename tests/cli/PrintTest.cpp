@@ -59,33 +59,39 @@ protected:
 
 TEST_F(PrintTest, TheTimeColumnLatchesTheFirstStampAsTheWindowDoes)
 {
-	// A first stamp of 0 counts as unset: the next frame becomes the
-	// reference. Later frames may be earlier than it. Near 1000 s a float
-	// steps by 2^-14 s, and 7812.5 us past it lies exactly between two
-	// printed values.
-	const int64 stamps[] = {0, 5000000, 6500000, 4750000, 0, 1005007812,
-		1005007813, 1005007814, 4300005000000};
-	CaptureBytes capture;
-	capture.PcapHeader(kMicroMagic, 105);
-	for (int64 stamp : stamps)
-		capture.PcapRecord(stamp / 1000000, stamp % 1000000, Beacon(1));
+	// The first frame is the reference, also when it is stamped 0. Later
+	// frames may be earlier than it. Near 1000 s a float steps by 2^-14 s,
+	// and 7812.5 us past it lies exactly between two printed values.
+	struct Case {
+		std::vector<int64> stamps;
+		std::vector<std::string> expected;
+	} cases[] = {
+		{{0, 5000000, 0}, {"0.000000", "5.000000", "0.000000"}},
+		{{5000000, 6500000, 4750000, 0, 1005007812, 1005007813, 1005007814,
+			 4300005000000},
+			{"0.000000", "1.500000", "-0.250000", "-5.000000"}},
+	};
+	for (Case& test : cases) {
+		CaptureBytes capture;
+		capture.PcapHeader(kMicroMagic, 105);
+		for (int64 stamp : test.stamps)
+			capture.PcapRecord(stamp / 1000000, stamp % 1000000, Beacon(1));
+		for (size_t i = test.expected.size(); i < test.stamps.size(); i++)
+			test.expected.push_back(WindowTime(test.stamps[i], 5000000));
 
-	CliResult result = Print(capture);
-	ASSERT_EQ(result.status, 0) << result.err;
-	std::vector<std::string> times;
-	for (size_t start = 0; start < result.out.size();) {
-		size_t end = result.out.find('\n', start);
-		std::string line = result.out.substr(start, end - start);
-		size_t tab = line.find('\t');
-		times.push_back(
-			line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
-		start = end + 1;
+		CliResult result = Print(capture);
+		ASSERT_EQ(result.status, 0) << result.err;
+		std::vector<std::string> times;
+		for (size_t start = 0; start < result.out.size();) {
+			size_t end = result.out.find('\n', start);
+			std::string line = result.out.substr(start, end - start);
+			size_t tab = line.find('\t');
+			times.push_back(
+				line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+			start = end + 1;
+		}
+		EXPECT_EQ(times, test.expected);
 	}
-	std::vector<std::string> expected = {"0.000000", "0.000000", "1.500000",
-		"-0.250000", "-5.000000"};
-	for (size_t i = 5; i < std::size(stamps); i++)
-		expected.push_back(WindowTime(stamps[i], 5000000));
-	EXPECT_EQ(times, expected);
 }
 
 

@@ -1,16 +1,22 @@
-// The device reader against scripted drivers: every state of a Device, the
-// messages it posts, and its end while the driver blocks or floods.
+// The device reader against scripted drivers and the simulated radio: every
+// state of a Device, the messages it posts, the times they carry, and its
+// end while the driver blocks or floods.
 
 #include "capture/Device.h"
 #include "capture/Capture.h"
 #include "tests/capture/device/PacketLooper.h"
 
+#include <AllocatorTesting.h>
 #include <DeviceTesting.h>
+#include <Message.h>
 #include <OS.h>
+#include <RadioScene.h>
+#include <SimulatedRadio.h>
 #include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -285,6 +291,93 @@ TEST_F(DeviceTest, ThousandOpenDeleteCyclesWhileFramesFlow)
 
 	fLooper->Drain();
 	EXPECT_EQ(radio->CountFramesDelivered(),
+		static_cast<int64>(fLooper->CountPackets())
+			+ fLooper->CountDroppedMessages());
+	EXPECT_EQ(0, fLooper->CountMalformed());
+}
+
+
+TEST_F(DeviceTest, FramesOfADriverThatCannotTellCarryTheClockAtTheRead)
+{
+	DeviceScript script;
+	for (uint32 i = 0; i < 50; i++)
+		script.Frame(NumberedFrame(i, 40));
+	MountRadio({{"0", script.ThenBlock()}});
+	bigtime_t before = real_time_clock_usecs();
+	Device* device = new Device(fCapture);
+	ASSERT_TRUE(device->Open());
+	ASSERT_TRUE(fLooper->WaitForPackets(50, kPatience));
+	bigtime_t after = real_time_clock_usecs();
+	delete device;
+	fLooper->Drain();
+	EXPECT_EQ(0, fLooper->CountMalformed());
+	std::vector<bigtime_t> times = fLooper->Times();
+	ASSERT_EQ(50u, times.size());
+	EXPECT_GE(times.front(), before);
+	EXPECT_LE(times.back(), after);
+	EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+}
+
+
+TEST_F(DeviceTest, FramesOfTheSimulatedRadioCarryTheirSceneTime)
+{
+	// Faster than real time: every frame has the time its scene plays it,
+	// however late it is read or handled.
+	ASSERT_EQ(B_OK,
+		MountDeviceTree(
+			DeviceTree().AddDriver(std::make_shared<SimulatedRadio>(100.0))));
+	MakeCapture();
+	Device* device = new Device(fCapture);
+	ASSERT_TRUE(device->Open());
+	ASSERT_TRUE(fLooper->WaitForPackets(2000, kPatience));
+	delete device;
+	fLooper->Drain();
+	EXPECT_EQ(0, fLooper->CountMalformed());
+	ASSERT_EQ(0, fLooper->CountDroppedMessages());
+	// Only frames posted before the delete: one read as the descriptor
+	// closed finds the driver gone and takes the clock.
+	std::vector<bigtime_t> times = fLooper->Times();
+	ASSERT_GE(times.size(), 2000u);
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+	const bigtime_t first = scene.Peek().fTime;
+	for (size_t i = 0; i < 2000; i++) {
+		ASSERT_EQ(times[i] - times[0], scene.Peek().fTime - first)
+			<< "frame " << i;
+		scene.Pop();
+	}
+}
+
+
+TEST_F(DeviceTest, AFrameWhoseMessageCannotBeMadeIsCountedAsDropped)
+{
+	// More frames than a batch of free blocks another thread might hand
+	// back meanwhile.
+	const int64 kFrames = 600;
+	DeviceScript script;
+	for (uint32 i = 0; i < kFrames; i++)
+		script.Frame(NumberedFrame(i, 100));
+	auto radio = MountRadio({{"0", script.ThenBlock()}});
+	Device* device = new Device(fCapture);
+
+	// No memory left, and every free block a message could come from
+	// taken: the reader cannot make its messages.
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	std::vector<BMessage*> held;
+	while (BMessage* message = new BMessage)
+		held.push_back(message);
+	bool opened = device->Open();
+	bool blocked = opened && radio->WaitForBlockedReads(1, kPatience);
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+	for (BMessage* message : held)
+		delete message;
+	ASSERT_TRUE(opened);
+	ASSERT_TRUE(blocked);
+
+	EXPECT_TRUE(DeleteReturns(device));
+	fLooper->Drain();
+	EXPECT_EQ(kFrames, radio->CountFramesDelivered());
+	EXPECT_GT(fLooper->CountDroppedMessages(), 0);
+	EXPECT_EQ(kFrames,
 		static_cast<int64>(fLooper->CountPackets())
 			+ fLooper->CountDroppedMessages());
 	EXPECT_EQ(0, fLooper->CountMalformed());

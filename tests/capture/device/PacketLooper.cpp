@@ -36,11 +36,17 @@ PacketLooper::MessageReceived(BMessage* message)
 	int32 count = 0;
 	const void* data = nullptr;
 	ssize_t size = 0;
-	bool wellFormed = message->CountNames(B_ANY_TYPE) == 1
+	type_code timeType = 0;
+	int32 timeCount = 0;
+	bigtime_t time = 0;
+	bool wellFormed = message->CountNames(B_ANY_TYPE) == 2
 		&& message->GetInfo("packet", &type, &count) == B_OK
 		&& type == B_RAW_TYPE && count == 1
 		&& message->FindData("packet", B_RAW_TYPE, &data, &size) == B_OK
-		&& size >= 1 && static_cast<size_t>(size) <= kMaxPacketSize;
+		&& size >= 1 && static_cast<size_t>(size) <= kMaxPacketSize
+		&& message->GetInfo("time", &timeType, &timeCount) == B_OK
+		&& timeType == B_INT64_TYPE && timeCount == 1
+		&& message->FindInt64("time", &time) == B_OK;
 
 	std::lock_guard<std::mutex> guard(fLock);
 	if (!wellFormed) {
@@ -49,6 +55,7 @@ PacketLooper::MessageReceived(BMessage* message)
 	}
 	const uint8* bytes = static_cast<const uint8*>(data);
 	fPackets.emplace_back(bytes, bytes + size);
+	fTimes.push_back(time);
 }
 
 
@@ -57,6 +64,14 @@ PacketLooper::Packets() const
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	return fPackets;
+}
+
+
+std::vector<bigtime_t>
+PacketLooper::Times() const
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fTimes;
 }
 
 

@@ -6,9 +6,10 @@
 #include <mutex>
 #include <vector>
 
-// Stands in for the main window: keeps the bytes of every packet message it
-// handles, and counts messages that are not exactly one B_RAW_TYPE item
-// "packet" of 1 to 2048 bytes under CAPTURE_PACKET.
+// Stands in for the main window: keeps the bytes and the time of every
+// packet message it handles, and counts messages under CAPTURE_PACKET that
+// are not exactly one B_RAW_TYPE item "packet" of 1 to 2048 bytes and one
+// B_INT64_TYPE item "time".
 class PacketLooper : public BLooper {
 public:
 	PacketLooper();
@@ -16,6 +17,7 @@ public:
 	void MessageReceived(BMessage* message) override;
 
 	std::vector<std::vector<uint8>> Packets() const;
+	std::vector<bigtime_t> Times() const;
 	size_t CountPackets() const;
 	int32 CountMalformed() const;
 
@@ -30,6 +32,7 @@ public:
 private:
 	mutable std::mutex fLock;
 	std::vector<std::vector<uint8>> fPackets;
+	std::vector<bigtime_t> fTimes;
 	int32 fMalformed;
 };
 

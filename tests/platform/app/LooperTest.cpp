@@ -1,5 +1,6 @@
 #include "tests/platform/app/AppTestSupport.h"
 
+#include <AllocatorTesting.h>
 #include <AppDefs.h>
 #include <Looper.h>
 #include <LooperTesting.h>
@@ -177,6 +178,28 @@ TEST(LooperTest, QuitFromInsideDeletesLooperAndQueue)
 	wait_for_thread(thread, &exitValue);
 	EXPECT_EQ(0, alive.load()) << "queued messages are deleted with it";
 	EXPECT_EQ(NULL, BLooper::LooperForThread(thread));
+}
+
+
+// Windows quit themselves from their own threads, one for every dialog and
+// alert shown; nobody waits for those threads, so nothing of theirs may stay
+// behind for the life of the program.
+TEST(LooperTest, LoopersThatQuitThemselvesLeaveNothingBehind)
+{
+	auto runAndQuit = [](int count) {
+		for (int i = 0; i < count; i++) {
+			std::atomic<bool> deleted(false);
+			RecordingLooper* looper = new RecordingLooper(&deleted);
+			ASSERT_GE(looper->Run(), 0);
+			looper->PostMessage('quit');
+			ASSERT_TRUE(WaitForFlag(deleted));
+		}
+	};
+	runAndQuit(100);
+	long long before = AllocatorTesting::HeapInUse();
+	runAndQuit(2000);
+	long long grown = AllocatorTesting::HeapInUse() - before;
+	EXPECT_LT(grown, 64 * 1024) << "bytes kept by 2000 loopers";
 }
 
 

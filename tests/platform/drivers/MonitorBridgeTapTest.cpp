@@ -1,6 +1,7 @@
 #include "tests/platform/drivers/TapInterface.h"
 
 #include <MonitorBridge.h>
+#include <OS.h>
 #include <ThreadTesting.h>
 #include <WaitTesting.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
 const bigtime_t kBlockedPatience = 10000000;
+const uint32 kFrameTimeRequest = 10007;
 const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 
@@ -79,6 +81,25 @@ protected:
 	{
 		if (fHandle)
 			fHandle->Close();
+	}
+
+	// Writes the frame and returns once the clock has passed the moment
+	// the write returned, so no later event can share its time.
+	bool WriteAt(const Bytes& frame, bigtime_t* before, bigtime_t* after)
+	{
+		*before = real_time_clock_usecs();
+		bool written = fTap->Write(frame);
+		*after = real_time_clock_usecs();
+		while (real_time_clock_usecs() <= *after) {
+		}
+		return written;
+	}
+
+	bigtime_t FrameTime()
+	{
+		bigtime_t time = -1;
+		EXPECT_EQ(fHandle->Control(kFrameTimeRequest, &time), B_OK);
+		return time;
 	}
 
 	Bytes Read()
@@ -161,6 +182,51 @@ TEST_F(MonitorBridgeTapTest, IEEE80211FramesArriveAsTheyAre)
 		frame.resize(frame.size() + mark * 60, mark);
 		ASSERT_TRUE(fTap->Write(frame));
 		EXPECT_EQ(Read(), frame);
+	}
+}
+
+
+TEST_F(MonitorBridgeTapTest, EachFrameCarriesTheTimeTheKernelReceivedIt)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	bigtime_t time = 77;
+	EXPECT_EQ(fHandle->Control(kFrameTimeRequest, &time), B_NOT_ALLOWED);
+	EXPECT_EQ(time, 77);
+
+	// The kernel turns its receive stamps on a moment after the socket
+	// asked for them; a frame that came before is stamped as it is read.
+	bigtime_t before;
+	bigtime_t after;
+	bool stamping = false;
+	for (int i = 0; i < 1000 && !stamping; i++) {
+		ASSERT_TRUE(
+			WriteAt(Join(kPlainHeader, MacFrame(0x30)), &before, &after));
+		ASSERT_EQ(Read(), MacFrame(0x30));
+		stamping = FrameTime() <= after;
+	}
+	ASSERT_TRUE(stamping);
+
+	// Written apart and read back together: each frame has the moment it
+	// was written, never the moment it was read.
+	struct Sent {
+		Bytes frame;
+		bigtime_t before;
+		bigtime_t after;
+	};
+	std::vector<Sent> sent;
+	for (uint8 mark = 0x40; mark < 0x48; mark++) {
+		Sent frame = {MacFrame(mark), 0, 0};
+		ASSERT_TRUE(WriteAt(Join(kFlagsFCS, Join(frame.frame, kFCS)),
+			&frame.before, &frame.after));
+		sent.push_back(frame);
+	}
+	for (const Sent& frame : sent) {
+		SCOPED_TRACE(int(frame.frame[15]));
+		ASSERT_EQ(Read(), frame.frame);
+		time = FrameTime();
+		EXPECT_GE(time, frame.before);
+		EXPECT_LE(time, frame.after);
 	}
 }
 

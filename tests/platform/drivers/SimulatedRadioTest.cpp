@@ -1,3 +1,4 @@
+#include <OS.h>
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
 #include <ThreadTesting.h>
@@ -16,6 +17,7 @@ namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
 const bigtime_t kBlockedPatience = 10000000;
+const uint32 kFrameTimeRequest = 10007;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -78,7 +80,7 @@ TEST(SimulatedRadioTest, ReadyRequestAnswersOneAndOthersAreRefused)
 	EXPECT_EQ(ready, 1);
 
 	int32 untouched = 77;
-	for (uint32 op : {0u, 10005u, 10007u, 0xffffffffu}) {
+	for (uint32 op : {0u, 10005u, 10100u, 0xffffffffu}) {
 		EXPECT_EQ(entry.fHandle->Control(op, &untouched), B_DEV_INVALID_IOCTL)
 			<< op;
 		EXPECT_EQ(untouched, 77);
@@ -105,6 +107,44 @@ TEST(SimulatedRadioTest, EachOpenReadsTheSceneFromItsBeginning)
 	RadioScene scene(SimulatedRadio::SeedOf(0));
 	for (const std::vector<uint8>& frame : frames) {
 		ASSERT_EQ(frame, scene.Peek().fData);
+		scene.Pop();
+	}
+}
+
+
+TEST(SimulatedRadioTest, EachFrameCarriesItsSceneTime)
+{
+	// Sped up far beyond what reads keep pace with: the reads lag the
+	// scene, and the times must still be the scene's.
+	SimulatedRadio radio(1e7);
+	bigtime_t beforeOpen = real_time_clock_usecs();
+	OpenEntry entry(radio, "1");
+	bigtime_t afterOpen = real_time_clock_usecs();
+	ASSERT_EQ(entry.fStatus, B_OK);
+
+	// No frame read yet: nothing to answer, nothing written.
+	bigtime_t time = 77;
+	EXPECT_EQ(entry.fHandle->Control(kFrameTimeRequest, &time), B_NOT_ALLOWED);
+	EXPECT_EQ(time, 77);
+	EXPECT_EQ(entry.fHandle->Control(kFrameTimeRequest, nullptr),
+		B_BAD_ADDRESS);
+
+	RadioScene scene(SimulatedRadio::SeedOf(1));
+	uint8 buffer[2048];
+	bigtime_t opened = 0;
+	for (int i = 0; i < 3000; i++) {
+		ASSERT_GT(entry.fHandle->Read(buffer, sizeof(buffer)), 0);
+		ASSERT_EQ(entry.fHandle->Control(kFrameTimeRequest, &time), B_OK);
+		// Asked again, the answer is still the last frame's.
+		bigtime_t again = 0;
+		ASSERT_EQ(entry.fHandle->Control(kFrameTimeRequest, &again), B_OK);
+		ASSERT_EQ(again, time);
+		if (i == 0) {
+			opened = time - scene.Peek().fTime;
+			EXPECT_GE(opened, beforeOpen);
+			EXPECT_LE(opened, afterOpen);
+		}
+		ASSERT_EQ(time, opened + scene.Peek().fTime) << "frame " << i;
 		scene.Pop();
 	}
 }

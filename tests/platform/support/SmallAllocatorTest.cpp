@@ -2,41 +2,28 @@
 // its own in every thread. What a thread frees after those lists were
 // handed back, from its own exit-time destructors, must still be used again.
 
+#include <AllocatorTesting.h>
 #include <ColumnTypes.h>
 #include <Message.h>
 #include <Row.h>
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The sanitizer runtime's count of heap in use, and AddressSanitizer's
-// verdict on an address, when there is such a runtime; GCC ships no header
-// for the one, and the other must stay unresolved without it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes()
-	__attribute__((weak));
+// AddressSanitizer's verdict on an address, when there is such a runtime;
+// GCC ships no header for it, and it must stay unresolved without it.
 extern "C" int __asan_address_is_poisoned(const volatile void* address)
 	__attribute__((weak));
+
+using AllocatorTesting::HeapInUse;
 
 namespace {
 
 const int kObjectsEach = 200;
-
-
-// Bytes of heap in use, freed blocks not counted (nor, under
-// AddressSanitizer, those it holds back in quarantine).
-int64
-HeapInUse()
-{
-	if (__sanitizer_get_current_allocated_bytes != NULL)
-		return int64(__sanitizer_get_current_allocated_bytes());
-	struct mallinfo2 info = mallinfo2();
-	return int64(info.uordblks + info.hblkhd);
-}
 
 
 // What one thread leaves for its exit: messages with a field and rows with
