@@ -12,6 +12,7 @@
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
 #include <TypeConstants.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -34,13 +35,9 @@ Seconds(int64 micros)
 bool
 WaitUntilQueued(BWindow* window, int32 count)
 {
-	bigtime_t deadline = system_time() + kWait;
-	while (window->CountQueuedMessages() < count) {
-		if (system_time() >= deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
+	return WaitTesting::
+		WaitUntil([&] { return window->CountQueuedMessages() >= count; },
+			kWait);
 }
 
 }
