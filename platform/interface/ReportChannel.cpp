@@ -7,6 +7,7 @@
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 
@@ -186,6 +187,8 @@ DescribeView(Channel& channel, BView* view, thread_id window,
 		AddLine(lines, "view", window,
 			{Field(name), Field(view->ConvertToScreen(view->Bounds())),
 				Field(label), state});
+		if (BTextControl* text = dynamic_cast<BTextControl*>(view))
+			AddLine(lines, "text", window, {Field(name), Field(text->Text())});
 	}
 	if (BMenuBar* bar = dynamic_cast<BMenuBar*>(view))
 		DescribeItems(bar, window, lines);
@@ -199,7 +202,8 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 {
 	std::string lines;
 	AddLine(&lines, "layout", id,
-		{Field(window->Title()), Field(window->Frame())});
+		{Field(window->Title()), Field(window->Frame()),
+			window->IsActive() ? "active" : ""});
 	for (int32 i = 0; i < window->CountChildren(); i++)
 		DescribeView(channel, window->ChildAt(i), id, &lines);
 	if (MenuWindow* menu = dynamic_cast<MenuWindow*>(window)) {

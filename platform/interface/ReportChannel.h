@@ -22,15 +22,18 @@ class WindowSurface;
 //	hidden WINDOW TITLE            hidden, or quitting
 // Once a message is handled (drawing included), when anything below changed
 // since the window last said:
-//	layout WINDOW TITLE RECT       then, for what the window holds now:
+//	layout WINDOW TITLE RECT STATE then, for what the window holds now:
 //	view WINDOW NAME RECT LABEL STATE   every named view shown
+//	text WINDOW NAME TEXT               after a text control's view line
 //	item WINDOW LABEL RECT STATE        a menu bar's titles, an open menu's items
 //	alert WINDOW TEXT                   an alert's text
 // and once nothing is queued and nothing is left to draw, if the window drew
 // or said its layout since it last said so:
 //	idle WINDOW TITLE
-// STATE is words separated by spaces: "focus", "disabled", "value=N" for a
-// control, "marked" and "submenu" for an item, and what describers add.
+// STATE is words separated by spaces: "active" for a window that has the
+// keyboard (a click that comes with the focus may be ignored), "focus",
+// "disabled", "value=N" for a control, "marked" and "submenu" for an item,
+// and what describers add.
 class ReportChannel {
 public:
 	// Hooks of the interface kit, called with the window locked; they

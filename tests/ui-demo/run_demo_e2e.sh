@@ -104,13 +104,25 @@ place() {
 	grep "^at $1 " "$log" | tail -n 1 | cut -d' ' -f3-4
 }
 
+# Whether the window titled so last said it has the keyboard.
+is_active() {
+	awk -F'\t' -v title="$1" '$1 == "layout" && $3 == title {
+		active = (" " $5 " " ~ / active /) }
+		END { exit !active }' "$report"
+}
+
 # Clicks a screen point of the window titled so. The window manager may move
 # a window after it said where its things are: the point is taken relative
-# to where the window last said it was.
+# to where the window last said it was. SDL drops a click that comes with
+# the focus: the window must have said it has the keyboard first.
 click_in() {
 	local ox oy wid
 	read -r ox oy <<< "$(window_origin "$1")"
 	wid=$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)
+	if ! is_active "$1"; then
+		xdotool windowactivate --sync "$wid" 2>/dev/null || true
+		until_true "$1 to be active" is_active "$1"
+	fi
 	xdotool mousemove --window "$wid" --sync $(($2 - ox)) $(($3 - oy))
 	xdotool click 1
 }

@@ -72,8 +72,10 @@ class Window:
         self.frame = frame
         self.shown = True
         self.views = {}
+        self.texts = {}
         self.items = []
         self.alert = None
+        self.active = False
         # Where in the report it last laid out and went idle.
         self.laid_out = -1
         self.idle = -1
@@ -159,10 +161,14 @@ class Report:
             window.shown = False
         elif kind == "layout":
             window.title, window.frame = fields[2], rect(fields[3])
+            window.active = "active" in fields[4].split()
             window.views, window.items, window.alert = {}, [], None
+            window.texts = {}
             window.laid_out = self.count
         elif kind == "view":
             window.views[fields[2]] = (rect(fields[3]), fields[4], fields[5])
+        elif kind == "text":
+            window.texts[fields[2]] = fields[3]
         elif kind == "item":
             window.items.append((fields[2], rect(fields[3]), fields[4]))
         elif kind == "alert":
@@ -190,12 +196,12 @@ class Report:
         return self.wait(what or "window " + title, lambda: self.ready(
             lambda window: window.title == title, after))
 
-    def until(self, window, what, predicate):
+    def until(self, window, what, predicate, timeout=TIMEOUT):
         """Waits until the window's latest layout satisfies predicate."""
         def holds():
             now = self.windows.get(window.id)
             return now is not None and now.shown and predicate(now)
-        return self.wait(what, holds)
+        return self.wait(what, holds, timeout)
 
     def gone(self, window):
         self.wait("window %s to close" % window.title,
@@ -212,15 +218,21 @@ def click_at(window, r):
     """Clicks the middle of a rectangle the window reported. A menu lies
     exactly where it was put; other windows are placed by the window
     manager, which may move them after they said where they are, so those
-    are clicked relative to the window."""
+    are clicked relative to the window, and only once the window says it
+    has the keyboard: SDL drops a click that comes with the focus."""
     x, y = middle(r)
     if window.title == "menu":
         xdo("mousemove", "--sync", str(x), str(y))
     else:
         # The frame of the same layout as the rectangle.
         x, y = x - window.frame[0], y - window.frame[1]
-        xdo("mousemove", "--window", window.x_window(), "--sync",
-            str(x), str(y))
+        wid = window.x_window()
+        window.report.update()
+        if not window.active:
+            activate(wid)
+            window.report.until(window, "window %s to be active"
+                                % window.title, lambda w: w.active)
+        xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
     xdo("click", "1")
 
 
@@ -256,8 +268,25 @@ def keys(window, *names):
     xdo("key", "--clearmodifiers", *names)
 
 
-def type_text(text):
-    xdo("type", "--delay", "15", text)
+def type_into(report, window, field, text):
+    """Types the text into the window's focused text field and waits until
+    the field holds it. Under load a key typed through xdotool is, rarely,
+    lost before it reaches the program (typed into the field alone, 140 times
+    on two loaded cores, none was); the run says so and types the text
+    again over the selected field."""
+    for attempt in range(3):
+        if attempt:
+            print("the %s field holds %r after %r was typed; typing it again"
+                  % (field, window.texts.get(field), text))
+            keys(window, "ctrl+a")
+        xdo("type", "--delay", "15", text)
+        try:
+            report.until(window, "the %s field to hold %r" % (field, text),
+                         lambda w: w.texts.get(field) == text, timeout=10)
+            return
+        except Failure:
+            pass
+    raise Failure("the %s field never held %r" % (field, text))
 
 
 def rows(window):
@@ -437,7 +466,7 @@ def main():
         report.until(panel, "the location field to take the keys",
                      lambda w: "focus" in (w.view("location") or
                                            ((), "", ""))[2].split())
-        type_text(saved)
+        type_into(report, panel, "location", saved)
         keys(panel, "Return")
         report.until(main_window, "the save",
                      lambda w: w.title == "Raydrift [saved.pcap]")
@@ -463,7 +492,7 @@ def main():
         report.until(panel, "the location field to take the keys",
                      lambda w: "focus" in (w.view("location") or
                                            ((), "", ""))[2].split())
-        type_text(reopen)
+        type_into(report, panel, "location", reopen)
         keys(panel, "Return")
         report.until(main_window, "the file to open",
                      lambda w: w.title == "Raydrift [reopen.pcap]"

@@ -71,14 +71,14 @@ TEST(ReportChannelTest, SaysWhereThingsAreAndWhenEachWindowSettled)
 	// window's frame plus the view's.
 	const ReportFields expected[] = {
 		{"shown", w, "Report", "100 100 399 299"},
-		{"layout", w, "Report", "100 100 399 299"},
+		{"layout", w, "Report", "100 100 399 299", "*"},
 		{"view", w, "bar", "*", "", ""},
 		{"item", w, "File", "*", "submenu"},
 		{"view", w, "plain", "110 140 149 159", "", ""},
 		{"view", w, "tick", "110 170 199 189", "Tick", "value=0"},
 		{"idle", w, "Report"},
 		{"shown", m, "menu", "*"},
-		{"layout", m, "menu", "*"},
+		{"layout", m, "menu", "*", "*"},
 		{"item", m, "Open", "*", ""},
 		{"item", m, "Save", "*", "disabled"},
 		{"idle", m, "menu"},
