@@ -5,6 +5,8 @@
 #include <Alert.h>
 #include <String.h>
 
+#include <new>
+
 const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
 
 
@@ -39,7 +41,8 @@ Application::AboutRequested()
 	text << "Written by the Raydrift developers.";
 	text << "\n\nFrames decoded by the 802.11 add-on.";
 
-	BAlert* alert = new BAlert("About Raydrift", text.String(), "Ok", NULL,
-		NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-	alert->Go();
+	BAlert* alert = new (std::nothrow) BAlert("About Raydrift", text.String(),
+		"Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	if (alert != NULL)
+		alert->Go();
 }

@@ -71,8 +71,13 @@ StartWindow::StartWindow(Capture* capture) :
 		BString* name = fCapture->GetDevice(i);
 		if (name == NULL)
 			break;
+		// Without its message the device is still listed, but choosing it
+		// changes nothing.
 		BMessage* message = new BMessage(START_DEVICE);
-		message->AddInt32("index", i);
+		if (message != NULL && message->AddInt32("index", i) != B_OK) {
+			delete message;
+			message = NULL;
+		}
 		BMenuItem* item = new BMenuItem(name->String(), message, 0, 0);
 		devices->AddItem(item);
 		if (i == fCapture->fDeviceIndex)
@@ -161,11 +166,14 @@ StartWindow::MessageReceived(BMessage* message)
 
 
 // Every write to the capture happened before this post, so the main window
-// reads the options only after they were set.
+// reads the options only after they were set. An answer that cannot be
+// posted keeps the dialog open, to be answered again: the main window
+// waits for exactly one.
 void
 StartWindow::Finish(uint32 result)
 {
-	fCapture->fLooper->PostMessage(new BMessage(result));
+	if (fCapture->fLooper->PostMessage(result) != B_OK)
+		return;
 	Lock();
 	Quit();
 }

@@ -1,6 +1,7 @@
 #include "app/Window.h"
 
 #include "app/AppMessages.h"
+#include "app/FileProgress.h"
 #include "app/FloatField.h"
 #include "app/StartWindow.h"
 #include "capture/Capture.h"
@@ -20,11 +21,26 @@
 #include <Path.h>
 #include <String.h>
 
+#include <new>
+#include <vector>
+
 namespace {
 
 const char* kAddOnName = "802.11";
 const char* kFactoryName = "instantiate_packet_handler";
 const float kRowHeight = 16;
+// Reading a file takes most of an open; building its rows the rest.
+const float kReadingShare = 0.85f;
+const int32 kProgressRows = 4096;
+
+
+// An alert that could not be made takes the given answer, the one that
+// changes nothing.
+int32
+Ask(BAlert* alert, int32 unanswered)
+{
+	return alert != NULL ? alert->Go() : unanswered;
+}
 
 }
 
@@ -179,18 +195,16 @@ bool
 Window::QuitRequested()
 {
 	if (fCapturing) {
-		BAlert* alert = new BAlert("Warning", "Capture in progress", "Cancel",
-			"Stop", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-		if (alert->Go() == 0)
+		BAlert* alert = new (std::nothrow)
+			BAlert("Warning", "Capture in progress", "Cancel", "Stop", NULL,
+				B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+		if (Ask(alert, 0) == 0)
 			return false;
 		Stop();
 	}
 
 	if (!fSaved) {
-		BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
-			"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-			B_WARNING_ALERT);
-		switch (alert->Go()) {
+		switch (AskToSave()) {
 			case PROMPT_DONT_SAVE:
 				break;
 			case PROMPT_SAVE:
@@ -252,37 +266,81 @@ Window::ClearRows()
 }
 
 
+// The rows go to the list together: a sorted list then sorts once instead
+// of placing each row among a growing list.
 void
 Window::LoadRows()
 {
+	LoadRows(NULL);
+}
+
+
+// The rows go to the list together: a sorted list then sorts once instead
+// of placing each row among a growing list. Rows built before a cancel or a
+// failure are not in the list yet, so they are deleted here.
+bool
+Window::LoadRows(CaptureProgress* progress)
+{
+	int32 count = fCapture->fPackets->CountItems();
+	int32 first = fListView->CountRows(NULL);
+	std::vector<BRow*> rows;
+	rows.reserve(count);
+	bool loaded = true;
 	for (int32 i = 0;; i++) {
+		if (progress != NULL && i % kProgressRows == 0
+			&& !progress->Progressed(i, count)) {
+			loaded = false;
+			break;
+		}
 		BPacket* packet = fCapture->GetPacketAt(i);
 		if (packet == NULL)
 			break;
-		BuildRow(packet);
+		BRow* row = BuildRow(packet,
+			first + static_cast<int32>(rows.size()) + 1);
+		if (row == NULL) {
+			loaded = false;
+			break;
+		}
+		rows.push_back(row);
 	}
+	if (!loaded) {
+		for (BRow* row : rows)
+			delete row;
+		return false;
+	}
+	fListView->AddRows(rows.data(), static_cast<int32>(rows.size()));
+	return true;
 }
 
 
 void
 Window::AddPacket(BPacket* packet)
 {
-	BRow* row = BuildRow(packet);
-	if (row != NULL && fCapture->fScroll == 1)
-		fListView->ScrollTo(row);
+	int32 count = fListView->CountRows(NULL);
+	BRow* row = BuildRow(packet, count + 1);
+	if (row != NULL) {
+		fListView->AddRow(row, count, NULL);
+		if (fCapture->fScroll == 1)
+			fListView->ScrollTo(row);
+	}
 	fCapture->AddPacket(packet);
 }
 
 
+// The row is not added to the list here.
 BRow*
-Window::BuildRow(BPacket* packet)
+Window::BuildRow(BPacket* packet, int32 frameNumber)
 {
 	BRow* row = new BRow(kRowHeight);
 	if (row == NULL)
 		return NULL;
 
-	int32 count = fListView->CountRows(NULL);
-	row->SetField(new BIntegerField(count + 1), 0);
+	BField* number = new BIntegerField(frameNumber);
+	// SetField takes the field even when it fails.
+	if (number == NULL || row->SetField(number, 0) != B_OK) {
+		delete row;
+		return NULL;
+	}
 
 	if (!fCapture->fHasFirstTimestamp) {
 		fCapture->fFirstTimestamp = packet->fTimestamp;
@@ -291,10 +349,13 @@ Window::BuildRow(BPacket* packet)
 	int64 micros = packet->fTimestamp - fCapture->fFirstTimestamp;
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
-	row->SetField(new BFloatField(seconds), 1);
+	BField* time = new BFloatField(seconds);
+	if (time == NULL || row->SetField(time, 1) != B_OK) {
+		delete row;
+		return NULL;
+	}
 
 	fPacketHandler->Handle(packet, row);
-	fListView->AddRow(row, count, NULL);
 	return row;
 }
 
@@ -309,16 +370,34 @@ Window::Open(BMessage* message)
 	BEntry entry(&ref, false);
 	char name[B_FILE_NAME_LENGTH];
 	BPath path;
-	if (entry.GetName(name) != B_OK || entry.GetPath(&path) != B_OK
-		|| !fCapture->LoadPackets(path.Path())) {
-		// A file that fails part-way leaves no half-listed capture behind.
+	bool opened = false;
+	bool cancelled = false;
+	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
+		BString what("Opening ");
+		what << name;
+		FileProgress progress(what.String(), this);
+		progress.SetStage(0, kReadingShare);
+		opened = fCapture->LoadPackets(path.Path(), &progress);
+		if (opened) {
+			progress.SetStage(kReadingShare, 1);
+			opened = LoadRows(&progress);
+		}
+		progress.Close();
+		cancelled = progress.Cancelled();
+	}
+
+	if (!opened) {
+		// A file that fails or is cancelled part-way leaves no half-listed
+		// capture behind; a cancel was the user's own doing, so it is not
+		// reported as an error.
+		ClearRows();
 		delete fCapture;
 		fCapture = new Capture(this);
-		ShowError("Unable to open file");
+		if (!cancelled)
+			ShowError("Unable to open file");
 		return;
 	}
 
-	LoadRows();
 	BString title("Raydrift [");
 	title << name << "]";
 	SetTitle(title.String());
@@ -338,9 +417,18 @@ Window::Save(BMessage* message)
 
 	BEntry entry(&directory, false);
 	BPath path;
-	if (entry.GetPath(&path) != B_OK || path.Append(name) != B_OK
-		|| !fCapture->SavePackets(path.Path())) {
+	if (entry.GetPath(&path) != B_OK || path.Append(name) != B_OK) {
 		ShowError("Unable to save file");
+		return;
+	}
+	BString what("Saving ");
+	what << name;
+	FileProgress progress(what.String(), this);
+	bool saved = fCapture->SavePackets(path.Path(), &progress);
+	progress.Close();
+	if (!saved) {
+		if (!progress.Cancelled())
+			ShowError("Unable to save file");
 		return;
 	}
 
@@ -352,17 +440,17 @@ Window::Save(BMessage* message)
 
 
 bool
-Window::PassSavePrompt()
+Window::PassSavePrompt(bool replacesAtOnce)
 {
 	if (fSaved)
 		return true;
 
-	BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
-		"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
-		B_WARNING_ALERT);
-	switch (alert->Go()) {
+	switch (AskToSave()) {
 		case PROMPT_DONT_SAVE:
-			fSaved = true;
+			// Open… gives the frames up only once a file replaces them: a
+			// cancelled open panel leaves them unsaved.
+			if (replacesAtOnce)
+				fSaved = true;
 			return true;
 		case PROMPT_SAVE:
 			PostMessage(FILE_SAVE_AS);
@@ -370,6 +458,16 @@ Window::PassSavePrompt()
 		default:
 			return false;
 	}
+}
+
+
+int32
+Window::AskToSave()
+{
+	BAlert* alert = new (std::nothrow)
+		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	return Ask(alert, PROMPT_CANCEL);
 }
 
 
@@ -426,7 +524,7 @@ Window::StartCommand()
 	// capture under a running reader or an open start dialog.
 	if (!IsIdle())
 		return;
-	if (!PassSavePrompt())
+	if (!PassSavePrompt(true))
 		return;
 
 	ClearRows();
@@ -449,7 +547,7 @@ Window::OpenCommand()
 {
 	if (!IsIdle())
 		return;
-	if (!PassSavePrompt())
+	if (!PassSavePrompt(false))
 		return;
 	if (!BindAddOn())
 		return;
@@ -469,6 +567,8 @@ Window::OpenChosenFile(BMessage* message)
 		return;
 
 	ClearRows();
+	// The frames the save prompt let go are gone now.
+	fSaved = true;
 	UpdateMenu(false);
 	delete fCapture;
 	fCapture = new Capture(this);
@@ -558,7 +658,7 @@ Window::PacketArrived(BMessage* message)
 void
 Window::ShowError(const char* text)
 {
-	BAlert* alert = new BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL,
-		B_STOP_ALERT);
-	alert->Go();
+	BAlert* alert = new (std::nothrow)
+		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+	Ask(alert, 0);
 }

@@ -12,6 +12,7 @@ class BPacket;
 class BPacketHandler;
 class BRow;
 class Capture;
+class CaptureProgress;
 class Device;
 
 // The document window: the File and Capture menus over the packet list. It
@@ -29,6 +30,8 @@ public:
 	void UpdateMenu(bool capturing);
 	void ClearRows();
 	void LoadRows();
+	// False when progress asked to stop or a row could not be made.
+	bool LoadRows(CaptureProgress* progress);
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
 	void Save(BMessage* message);
@@ -40,8 +43,11 @@ private:
 		PROMPT_SAVE = 2,
 	};
 
-	// True when the command may go on past the save prompt.
-	bool PassSavePrompt();
+	// True when the command may go on past the save prompt. "Don't save"
+	// counts the frames as saved only when they go at once.
+	bool PassSavePrompt(bool replacesAtOnce);
+	// The save prompt's answer.
+	int32 AskToSave();
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();
@@ -52,7 +58,7 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
-	BRow* BuildRow(BPacket* packet);
+	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
 	uint32 fUntitled;

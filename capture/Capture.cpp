@@ -1,11 +1,13 @@
 #include "capture/Capture.h"
 
+#include "capture/CaptureProgress.h"
 #include "capture/Packet.h"
 
 #include <Entry.h>
 #include <StorageDefs.h>
 #include <WirelessDrivers.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -35,6 +37,10 @@ const size_t kRecordBufferSize = 2048;
 const size_t kLargeRecordSize = 262144;
 
 const int64 kMicrosPerSecond = 1000000;
+// Progress is told at the first record and then at least this often, so
+// a file of large records is reported as often as one of small ones.
+const int32 kProgressRecords = 4096;
+const int64 kProgressBytes = 4 << 20;
 const int kLinkHops = 40;
 const int kTemporaryTries = 100;
 // Leaves room for the dot and the random suffix within a file-name limit.
@@ -278,6 +284,20 @@ Capture::GetPacketAt(int32 index)
 bool
 Capture::LoadPackets(const char* path)
 {
+	return LoadPackets(path, NULL);
+}
+
+
+bool
+Capture::SavePackets(const char* path)
+{
+	return SavePackets(path, NULL);
+}
+
+
+bool
+Capture::LoadPackets(const char* path, CaptureProgress* progress)
+{
 	// Not blocking in open keeps a FIFO from hanging the window; only a
 	// regular file is a capture.
 	int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -286,7 +306,7 @@ Capture::LoadPackets(const char* path)
 
 	struct stat status;
 	bool result = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-		&& ReadRecords(descriptor);
+		&& ReadRecords(descriptor, status.st_size, progress);
 
 	close(descriptor);
 	return result;
@@ -294,7 +314,7 @@ Capture::LoadPackets(const char* path)
 
 
 bool
-Capture::SavePackets(const char* path)
+Capture::SavePackets(const char* path, CaptureProgress* progress)
 {
 	char target[PATH_MAX];
 	if (!ResolveTarget(path, target))
@@ -327,7 +347,7 @@ Capture::SavePackets(const char* path)
 		return false;
 
 	bool written = (!exists || fchmod(descriptor, keptMode) == 0)
-		&& WriteRecords(descriptor) && fsync(descriptor) == 0;
+		&& WriteRecords(descriptor, progress) && fsync(descriptor) == 0;
 	bool closed = close(descriptor) == 0;
 
 	// The previous file is replaced only by a complete new one.
@@ -340,7 +360,7 @@ Capture::SavePackets(const char* path)
 
 
 bool
-Capture::ReadRecords(int descriptor)
+Capture::ReadRecords(int descriptor, int64 size, CaptureProgress* progress)
 {
 	uint8 header[kFileHeaderSize];
 	if (ReadBlock(descriptor, header, sizeof(header)) != sizeof(header))
@@ -352,8 +372,19 @@ Capture::ReadRecords(int descriptor)
 	uint8 buffer[kRecordBufferSize];
 	uint8* largeBuffer = NULL;
 	bool result = false;
+	int64 done = sizeof(header);
+	int64 reported = 0;
 
-	while (true) {
+	for (int32 records = 0;; records++) {
+		if (progress != NULL
+			&& (records % kProgressRecords == 0
+				|| done - reported >= kProgressBytes)) {
+			reported = done;
+			// A file that grew since it was measured is never past its end.
+			if (!progress->Progressed(std::min(done, size), size))
+				break;
+		}
+
 		uint8 record[kRecordHeaderSize];
 		ssize_t count = ReadBlock(descriptor, record, sizeof(record));
 		if (count < 0)
@@ -379,6 +410,7 @@ Capture::ReadRecords(int descriptor)
 		}
 		if (ReadBlock(descriptor, data, length) != static_cast<ssize_t>(length))
 			break;
+		done += sizeof(record) + length;
 
 		int64 timestamp = static_cast<int64>(seconds) * kMicrosPerSecond
 			+ static_cast<int64>(micros);
@@ -403,7 +435,7 @@ Capture::ReadRecords(int descriptor)
 
 
 bool
-Capture::WriteRecords(int descriptor)
+Capture::WriteRecords(int descriptor, CaptureProgress* progress)
 {
 	uint8 header[kFileHeaderSize];
 	WriteLittle32(header, kMagic);
@@ -416,7 +448,18 @@ Capture::WriteRecords(int descriptor)
 	if (!WriteBlock(descriptor, header, sizeof(header)))
 		return false;
 
+	int32 count = fPackets->CountItems();
+	int64 written = 0;
+	int64 reported = 0;
 	for (int32 i = 0; BPacket* packet = GetPacketAt(i); i++) {
+		if (progress != NULL
+			&& (i % kProgressRecords == 0
+				|| written - reported >= kProgressBytes)) {
+			reported = written;
+			if (!progress->Progressed(i, count))
+				return false;
+		}
+
 		int64 seconds = packet->fTimestamp / kMicrosPerSecond;
 		int64 micros = packet->fTimestamp - seconds * kMicrosPerSecond;
 
@@ -430,6 +473,7 @@ Capture::WriteRecords(int descriptor)
 		if (packet->fLength > 0
 			&& !WriteBlock(descriptor, packet->fData, packet->fLength))
 			return false;
+		written += sizeof(record) + packet->fLength;
 	}
 	return true;
 }

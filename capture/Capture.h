@@ -7,6 +7,7 @@
 
 class BLooper;
 class BPacket;
+class CaptureProgress;
 
 // The supported driver directories under /dev/net, null-terminated.
 extern const char* supported[];
@@ -34,6 +35,11 @@ public:
 	// Writes the packets beside path and renames the new file over it only
 	// once complete; on failure the previous file is left as it was.
 	bool SavePackets(const char* path);
+	// The same, telling progress how far they got (bytes read of the file,
+	// packets written); false from it ends the work as a failure would. A
+	// NULL progress is told nothing.
+	bool LoadPackets(const char* path, CaptureProgress* progress);
+	bool SavePackets(const char* path, CaptureProgress* progress);
 
 	BLooper* fLooper;
 	int32 fDeviceIndex;
@@ -46,8 +52,8 @@ public:
 	bool fHasFirstTimestamp;
 
 private:
-	bool ReadRecords(int descriptor);
-	bool WriteRecords(int descriptor);
+	bool ReadRecords(int descriptor, int64 size, CaptureProgress* progress);
+	bool WriteRecords(int descriptor, CaptureProgress* progress);
 };
 
 #endif

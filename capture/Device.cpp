@@ -103,6 +103,19 @@ Device::Go()
 }
 
 
+bool
+Device::GetDroppedFrames(uint64* count)
+{
+	if (fDescriptor < 0 || count == nullptr)
+		return false;
+	uint64 dropped = 0;
+	if (ioctl(fDescriptor, B_DROPPED_FRAMES_REQUEST, &dropped) != 0)
+		return false;
+	*count = dropped;
+	return true;
+}
+
+
 void
 Device::Close()
 {

@@ -17,6 +17,11 @@ public:
 	int32 Go() override;
 	void Close();
 
+	// The frames the driver lost below the reader since Open (request
+	// 10008); false when the device is not open or its driver keeps no
+	// count.
+	bool GetDroppedFrames(uint64* count);
+
 	Capture* fCapture;
 	int fDescriptor;
 

@@ -1,31 +1,28 @@
 #include "cli/CaptureLooper.h"
 
-#include "capture/Capture.h"
 #include "capture/CaptureMessages.h"
 #include "capture/Packet.h"
+#include "cli/CaptureOutput.h"
 
 #include <Message.h>
+#include <OS.h>
 #include <TypeConstants.h>
 
 #include <cerrno>
 #include <new>
 #include <unistd.h>
 
-CaptureLooper::CaptureLooper(uint64 limit, int wakeDescriptor) :
+CaptureLooper::CaptureLooper(uint64 limit, CaptureOutput* output,
+	int wakeDescriptor) :
 	BLooper("capture"),
-	fCapture(nullptr),
+	fOutput(output),
 	fLimit(limit),
 	fWakeDescriptor(wakeDescriptor),
+	fOutputFailed(false),
 	fCaptured(0),
-	fLost(0)
+	fLost(0),
+	fUnwritten(0)
 {
-}
-
-
-void
-CaptureLooper::SetCapture(Capture* capture)
-{
-	fCapture = capture;
 }
 
 
@@ -40,6 +37,10 @@ CaptureLooper::MessageReceived(BMessage* message)
 			// of the capture.
 			if (fLimit != 0 && captured >= fLimit)
 				return;
+			if (fOutputFailed) {
+				fUnwritten.fetch_add(1, std::memory_order_relaxed);
+				return;
+			}
 			const void* data = nullptr;
 			ssize_t size = 0;
 			if (message->FindData("packet", B_RAW_TYPE, &data, &size) != B_OK
@@ -55,15 +56,23 @@ CaptureLooper::MessageReceived(BMessage* message)
 				fLost.fetch_add(1, std::memory_order_relaxed);
 				return;
 			}
-			int32 before = fCapture->fPackets->CountItems();
-			fCapture->AddPacket(packet);
-			if (fCapture->fPackets->CountItems() == before) {
-				fLost.fetch_add(1, std::memory_order_relaxed);
-				return;
+			uint64 before = fOutput->CountFrames();
+			bool written = fOutput->Write(packet->fTimestamp, packet->fData,
+				packet->fLength, system_time());
+			delete packet;
+			// The output may take a frame and then fail to put it on the
+			// disk; what that lost, it counts itself.
+			if (fOutput->CountFrames() == before)
+				fUnwritten.fetch_add(1, std::memory_order_relaxed);
+			else {
+				fCaptured.store(captured + 1, std::memory_order_relaxed);
+				if (captured + 1 == fLimit)
+					Wake(kCountReached);
 			}
-			fCaptured.store(captured + 1, std::memory_order_relaxed);
-			if (captured + 1 == fLimit)
-				Wake(kCountReached);
+			if (!written) {
+				fOutputFailed = true;
+				Wake(kOutputFailed);
+			}
 			return;
 		}
 
@@ -89,6 +98,13 @@ uint64
 CaptureLooper::CountLost() const
 {
 	return fLost.load(std::memory_order_relaxed);
+}
+
+
+uint64
+CaptureLooper::CountUnwritten() const
+{
+	return fUnwritten.load(std::memory_order_relaxed);
 }
 
 

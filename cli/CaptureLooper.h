@@ -5,13 +5,15 @@
 
 #include <atomic>
 
-class Capture;
+class CaptureOutput;
 
 // Takes the device reader's packet messages as the window does: each
-// becomes a BPacket with the capture time the reader gave, and goes to
-// the capture. Tells the waiting command through a descriptor when the
-// count is reached and when everything posted before a drain request was
-// handled.
+// becomes a BPacket with the capture time the reader gave, which goes to
+// the capture's output and is let go, so memory stays flat however long the
+// capture runs. Tells the waiting command through a descriptor when the
+// count is reached, when the output failed, and when everything posted
+// before a drain request was handled. Anyone else using the output takes
+// the looper's lock.
 class CaptureLooper : public BLooper {
 public:
 	enum {
@@ -20,29 +22,30 @@ public:
 
 	// The bytes written to the wake descriptor.
 	static const char kCountReached = 'c';
+	static const char kOutputFailed = 'f';
 	static const char kDrained = 'd';
 
 	// limit 0: no count.
-	CaptureLooper(uint64 limit, int wakeDescriptor);
-
-	// Before Run().
-	void SetCapture(Capture* capture);
+	CaptureLooper(uint64 limit, CaptureOutput* output, int wakeDescriptor);
 
 	virtual void MessageReceived(BMessage* message);
 
-	// Frames kept so far, and frames lost for want of memory; read from
-	// any thread.
+	// Frames written so far, frames lost for want of memory, and frames
+	// that came after the output failed; read from any thread.
 	uint64 CountCaptured() const;
 	uint64 CountLost() const;
+	uint64 CountUnwritten() const;
 
 private:
 	void Wake(char reason);
 
-	Capture* fCapture;
+	CaptureOutput* const fOutput;
 	const uint64 fLimit;
 	const int fWakeDescriptor;
+	bool fOutputFailed;
 	std::atomic<uint64> fCaptured;
 	std::atomic<uint64> fLost;
+	std::atomic<uint64> fUnwritten;
 };
 
 #endif

@@ -11,6 +11,9 @@ struct CaptureRecord {
 	// records (pcap) or blocks (pcapng), and its byte offset.
 	uint64 fNumber;
 	uint64 fOffset;
+	// pcapng: the block's type as messages name it ("enhanced packet
+	// block"); NULL for a pcap record.
+	const char* fBlockName;
 
 	uint32 fLinkType;
 	// Bytes of frame check sequence at the end of every frame of this

@@ -9,6 +9,7 @@ CommandLine::CommandLine(const Option* options, size_t count) :
 	fOptions(options),
 	fCount(count),
 	fValues(count, nullptr),
+	fAllValues(count),
 	fGiven(count, false)
 {
 }
@@ -111,6 +112,17 @@ CommandLine::Value(int id) const
 }
 
 
+std::vector<const char*>
+CommandLine::Values(int id) const
+{
+	for (size_t i = 0; i < fCount; i++) {
+		if (fOptions[i].fId == id)
+			return fAllValues[i];
+	}
+	return {};
+}
+
+
 const std::vector<const char*>&
 CommandLine::Operands() const
 {
@@ -178,4 +190,6 @@ CommandLine::Set(const Option* option, const char* value)
 	size_t index = option - fOptions;
 	fGiven[index] = true;
 	fValues[index] = value;
+	if (value != nullptr)
+		fAllValues[index].push_back(value);
 }

@@ -8,7 +8,8 @@
 
 // The arguments of one command: short options ("-c 10", "-c10", "-hv"),
 // long ones ("--format json", "--format=json"), "--" to end the options,
-// and the operands in between. The last of a repeated option wins.
+// and the operands in between. The last of a repeated option wins, unless
+// the command asks for every value it was given.
 class CommandLine {
 public:
 	struct Option {
@@ -27,6 +28,8 @@ public:
 	bool Has(int id) const;
 	// NULL when the option was not given.
 	const char* Value(int id) const;
+	// Every value of a repeated option, in order.
+	std::vector<const char*> Values(int id) const;
 	const std::vector<const char*>& Operands() const;
 
 	// A whole decimal number from 1 up; false for anything else.
@@ -42,6 +45,7 @@ private:
 	const Option* fOptions;
 	size_t fCount;
 	std::vector<const char*> fValues;
+	std::vector<std::vector<const char*>> fAllValues;
 	std::vector<bool> fGiven;
 	std::vector<const char*> fOperands;
 };

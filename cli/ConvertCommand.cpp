@@ -220,6 +220,13 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 					Console::Count(counts.fUnstamped, "frame", "frames")
 						.c_str());
 			}
+			if (converter.EndsEarly()) {
+				fConsole->Error("%s: the file ends early: %s; the %s before "
+								"it %s written",
+					inputName, converter.Error().c_str(),
+					Console::Count(counts.fWritten, "frame", "frames").c_str(),
+					counts.fWritten == 1 ? "was" : "were");
+			}
 			if (converter.TrailingBytes() > 0) {
 				fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, "
 								"too few for a record header",

@@ -17,6 +17,23 @@ namespace {
 const size_t kRecordHeaderSize = 16;
 const uint64 kStopCheckInterval = 4096;
 
+
+// "record 3 at offset 76", "block 3 (enhanced packet block) at offset 48".
+std::string
+Where(const CaptureRecord& record)
+{
+	char text[128];
+	if (record.fBlockName != nullptr) {
+		snprintf(text, sizeof(text),
+			"block %" PRIu64 " (%s) at offset %" PRIu64, record.fNumber,
+			record.fBlockName, record.fOffset);
+	} else {
+		snprintf(text, sizeof(text), "record %" PRIu64 " at offset %" PRIu64,
+			record.fNumber, record.fOffset);
+	}
+	return text;
+}
+
 }
 
 
@@ -27,7 +44,7 @@ Converter::Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor) :
 	fCounts(),
 	fInterrupted(false),
 	fOutputFailed(false),
-	fPcapng(false),
+	fEndsEarly(false),
 	fTrailingBytes(0)
 {
 }
@@ -49,7 +66,6 @@ Converter::Run()
 
 	std::unique_ptr<RecordReader> reader;
 	if (PcapngReader::Recognizes(magic)) {
-		fPcapng = true;
 		reader.reset(new PcapngReader(fInput));
 	} else if (PcapReader::Recognizes(magic)) {
 		reader.reset(new PcapReader(fInput,
@@ -68,13 +84,18 @@ Converter::Run()
 		return false;
 	}
 
-	const char* unit = fPcapng ? "block" : "record";
 	uint64 records = 0;
 	CaptureRecord record;
 	while (true) {
 		RecordReader::Result result = reader->Next(&record);
 		if (result == RecordReader::kEnd)
 			break;
+		// What a killed capture leaves: the frames before are whole.
+		if (result == RecordReader::kCutOff) {
+			fEndsEarly = true;
+			fError = reader->Error();
+			break;
+		}
 		if (result == RecordReader::kError) {
 			fError = reader->Error();
 			return false;
@@ -96,14 +117,8 @@ Converter::Run()
 				fCounts.fOtherLinkTypes[record.fLinkType]++;
 				continue;
 			case FrameExtractor::kMalformed:
-			{
-				char where[96];
-				snprintf(where, sizeof(where),
-					"%s %" PRIu64 " at offset %" PRIu64 ": ", unit,
-					record.fNumber, record.fOffset);
-				fError = where + problem;
+				fError = Where(record) + ": " + problem;
 				return false;
-			}
 			case FrameExtractor::kFrame:
 				break;
 		}
@@ -115,12 +130,8 @@ Converter::Run()
 		uint32 seconds;
 		uint32 micros;
 		if (!PcapWriter::SplitTimestamp(record.fTimestamp, &seconds, &micros)) {
-			char text[160];
-			snprintf(text, sizeof(text),
-				"%s %" PRIu64 " at offset %" PRIu64
-				": time stamp outside what a pcap record holds",
-				unit, record.fNumber, record.fOffset);
-			fError = text;
+			fError = Where(record)
+				+ ": time stamp outside what a pcap record holds";
 			return false;
 		}
 		if (!record.fHasTimestamp)
@@ -169,6 +180,13 @@ bool
 Converter::OutputFailed() const
 {
 	return fOutputFailed;
+}
+
+
+bool
+Converter::EndsEarly() const
+{
+	return fEndsEarly;
 }
 
 

@@ -28,7 +28,9 @@ public:
 	Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor = -1);
 
 	// False on malformed input, a failed write or a stop; Error() says
-	// which, naming the record.
+	// which, naming the record. Input that ends inside a record is not
+	// malformed: its frames before it are converted, and EndsEarly()
+	// tells, with Error() naming the record.
 	bool Run();
 
 	const Counts& GetCounts() const;
@@ -36,6 +38,7 @@ public:
 	bool Interrupted() const;
 	// True when the failure was the sink's, not the input's.
 	bool OutputFailed() const;
+	bool EndsEarly() const;
 	// Bytes after the last record of a pcap file that make no record.
 	uint32 TrailingBytes() const;
 
@@ -49,7 +52,7 @@ private:
 	std::string fError;
 	bool fInterrupted;
 	bool fOutputFailed;
-	bool fPcapng;
+	bool fEndsEarly;
 	uint32 fTrailingBytes;
 };
 

@@ -115,6 +115,7 @@ PcapReader::Next(CaptureRecord* record)
 
 	record->fNumber = fNumber;
 	record->fOffset = offset;
+	record->fBlockName = nullptr;
 	record->fLinkType = fNetwork & 0xffff;
 	record->fFcsLength = fFcsLength;
 	record->fHasTimestamp = true;
@@ -133,10 +134,7 @@ PcapReader::Next(CaptureRecord* record)
 		}
 		fInput->Consume(kRecordHeaderSize);
 		if (!fInput->Skip(captured)) {
-			return Fail("record %" PRIu64 " at offset %" PRIu64
-						" is cut off: %" PRIu32
-						" bytes of data announced, %" PRIu64 " present",
-				fNumber, offset, captured,
+			return DataMissing(offset, captured,
 				fInput->Offset() - offset - kRecordHeaderSize);
 		}
 		record->fTooLong = true;
@@ -145,15 +143,8 @@ PcapReader::Next(CaptureRecord* record)
 
 	const uint8* data = fInput->Peek(kRecordHeaderSize + captured);
 	if (data == nullptr) {
-		if (fInput->Failed()) {
-			return Fail("record %" PRIu64 " at offset %" PRIu64
-						": cannot read: %s",
-				fNumber, offset, fInput->ReadError().c_str());
-		}
-		return Fail("record %" PRIu64 " at offset %" PRIu64
-					" is cut off: %" PRIu32
-					" bytes of data announced, %zu present",
-			fNumber, offset, captured, fInput->Available() - kRecordHeaderSize);
+		return DataMissing(offset, captured,
+			fInput->Available() - kRecordHeaderSize);
 	}
 	record->fData = data + kRecordHeaderSize;
 	fPending = kRecordHeaderSize + captured;
@@ -179,4 +170,25 @@ uint32
 PcapReader::Network() const
 {
 	return fNetwork;
+}
+
+
+RecordReader::Result
+PcapReader::DataMissing(uint64 offset, uint32 captured, uint64 present)
+{
+	if (fInput->Failed()) {
+		return Fail("record %" PRIu64 " at offset %" PRIu64 ": cannot read: %s",
+			fNumber, offset, fInput->ReadError().c_str());
+	}
+	return CutOff("record %" PRIu64 " at offset %" PRIu64
+				  " is cut off: %" PRIu32 " bytes of data announced, %" PRIu64
+				  " present",
+		fNumber, offset, captured, present);
+}
+
+
+uint32
+PcapReader::FcsLength() const
+{
+	return fFcsLength;
 }

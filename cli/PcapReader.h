@@ -23,8 +23,14 @@ public:
 	bool IsNanosecond() const;
 	// The header's link type field as written, FCS bits included.
 	uint32 Network() const;
+	// Bytes of FCS the field announces after every frame; 0 for none.
+	uint32 FcsLength() const;
 
 private:
+	// The record's data is not all there: a failed read, or the input
+	// ends inside the record.
+	Result DataMissing(uint64 offset, uint32 captured, uint64 present);
+
 	InputBuffer* fInput;
 	uint32 fMaxLength;
 	bool fSkipLong;

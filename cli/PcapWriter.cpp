@@ -14,43 +14,11 @@
 namespace {
 
 const size_t kBufferSize = 1 << 20;
+const size_t kFileHeaderSize = 24;
 const size_t kRecordHeaderSize = 16;
 const int64 kMicrosPerSecond = 1000000;
 const int kLinkHops = 40;
 const int kTemporaryTries = 100;
-const size_t kTemporaryStem = 200;
-
-
-// Follows symbolic links to the file they finally name, which need not
-// exist yet, so a conversion through a link replaces what it points to.
-bool
-ResolveTarget(const char* path, std::string* target)
-{
-	std::string current = path;
-	for (int hop = 0; hop < kLinkHops; hop++) {
-		struct stat status;
-		if (lstat(current.c_str(), &status) != 0)
-			return errno == ENOENT;
-		if (!S_ISLNK(status.st_mode)) {
-			*target = current;
-			return true;
-		}
-		char link[PATH_MAX];
-		ssize_t length = readlink(current.c_str(), link, sizeof(link));
-		if (length < 0 || static_cast<size_t>(length) >= sizeof(link))
-			return false;
-		std::string next(link, length);
-		if (next[0] != '/') {
-			size_t slash = current.rfind('/');
-			if (slash != std::string::npos)
-				next = current.substr(0, slash + 1) + next;
-		}
-		current = next;
-		*target = current;
-	}
-	errno = ELOOP;
-	return false;
-}
 
 }
 
@@ -59,6 +27,11 @@ PcapWriter::PcapWriter() :
 	fDescriptor(-1),
 	fBuffer(nullptr),
 	fUsed(0),
+	fBufferedRecords(0),
+	fFileRecords(0),
+	fFileSize(0),
+	fFailed(false),
+	fDirectorySynced(false),
 	fKeepMode(false),
 	fMode(0)
 {
@@ -76,12 +49,14 @@ bool
 PcapWriter::Open(const char* path)
 {
 	Abandon();
+	fFailed = false;
+	fDirectorySynced = false;
 	fTarget = path;
 	if (!ResolveTarget(path, &fTarget))
-		return SetError("cannot follow the path");
+		return Fail("cannot follow the path");
 	if (fTarget.empty() || fTarget.back() == '/') {
 		errno = EISDIR;
-		return SetError("cannot write");
+		return Fail("cannot write");
 	}
 
 	struct stat status;
@@ -92,17 +67,17 @@ PcapWriter::Open(const char* path)
 			return false;
 		}
 		if (access(fTarget.c_str(), W_OK) != 0)
-			return SetError("cannot write");
+			return Fail("cannot write");
 		fKeepMode = true;
 		fMode = status.st_mode & 07777;
 	} else if (errno != ENOENT)
-		return SetError("cannot write");
+		return Fail("cannot write");
 
 	if (fBuffer == nullptr) {
 		fBuffer = static_cast<uint8*>(malloc(kBufferSize));
 		if (fBuffer == nullptr) {
 			errno = ENOMEM;
-			return SetError("cannot write");
+			return Fail("cannot write");
 		}
 	}
 
@@ -114,9 +89,9 @@ PcapWriter::Open(const char* path)
 	static const char kAlphabet[]
 		= "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 	for (int attempt = 0; attempt < kTemporaryTries; attempt++) {
-		uint8 random[10];
+		uint8 random[kRandomLength];
 		if (getrandom(random, sizeof(random), 0) != sizeof(random))
-			return SetError("cannot create a file beside it");
+			return Fail("cannot create a file beside it");
 		std::string name = directory + "." + leaf + ".";
 		for (uint8 byte : random)
 			name += kAlphabet[byte % (sizeof(kAlphabet) - 1)];
@@ -129,26 +104,25 @@ PcapWriter::Open(const char* path)
 			break;
 		}
 		if (errno != EEXIST)
-			return SetError("cannot create a file beside it");
+			return Fail("cannot create a file beside it");
 	}
 	if (fDescriptor < 0)
-		return SetError("cannot create a file beside it");
+		return Fail("cannot create a file beside it");
 	if (fKeepMode && fchmod(fDescriptor, fMode) != 0) {
-		SetError("cannot keep its permissions");
+		Fail("cannot keep its permissions");
 		Abandon();
 		return false;
 	}
 
-	uint8 header[24];
-	WriteLittleUint32(header, 0xa1b2c3d4);
-	WriteLittleUint16(header + 4, 2);
-	WriteLittleUint16(header + 6, 4);
-	WriteLittleUint32(header + 8, 0);
-	WriteLittleUint32(header + 12, 0);
-	WriteLittleUint32(header + 16, 65535);
-	WriteLittleUint32(header + 20, 105);
-	fUsed = 0;
-	return Append(header, sizeof(header));
+	WriteLittleUint32(fBuffer, 0xa1b2c3d4);
+	WriteLittleUint16(fBuffer + 4, 2);
+	WriteLittleUint16(fBuffer + 6, 4);
+	WriteLittleUint32(fBuffer + 8, 0);
+	WriteLittleUint32(fBuffer + 12, 0);
+	WriteLittleUint32(fBuffer + 16, 65535);
+	WriteLittleUint32(fBuffer + 20, 105);
+	fUsed = kFileHeaderSize;
+	return true;
 }
 
 
@@ -156,6 +130,11 @@ bool
 PcapWriter::Write(int64 timestamp, const uint8* data, uint32 length,
 	uint32 originalLength)
 {
+	if (fDescriptor < 0 || fFailed) {
+		if (fError.empty())
+			fError = "not open";
+		return false;
+	}
 	uint32 seconds;
 	uint32 micros;
 	if (!SplitTimestamp(timestamp, &seconds, &micros)) {
@@ -168,7 +147,67 @@ PcapWriter::Write(int64 timestamp, const uint8* data, uint32 length,
 	WriteLittleUint32(header + 8, length);
 	WriteLittleUint32(header + 12,
 		originalLength < length ? length : originalLength);
-	return Append(header, sizeof(header)) && Append(data, length);
+
+	// A record never straddles two writes of the buffer, so the file only
+	// ever ends after a whole one.
+	size_t size = sizeof(header) + length;
+	if (size > kBufferSize - fUsed && !Flush())
+		return false;
+	if (size > kBufferSize) {
+		if (!WriteOut(header, sizeof(header)) || !WriteOut(data, length))
+			return false;
+		fFileSize += size;
+		fFileRecords++;
+		return true;
+	}
+	memcpy(fBuffer + fUsed, header, sizeof(header));
+	if (length > 0)
+		memcpy(fBuffer + fUsed + sizeof(header), data, length);
+	fUsed += size;
+	fBufferedRecords++;
+	return true;
+}
+
+
+bool
+PcapWriter::Sync()
+{
+	if (fDescriptor < 0 || fFailed) {
+		if (fError.empty())
+			fError = "not open";
+		return false;
+	}
+	if (!Flush())
+		return false;
+	if (fdatasync(fDescriptor) != 0) {
+		fFailed = true;
+		return Fail("cannot write");
+	}
+	if (!fDirectorySynced) {
+		// The new name itself must survive a power cut, or its records
+		// would not be found.
+		size_t slash = fTemporary.rfind('/');
+		std::string directory = slash == std::string::npos
+			? "."
+			: fTemporary.substr(0, slash + 1);
+		int descriptor = open(directory.c_str(),
+			O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (descriptor >= 0) {
+			fsync(descriptor);
+			close(descriptor);
+		}
+		fDirectorySynced = true;
+	}
+	return true;
+}
+
+
+int
+PcapWriter::DuplicateDescriptor() const
+{
+	if (fDescriptor < 0 || fFailed)
+		return -1;
+	return fcntl(fDescriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 
@@ -176,24 +215,26 @@ bool
 PcapWriter::Commit()
 {
 	if (fDescriptor < 0) {
-		fError = "nothing to write";
+		if (fError.empty())
+			fError = "nothing to write";
 		return false;
 	}
-	bool written = Flush();
+	bool written = !fFailed && Flush();
 	if (written && fsync(fDescriptor) != 0)
-		written = SetError("cannot write");
+		written = Fail("cannot write");
 	int descriptor = fDescriptor;
 	fDescriptor = -1;
 	if (close(descriptor) != 0 && written)
-		written = SetError("cannot write");
+		written = Fail("cannot write");
 	if (written && rename(fTemporary.c_str(), fTarget.c_str()) != 0)
-		written = SetError("cannot replace it");
+		written = Fail("cannot replace it");
 	if (!written) {
-		unlink(fTemporary.c_str());
-		fTemporary.clear();
+		fFailed = true;
 		return false;
 	}
 	fTemporary.clear();
+	fUsed = 0;
+	fBufferedRecords = 0;
 	return true;
 }
 
@@ -210,6 +251,59 @@ PcapWriter::Abandon()
 		fTemporary.clear();
 	}
 	fUsed = 0;
+	fBufferedRecords = 0;
+	fFileRecords = 0;
+	fFileSize = 0;
+}
+
+
+bool
+PcapWriter::Keep(std::string* path)
+{
+	if (fDescriptor >= 0) {
+		if (!fFailed)
+			Flush();
+		fsync(fDescriptor);
+		close(fDescriptor);
+		fDescriptor = -1;
+	}
+	if (fTemporary.empty() || fFileRecords == 0) {
+		Abandon();
+		return false;
+	}
+	*path = fTemporary;
+	fTemporary.clear();
+	fUsed = 0;
+	fBufferedRecords = 0;
+	return true;
+}
+
+
+uint64
+PcapWriter::CountRecords() const
+{
+	return fFileRecords + fBufferedRecords;
+}
+
+
+uint64
+PcapWriter::CountRecordsInFile() const
+{
+	return fFileRecords;
+}
+
+
+uint64
+PcapWriter::Size() const
+{
+	return fFileSize + fUsed;
+}
+
+
+const std::string&
+PcapWriter::TemporaryPath() const
+{
+	return fTemporary;
 }
 
 
@@ -243,60 +337,84 @@ PcapWriter::SplitTimestamp(int64 timestamp, uint32* seconds, uint32* micros)
 
 
 bool
-PcapWriter::Append(const void* bytes, size_t count)
+PcapWriter::ResolveTarget(const char* path, std::string* target)
 {
-	if (fDescriptor < 0) {
-		fError = "not open";
-		return false;
-	}
-	if (count == 0)
-		return true;
-	if (count > kBufferSize - fUsed) {
-		if (!Flush())
-			return false;
-		if (count > kBufferSize) {
-			// Larger than the buffer: straight through.
-			const uint8* cursor = static_cast<const uint8*>(bytes);
-			while (count > 0) {
-				ssize_t written = write(fDescriptor, cursor, count);
-				if (written < 0 && errno == EINTR)
-					continue;
-				if (written <= 0)
-					return SetError("cannot write");
-				cursor += written;
-				count -= written;
-			}
+	std::string current = path;
+	*target = current;
+	for (int hop = 0; hop < kLinkHops; hop++) {
+		struct stat status;
+		if (lstat(current.c_str(), &status) != 0)
+			return errno == ENOENT;
+		if (!S_ISLNK(status.st_mode)) {
+			*target = current;
 			return true;
 		}
+		char link[PATH_MAX];
+		ssize_t length = readlink(current.c_str(), link, sizeof(link));
+		if (length < 0)
+			return false;
+		if (static_cast<size_t>(length) >= sizeof(link)) {
+			errno = ENAMETOOLONG;
+			return false;
+		}
+		std::string next(link, length);
+		if (next[0] != '/') {
+			size_t slash = current.rfind('/');
+			if (slash != std::string::npos)
+				next = current.substr(0, slash + 1) + next;
+		}
+		current = next;
+		*target = current;
 	}
-	memcpy(fBuffer + fUsed, bytes, count);
-	fUsed += count;
-	return true;
+	errno = ELOOP;
+	return false;
 }
 
 
 bool
 PcapWriter::Flush()
 {
-	size_t done = 0;
-	while (done < fUsed) {
-		ssize_t written = write(fDescriptor, fBuffer + done, fUsed - done);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0) {
-			if (written == 0)
-				errno = EIO;
-			return SetError("cannot write");
-		}
-		done += written;
-	}
+	if (fUsed == 0)
+		return true;
+	if (!WriteOut(fBuffer, fUsed))
+		return false;
+	fFileSize += fUsed;
+	fFileRecords += fBufferedRecords;
 	fUsed = 0;
+	fBufferedRecords = 0;
 	return true;
 }
 
 
 bool
-PcapWriter::SetError(const char* what)
+PcapWriter::WriteOut(const void* bytes, size_t count)
+{
+	const uint8* cursor = static_cast<const uint8*>(bytes);
+	while (count > 0) {
+		ssize_t written = write(fDescriptor, cursor, count);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0) {
+			// A short write is followed by one that says why; a write of
+			// nothing says nothing.
+			int error = written == 0 ? EIO : errno;
+			// What got out of a record cut short is taken back, so the
+			// file still ends after a whole one.
+			if (ftruncate(fDescriptor, static_cast<off_t>(fFileSize)) == 0)
+				lseek(fDescriptor, static_cast<off_t>(fFileSize), SEEK_SET);
+			fFailed = true;
+			errno = error;
+			return Fail("cannot write");
+		}
+		cursor += written;
+		count -= written;
+	}
+	return true;
+}
+
+
+bool
+PcapWriter::Fail(const char* what)
 {
 	fError = std::string(what) + ": " + strerror(errno);
 	return false;

@@ -3,6 +3,7 @@
 #include "cli/ByteOrder.h"
 #include "cli/InputBuffer.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +33,9 @@ const uint16 kOptionFcsLength = 13;
 const uint16 kOptionOffset = 14;
 
 const uint8 kDefaultResolution = 6;
+const uint8 kBinaryResolution = 0x80;
+// Bounds the interfaces kept per section to a few tens of megabytes.
+const size_t kMostRuns = 1 << 20;
 
 
 const char*
@@ -75,6 +79,9 @@ PcapngReader::PcapngReader(InputBuffer* input) :
 	fInput(input),
 	fBigEndian(false),
 	fInSection(false),
+	fInterfaceCount(0),
+	fFirstSnapLength(0),
+	fLastRun(0),
 	fNumber(0),
 	fOffset(0),
 	fType(0),
@@ -122,8 +129,8 @@ PcapngReader::Next(CaptureRecord* record)
 				return kEnd;
 			fNumber++;
 			fType = 0;
-			return BlockError("cut off: %zu bytes where a block header "
-							  "needs 8",
+			return BlockCutOff("cut off: %zu bytes where a block header "
+							   "needs 8",
 				fInput->Available());
 		}
 		fNumber++;
@@ -133,8 +140,13 @@ PcapngReader::Next(CaptureRecord* record)
 			// The section's own byte order decides how its length reads.
 			fType = kSectionHeader;
 			const uint8* magic = fInput->Peek(kBlockOverhead);
-			if (magic == nullptr)
-				return BlockError("cut off before its byte-order magic");
+			if (magic == nullptr) {
+				if (fInput->Failed()) {
+					return BlockError("cannot read: %s",
+						fInput->ReadError().c_str());
+				}
+				return BlockCutOff("cut off before its byte-order magic");
+			}
 			uint32 order = ReadUint32(magic + 8, false);
 			if (order == kByteOrderMagic)
 				fBigEndian = false;
@@ -167,7 +179,7 @@ PcapngReader::Next(CaptureRecord* record)
 				return BlockError("cannot read: %s",
 					fInput->ReadError().c_str());
 			}
-			return BlockError("cut off: %" PRIu32 " bytes long, %zu present",
+			return BlockCutOff("cut off: %" PRIu32 " bytes long, %zu present",
 				length, fInput->Available());
 		}
 		uint32 trailer = ReadUint32(block + length - 4, fBigEndian);
@@ -215,7 +227,10 @@ PcapngReader::ReadSection(const uint8* block, uint32 length)
 			major, minor);
 	}
 	// Interfaces are numbered within their section.
-	fInterfaces.clear();
+	fRuns.clear();
+	fInterfaceCount = 0;
+	fFirstSnapLength = 0;
+	fLastRun = 0;
 	fInSection = true;
 	return kRecord;
 }
@@ -232,10 +247,9 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 
 	Interface interface;
 	interface.fLinkType = ReadUint16(block + 8, fBigEndian);
-	interface.fSnapLength = ReadUint32(block + 12, fBigEndian);
+	uint32 snapLength = ReadUint32(block + 12, fBigEndian);
 	interface.fFcsLength = 0;
-	interface.fBinaryResolution = false;
-	interface.fResolutionExponent = kDefaultResolution;
+	interface.fResolution = kDefaultResolution;
 	interface.fOffsetSeconds = 0;
 
 	bool haveResolution = false;
@@ -266,8 +280,7 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 						size);
 				}
 				if (!haveResolution) {
-					interface.fBinaryResolution = (value[0] & 0x80) != 0;
-					interface.fResolutionExponent = value[0] & 0x7f;
+					interface.fResolution = value[0];
 					haveResolution = true;
 				}
 				break;
@@ -300,7 +313,18 @@ PcapngReader::ReadInterface(const uint8* block, uint32 length)
 		position += Padded(size);
 	}
 
-	fInterfaces.push_back(interface);
+	if (fInterfaceCount == 0)
+		fFirstSnapLength = snapLength;
+	if (fRuns.empty() || !(fRuns.back().fInterface == interface)) {
+		if (fRuns.size() >= kMostRuns) {
+			return BlockError("the section describes more than %zu "
+							  "interfaces that each differ from the one "
+							  "before; more than this tool keeps",
+				kMostRuns);
+		}
+		fRuns.push_back(Run{fInterfaceCount, interface});
+	}
+	fInterfaceCount++;
 	return kRecord;
 }
 
@@ -352,18 +376,31 @@ PcapngReader::ReadPacket(const uint8* block, uint32 type, uint32 length,
 			captured = original;
 	}
 
-	if (interfaceIndex >= fInterfaces.size()) {
+	const Interface* found = FindInterface(interfaceIndex);
+	if (found == nullptr) {
+		if (fInterfaceCount == 0) {
+			return BlockError("refers to interface %" PRIu32 ", but the "
+							  "section describes no interface before it",
+				interfaceIndex);
+		}
+		if (fInterfaceCount == 1) {
+			return BlockError("refers to interface %" PRIu32 ", but the "
+							  "section describes only interface 0 before it",
+				interfaceIndex);
+		}
 		return BlockError("refers to interface %" PRIu32 ", but the section "
-						  "describes %zu",
-			interfaceIndex, fInterfaces.size());
+						  "describes only interfaces 0 to %" PRIu64
+						  " before it",
+			interfaceIndex, fInterfaceCount - 1);
 	}
-	const Interface& interface = fInterfaces[interfaceIndex];
-	if (type == kSimplePacket && interface.fSnapLength != 0
-		&& captured > interface.fSnapLength)
-		captured = interface.fSnapLength;
+	const Interface& interface = *found;
+	if (type == kSimplePacket && fFirstSnapLength != 0
+		&& captured > fFirstSnapLength)
+		captured = fFirstSnapLength;
 
 	record->fNumber = fNumber;
 	record->fOffset = fOffset;
+	record->fBlockName = BlockName(type);
 	record->fLinkType = interface.fLinkType;
 	record->fFcsLength = interface.fFcsLength;
 	record->fHasTimestamp = hasTimestamp;
@@ -387,13 +424,16 @@ PcapngReader::SkipLargeBlock(uint32 type, uint32 length, CaptureRecord* record)
 	if (!fInput->Skip(length - 4)) {
 		if (fInput->Failed())
 			return BlockError("cannot read: %s", fInput->ReadError().c_str());
-		return BlockError("cut off: %" PRIu32 " bytes long, %" PRIu64
-						  " present",
+		return BlockCutOff("cut off: %" PRIu32 " bytes long, %" PRIu64
+						   " present",
 			length, fInput->Offset() - fOffset);
 	}
 	const uint8* trailer = fInput->Peek(4);
-	if (trailer == nullptr)
-		return BlockError("cut off before its closing length");
+	if (trailer == nullptr) {
+		if (fInput->Failed())
+			return BlockError("cannot read: %s", fInput->ReadError().c_str());
+		return BlockCutOff("cut off before its closing length");
+	}
 	if (ReadUint32(trailer, fBigEndian) != length) {
 		return BlockError("its closing length %" PRIu32
 						  " differs from its length %" PRIu32,
@@ -404,6 +444,7 @@ PcapngReader::SkipLargeBlock(uint32 type, uint32 length, CaptureRecord* record)
 	if (IsPacket(type)) {
 		record->fNumber = fNumber;
 		record->fOffset = fOffset;
+		record->fBlockName = BlockName(type);
 		record->fLinkType = 0;
 		record->fFcsLength = 0;
 		record->fHasTimestamp = false;
@@ -424,8 +465,8 @@ PcapngReader::Timestamp(const Interface& interface, uint64 units, int64* micros)
 	// the interface's offset in whole seconds.
 	typedef __int128 Wide;
 	Wide value = static_cast<Wide>(units);
-	uint8 exponent = interface.fResolutionExponent;
-	if (interface.fBinaryResolution) {
+	uint8 exponent = interface.fResolution & ~kBinaryResolution;
+	if ((interface.fResolution & kBinaryResolution) != 0) {
 		value *= 1000000;
 		value = exponent >= 127 ? 0 : value >> exponent;
 	} else if (exponent <= 6) {
@@ -443,14 +484,51 @@ PcapngReader::Timestamp(const Interface& interface, uint64 units, int64* micros)
 }
 
 
+const PcapngReader::Interface*
+PcapngReader::FindInterface(uint64 index)
+{
+	if (index >= fInterfaceCount)
+		return nullptr;
+	// Packets mostly follow their interface: try the run found last.
+	if (fLastRun < fRuns.size() && fRuns[fLastRun].fFirst <= index
+		&& (fLastRun + 1 == fRuns.size() || index < fRuns[fLastRun + 1].fFirst))
+		return &fRuns[fLastRun].fInterface;
+	auto after = std::upper_bound(fRuns.begin(), fRuns.end(), index,
+		[](uint64 value, const Run& run) { return value < run.fFirst; });
+	fLastRun = static_cast<size_t>(after - fRuns.begin()) - 1;
+	return &fRuns[fLastRun].fInterface;
+}
+
+
 RecordReader::Result
 PcapngReader::BlockError(const char* format, ...)
 {
-	char detail[384];
 	va_list arguments;
 	va_start(arguments, format);
-	vsnprintf(detail, sizeof(detail), format, arguments);
+	Result result = BlockReport(kError, format, arguments);
 	va_end(arguments);
-	return Fail("block %" PRIu64 " (%s) at offset %" PRIu64 ": %s", fNumber,
+	return result;
+}
+
+
+RecordReader::Result
+PcapngReader::BlockCutOff(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	Result result = BlockReport(fInSection ? kCutOff : kError, format,
+		arguments);
+	va_end(arguments);
+	return result;
+}
+
+
+RecordReader::Result
+PcapngReader::BlockReport(Result result, const char* format, va_list arguments)
+{
+	char detail[384];
+	vsnprintf(detail, sizeof(detail), format, arguments);
+	Fail("block %" PRIu64 " (%s) at offset %" PRIu64 ": %s", fNumber,
 		BlockName(fType), fOffset, detail);
+	return result;
 }

@@ -61,11 +61,26 @@ RefusalOf(const PcapReader& reader)
 			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
 			+ "; the window opens little-endian microsecond files only";
 	}
-	char text[160];
-	snprintf(text, sizeof(text),
-		"link type %" PRIu32 ", not 105 (802.11 "
-		"without a radio header)",
-		reader.Network());
+	// The field's upper bits are not part of the link type: they announce
+	// an FCS.
+	uint32 linkType = reader.Network() & 0xffff;
+	char text[200];
+	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
+	const char* instead = "";
+	if (reader.FcsLength() > 0) {
+		length += snprintf(text + length, sizeof(text) - length,
+			" with a %" PRIu32 "-byte FCS after every frame",
+			reader.FcsLength());
+		if (linkType == kWindowLinkType)
+			instead = " without one";
+	} else if (reader.Network() != linkType) {
+		length += snprintf(text + length, sizeof(text) - length,
+			" with the upper bits of its field set (0x%08" PRIx32 ")",
+			reader.Network() & ~uint32(0xffff));
+		instead = " alone";
+	}
+	snprintf(text + length, sizeof(text) - length,
+		", not 105%s (802.11 without a radio header)", instead);
 	return text;
 }
 
@@ -227,7 +242,7 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	if (result == RecordReader::kError) {
+	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
 		if (number == 0)
 			fConsole->Error("%s: %s", path, reader.Error().c_str());
 		else {

@@ -1,6 +1,5 @@
 #include "cli/RecordReader.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 RecordReader::RecordReader() :
@@ -31,11 +30,30 @@ RecordReader::TrailingBytes() const
 RecordReader::Result
 RecordReader::Fail(const char* format, ...)
 {
-	char text[512];
 	va_list arguments;
 	va_start(arguments, format);
-	vsnprintf(text, sizeof(text), format, arguments);
+	Result result = Report(kError, format, arguments);
 	va_end(arguments);
+	return result;
+}
+
+
+RecordReader::Result
+RecordReader::CutOff(const char* format, ...)
+{
+	va_list arguments;
+	va_start(arguments, format);
+	Result result = Report(kCutOff, format, arguments);
+	va_end(arguments);
+	return result;
+}
+
+
+RecordReader::Result
+RecordReader::Report(Result result, const char* format, va_list arguments)
+{
+	char text[512];
+	vsnprintf(text, sizeof(text), format, arguments);
 	fError = text;
-	return kError;
+	return result;
 }

@@ -3,6 +3,7 @@
 
 #include "cli/CaptureRecord.h"
 
+#include <cstdarg>
 #include <string>
 
 // Walks the records of a capture file, one call per record.
@@ -11,6 +12,9 @@ public:
 	enum Result {
 		kRecord,
 		kEnd,
+		// The input ends inside a record, as a capture that was killed
+		// leaves it; the records before it were whole.
+		kCutOff,
 		kError
 	};
 
@@ -22,7 +26,8 @@ public:
 	virtual bool Start() = 0;
 	virtual Result Next(CaptureRecord* record) = 0;
 
-	// Why Start or Next failed, naming the record and its offset.
+	// Why Start or Next failed or the input ends early, naming the record
+	// and its offset.
 	const std::string& Error() const;
 	// Bytes after the last complete record that do not make a record
 	// header; only pcap files end this way without an error.
@@ -30,6 +35,9 @@ public:
 
 protected:
 	Result Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+	Result CutOff(const char* format, ...)
+		__attribute__((format(printf, 2, 3)));
+	Result Report(Result result, const char* format, va_list arguments);
 
 	std::string fError;
 	uint32 fTrailingBytes;

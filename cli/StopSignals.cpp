@@ -11,6 +11,12 @@ StopSignals::StopSignals() :
 	sigemptyset(&stop);
 	sigaddset(&stop, SIGINT);
 	sigaddset(&stop, SIGTERM);
+	// A blocked signal is queued even when ignored, so taking SIGHUP after
+	// nohup would end a capture meant to outlive the session.
+	struct sigaction hangUp;
+	if (sigaction(SIGHUP, nullptr, &hangUp) == 0
+		&& hangUp.sa_handler != SIG_IGN)
+		sigaddset(&stop, SIGHUP);
 	pthread_sigmask(SIG_BLOCK, &stop, &fPrevious);
 	fDescriptor = signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
 	if (fDescriptor < 0)

@@ -3,10 +3,12 @@
 
 #include <signal.h>
 
-// SIGINT and SIGTERM as a readable descriptor instead of a handler, so a
-// stop request is seen where the command waits and nothing runs inside a
-// signal handler. Made before any thread, which then inherit the blocked
-// signals; the destructor restores the previous mask.
+// SIGINT, SIGTERM and SIGHUP (a terminal or SSH session that went away) as
+// a readable descriptor instead of a handler, so a stop request is seen
+// where the command waits and nothing runs inside a signal handler. A
+// SIGHUP ignored on entry (nohup) stays ignored. Made before any thread,
+// which then inherit the blocked signals; the destructor restores the
+// previous mask.
 class StopSignals {
 public:
 	StopSignals();

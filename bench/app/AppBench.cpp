@@ -12,9 +12,18 @@
 //	3. the same from a driver that delivers as fast as it can: memory,
 //	   answers, and the frames the queue refused;
 //	4. 100 Start/Stop cycles of 10,000 frames: memory after the first and
-//	   after the last.
+//	   after the last;
+//	5. opening phase 1's N frames with the list sorted by Destination
+//	   against the same open unsorted, alternately, each in a fresh program;
+//	6. phase 2 with the simulated radio's frames, unsorted and with the
+//	   list sorted by Source;
+//	f. after an unpaced capture that filled the window's queue: whether and
+//	   how soon the window draws what is invalidated, and its answers.
 //
-//	app-bench [frames] [directory] [phases, e.g. 1234] [cycles]
+//	app-bench [frames] [directory] [phases, e.g. 1234f] [cycles]
+//
+// Phase g only writes the capture phase 1 opens and keeps it, to open by
+// hand.
 
 #include "app/AppMessages.h"
 #include "app/Application.h"
@@ -33,6 +42,7 @@
 #include <InterfaceTesting.h>
 #include <LooperTesting.h>
 #include <Messenger.h>
+#include <RadioScene.h>
 #include <Row.h>
 #include <Window.h>
 #include <image.h>
@@ -445,17 +455,33 @@ OpenPhase(size_t frames, const std::string& directory)
 }
 
 
-void
-PacedPhase()
+// Sorts the main window's list by the column at that display position, as
+// a click on its header does.
+bool
+SortBy(BWindow* window, int32 column)
 {
-	const double kRate = 200000;
-	const int64 kFrames = 1000000;
-	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
-		   " frames\n",
-		kRate, static_cast<long long>(kFrames));
-	auto driver = std::make_shared<PacedDriver>("rt25xx", kRate, kFrames);
+	BColumnListView* list = dynamic_cast<BColumnListView*>(
+		FindView(window, "clv"));
+	if (list == NULL || !window->Lock())
+		return false;
+	list->SetSortColumn(list->ColumnAt(column), false, true);
+	window->Unlock();
+	return true;
+}
+
+
+const double kPacedRate = 200000;
+const int64 kPacedFrames = 1000000;
+
+
+// With the list sorted by the column at that display position first, unless
+// it is -1.
+void
+Paced(std::shared_ptr<PacedDriver> driver, int32 sortColumn = -1)
+{
 	Program program;
 	if (!program.Start(DeviceTree().AddDriver(driver))
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))
 		|| !program.StartCapture(false, true)) {
 		printf("  the capture did not start\n");
 		return;
@@ -476,6 +502,16 @@ PacedPhase()
 		static_cast<long long>(refused), static_cast<long long>(redraws));
 	PrintLatencies(latencies);
 	program.Quit();
+}
+
+
+void
+PacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames));
 }
 
 
@@ -580,6 +616,170 @@ CyclesPhase(int kCycles)
 	program.Quit();
 }
 
+
+int64
+Redraws(BWindow* window)
+{
+	int64 redraws = -1;
+	if (window->Lock()) {
+		redraws = window->CountRedraws();
+		window->Unlock();
+	}
+	return redraws;
+}
+
+
+void
+AfterFloodPhase()
+{
+	const double kSeconds = 3;
+	const int kProbes = 20;
+	const double kDrawTimeout = 2;
+	printf("== after an unpaced capture of %.0f s: drawing and answers\n",
+		kSeconds);
+	auto radio = std::make_shared<ScriptedDriver>("rt25xx");
+	DeviceScript script;
+	std::mt19937 random(11);
+	std::vector<uint8> frame;
+	for (int i = 0; i < 64; i++) {
+		MakeFrame(random, &frame);
+		script.Frame(frame);
+	}
+	radio->AddDevice("0", script.ThenRepeat());
+	Program program;
+	if (!program.Start(DeviceTree().AddDriver(radio))
+		|| !program.StartCapture(false, true)) {
+		printf("  the capture did not start\n");
+		return;
+	}
+	BWindow* window = program.fWindow;
+	int64 redrawsBefore = Redraws(window);
+	std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+	int64 floodRedraws = Redraws(window) - redrawsBefore;
+	// The full queue refuses the Stop too, now and then.
+	while (window->PostMessage(CAPTURE_STOP) != B_OK)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	program.Wait();
+	printf("  refused by the queue %lld, %lld redraws during the flood\n",
+		static_cast<long long>(window->CountDroppedMessages()),
+		static_cast<long long>(floodRedraws));
+
+	BView* list = FindView(window, "clv");
+	std::vector<double> draws;
+	std::vector<double> answers;
+	for (int probe = 0; probe < kProbes && list != NULL; probe++) {
+		int64 before = Redraws(window);
+		window->Lock();
+		list->Invalidate();
+		window->Unlock();
+		double start = Now();
+		while (Redraws(window) == before && Now() - start < kDrawTimeout)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
+		if (Redraws(window) != before)
+			draws.push_back(Now() - start);
+		start = Now();
+		if (LooperTesting::WaitForLooper(window, 5000000) == B_OK)
+			answers.push_back(Now() - start);
+		else
+			answers.push_back(-1);
+	}
+	std::sort(draws.begin(), draws.end());
+	if (draws.empty())
+		printf("  after the flood: none of %d invalidations drawn within"
+			   " %.0f s\n",
+			kProbes, kDrawTimeout);
+	else
+		printf("  after the flood: %zu of %d invalidations drawn, median %.2f"
+			   " ms, max %.2f ms after the invalidation\n",
+			draws.size(), kProbes, draws[draws.size() / 2] * 1e3,
+			draws.back() * 1e3);
+	PrintLatencies(answers);
+	program.Quit();
+}
+
+
+// The simulated radio's air, as a capture: beacons with their elements,
+// probes, authentication and association, data in every direction with LLC
+// and IP, QoS data, null frames, RTS/CTS/ACK and a few odd frames.
+std::vector<std::vector<uint8>>
+SceneFrames(size_t count)
+{
+	RadioScene scene(7);
+	std::vector<std::vector<uint8>> frames;
+	for (size_t i = 0; i < count; i++) {
+		frames.push_back(scene.Peek().fData);
+		scene.Pop();
+	}
+	return frames;
+}
+
+
+// File ▸ Open… of the file in a program of its own, the list sorted first
+// by the column at that display position unless it is -1.
+double
+OpenInFreshProgram(const std::string& path, int32 sortColumn, int32* rows)
+{
+	Program program;
+	if (!program.Start(DeviceTree())
+		|| (sortColumn >= 0 && !SortBy(program.fWindow, sortColumn))) {
+		return -1;
+	}
+	double seconds = program.Open(path.c_str());
+	*rows = program.CountRows();
+	program.Quit();
+	return seconds;
+}
+
+
+void
+SortedOpenPhase(size_t frames, const std::string& directory)
+{
+	const int kRounds = 2;
+	printf("== open %zu frames of the simulated radio's scene with the list"
+		   " sorted by Destination, against unsorted, alternately\n",
+		frames);
+	std::string path = directory + "/app-bench-sorted.pcap";
+	if (!Generate(path.c_str(), frames)) {
+		printf("  cannot write %s\n", path.c_str());
+		return;
+	}
+	double unsorted = 0;
+	double sorted = 0;
+	for (int round = 0; round < kRounds; round++) {
+		int32 unsortedRows = 0;
+		int32 sortedRows = 0;
+		double plain = OpenInFreshProgram(path, -1, &unsortedRows);
+		double byDestination = OpenInFreshProgram(path, 3, &sortedRows);
+		printf("  unsorted %.3f s (%d rows), sorted by Destination %.3f s"
+			   " (%d rows)\n",
+			plain, unsortedRows, byDestination, sortedRows);
+		unsorted += plain;
+		sorted += byDestination;
+	}
+	printf("  sorted open is %.2fx the unsorted one (goal <= 1.3x)\n",
+		sorted / unsorted);
+	unlink(path.c_str());
+}
+
+
+// The scene's frames paced as phase 2 paces its own, unsorted and with the
+// list sorted by Source.
+void
+SortedPacedPhase()
+{
+	printf("== live capture with scroll, paced at %.0f frames/s, %lld"
+		   " frames of the simulated radio's scene\n",
+		kPacedRate, static_cast<long long>(kPacedFrames));
+	std::vector<std::vector<uint8>> frames = SceneFrames(4096);
+	printf("  unsorted:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+		frames));
+	printf("  sorted by Source:\n");
+	Paced(std::make_shared<PacedDriver>("rt25xx", kPacedRate, kPacedFrames,
+			  frames),
+		2);
+}
+
 }
 
 
@@ -588,10 +788,16 @@ main(int argc, char** argv)
 {
 	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
 	std::string directory = argc > 2 ? argv[2] : RAYDRIFT_BENCH_DIR;
-	std::string phases = argc > 3 ? argv[3] : "1234";
+	std::string phases = argc > 3 ? argv[3] : "1234f";
 	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
 
+	if (phases.find('g') != std::string::npos) {
+		std::string path = directory + "/app-bench-capture.pcap";
+		bool written = Generate(path.c_str(), frames);
+		printf("%s %s (%zu frames)\n", written ? "wrote" : "cannot write",
+			path.c_str(), frames);
+	}
 	if (phases.find('1') != std::string::npos)
 		OpenPhase(frames, directory);
 	if (phases.find('2') != std::string::npos)
@@ -600,5 +806,11 @@ main(int argc, char** argv)
 		UnpacedPhase();
 	if (phases.find('4') != std::string::npos)
 		CyclesPhase(cycles);
+	if (phases.find('5') != std::string::npos)
+		SortedOpenPhase(frames, directory);
+	if (phases.find('6') != std::string::npos)
+		SortedPacedPhase();
+	if (phases.find('f') != std::string::npos)
+		AfterFloodPhase();
 	return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 // One open of the device: its own pace, and a flag Close raises.
 class PacedDriver::Handle : public DeviceHandle {
@@ -46,6 +47,17 @@ PacedDriver::PacedDriver(const char* name, double framesPerSecond,
 	data[0] = 0x08;
 	data[1] = 0x01;
 	fTemplates = {beacon, ack, data, ack};
+}
+
+
+PacedDriver::PacedDriver(const char* name, double framesPerSecond, int64 frames,
+	std::vector<std::vector<uint8>> templates) :
+	fName(name),
+	fInterval(1000000.0 / framesPerSecond),
+	fFrames(frames),
+	fTemplates(std::move(templates)),
+	fDelivered(0)
+{
 }
 
 

@@ -14,6 +14,9 @@
 class PacedDriver : public DeviceDriver {
 public:
 	PacedDriver(const char* name, double framesPerSecond, int64 frames);
+	// Delivers the given frames in turn instead of the three built in.
+	PacedDriver(const char* name, double framesPerSecond, int64 frames,
+		std::vector<std::vector<uint8>> templates);
 	virtual ~PacedDriver();
 
 	const char* Name() const override;

@@ -11,7 +11,9 @@
 //   window's thread in batches of 10, each batch scrolled to its last row,
 //   against the refresh periods elapsed;
 // - removing every row from the front, as the main window clears its list;
-// - appending with the list sorted newest first, every row to the top.
+// - appending with the list sorted newest first, every row to the top;
+// - inserting the rows in random order into a list sorted by "Source", then
+//   a tenth as many more into the full list.
 //
 // listview-bench [rows]  (default 1,000,000)
 #include "app/FloatField.h"
@@ -196,6 +198,70 @@ MeasureDraw(ListWindow* window, int32 iterations, bool scroll)
 	return {Median(direct), Median(frame)};
 }
 
+
+bool
+IsSortedBy(BColumnListView* list, int32 column)
+{
+	BColumn* key = list->ColumnAt(column);
+	int32 field = key->LogicalFieldNum();
+	for (int32 i = 1; i < list->CountRows(); i++) {
+		if (key->CompareFields(list->RowAt(i - 1)->GetField(field),
+				list->RowAt(i)->GetField(field))
+			> 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+
+// Live rows into a list sorted by "Source", in no particular order, so that
+// each goes among the others: all of them into an empty list, then a tenth
+// as many more into the full one.
+void
+InsertSorted(ListWindow* window, const std::vector<BRow*>& made,
+	std::mt19937& random)
+{
+	BColumnListView* list = window->fList;
+	int32 rows = static_cast<int32>(made.size());
+	std::vector<BRow*> shuffled(made);
+	std::shuffle(shuffled.begin(), shuffled.end(), random);
+	int32 extraCount = rows / 10;
+	std::vector<BRow*> extra;
+	for (int32 i = 0; i < extraCount; i++)
+		extra.push_back(MakeRow(rows + i, i * 0.0004f));
+	std::shuffle(extra.begin(), extra.end(), random);
+
+	window->Lock();
+	list->SetSortColumn(list->ColumnAt(2), false, true);
+	size_t heapBefore = HeapInUse();
+	Clock::time_point start = Clock::now();
+	for (BRow* row : shuffled)
+		list->AddRow(row, list->CountRows());
+	double intoEmpty = Seconds(start);
+	size_t heapAfter = HeapInUse();
+	bool sorted = IsSortedBy(list, 2);
+	start = Clock::now();
+	for (BRow* row : extra)
+		list->AddRow(row, list->CountRows());
+	double intoFull = Seconds(start);
+	sorted = sorted && IsSortedBy(list, 2);
+	while (BRow* row = list->RowAt(0))
+		list->RemoveRow(row);
+	list->SetSortColumn(list->ColumnAt(0), false, true);
+	window->Unlock();
+	for (BRow* row : extra)
+		delete row;
+
+	printf("insert sorted by Source, random order: %.0f rows/s into an "
+		   "empty list (%.2f s for %d, heap %.2f bytes a row), %.0f rows/s "
+		   "into the full one (%.2f s for %d)%s\n",
+		rows / intoEmpty, intoEmpty, rows,
+		static_cast<double>(heapAfter - heapBefore) / rows,
+		extraCount / intoFull, intoFull, extraCount,
+		sorted ? "" : "; WRONG ORDER");
+}
+
 }
 
 
@@ -313,6 +379,8 @@ main(int argc, char** argv)
 	window->Unlock();
 	printf("append newest first:  %10.0f rows/s (each to the top%s)\n",
 		rows / prependSeconds, newestFirst ? "" : "; WRONG ORDER");
+
+	InsertSorted(window, made, random);
 
 	// Unpaced, the batches come as fast as they can be posted; paced, one
 	// every 100 µs, so the list is dirty through about a second of

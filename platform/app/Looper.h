@@ -93,7 +93,8 @@ protected:
 	// Takes and dispatches messages on the calling thread until the looper
 	// quits. When it quit from inside a dispatch, the lock is still held.
 	void MessageLoop();
-	// Queues ahead of everything but earlier urgent messages.
+	// Queues ahead of everything but earlier urgent messages, even into a
+	// full queue: for the few messages that must get through a flood.
 	status_t PostUrgentMessage(BMessage* message, BHandler* handler = NULL);
 	// Makes the loop end: from inside a dispatch after it returns, from
 	// another thread at once. Refuses further posts.

@@ -57,7 +57,7 @@ MessageQueue::Post(BMessage* message, bool urgent)
 	status_t status = B_OK;
 	if (fClosed.load())
 		status = B_NOT_ALLOWED;
-	else if (fCount.fetch_add(1) >= fCapacity && !marker) {
+	else if (fCount.fetch_add(1) >= fCapacity && !marker && !urgent) {
 		fCount.fetch_sub(1);
 		status = B_WOULD_BLOCK;
 	}

@@ -9,8 +9,10 @@
 
 // A looper's queue: any number of threads post, one thread takes. Posting
 // never blocks and takes no lock; urgent messages go ahead of all but
-// earlier urgent ones. A message the queue refuses (it is full or closed)
-// is deleted and counted as dropped.
+// earlier urgent ones and are not held to the capacity, for they are the
+// platform's own few (a window's update and frame changes) that must get
+// through a flood. A message the queue refuses (it is full or closed) is
+// deleted and counted as dropped.
 //
 // Markers are messages for whoever waits on the queue (a test waiting for
 // a looper to drain): they are never handed out, not held to the capacity
@@ -31,7 +33,7 @@ public:
 	~MessageQueue();
 
 	// B_OK, or the message is dropped: B_WOULD_BLOCK when the queue is
-	// full, B_NOT_ALLOWED once it is closed. The queue's owner may be
+	// full (never for an urgent one), B_NOT_ALLOWED once it is closed. The queue's owner may be
 	// deleted as soon as the message is in: Post touches the queue only,
 	// and DropAll waits for posters still inside.
 	status_t Post(BMessage* message, bool urgent);

@@ -62,98 +62,19 @@ Readable(rgb_color text, rgb_color background, rgb_color fallback)
 	return fallback;
 }
 
-
-// One row in a sort: its first key's field and its index.
-struct SortItem {
-	BField* key;
-	int32 index;
-};
-
-// Rows sorted by another column lie scattered in memory, so every
-// comparison would wait for two fields to be fetched. The merges below walk
-// their runs in order and fetch the fields a few steps ahead.
-const size_t kSortRun = 16;
-const size_t kFetchAhead = 8;
-
-
-inline void
-FetchAhead(const SortItem* items, size_t index, size_t end)
-{
-	if (index + kFetchAhead < end)
-		__builtin_prefetch(items[index + kFetchAhead].key);
-}
-
-
-template<typename Before>
-bool
-IsInOrder(const std::vector<SortItem>& items, Before before)
-{
-	for (size_t i = 1; i < items.size(); i++) {
-		FetchAhead(items.data(), i, items.size());
-		if (before(items[i], items[i - 1]))
-			return false;
-	}
-	return true;
-}
-
-
-// A stable bottom-up merge sort: insertion-sorted runs, then merges that
-// take from the right run only when its head sorts strictly first.
-template<typename Before>
-void
-MergeSort(std::vector<SortItem>& items, Before before)
-{
-	size_t count = items.size();
-	for (size_t start = 0; start < count; start += kSortRun) {
-		size_t end = std::min(count, start + kSortRun);
-		for (size_t i = start; i < end; i++)
-			__builtin_prefetch(items[i].key);
-		for (size_t i = start + 1; i < end; i++) {
-			SortItem item = items[i];
-			size_t j = i;
-			for (; j > start && before(item, items[j - 1]); j--)
-				items[j] = items[j - 1];
-			items[j] = item;
-		}
-	}
-
-	std::vector<SortItem> buffer(count);
-	SortItem* from = items.data();
-	SortItem* to = buffer.data();
-	for (size_t width = kSortRun; width < count; width *= 2) {
-		for (size_t left = 0; left < count; left += 2 * width) {
-			size_t middle = std::min(count, left + width);
-			size_t right = std::min(count, left + 2 * width);
-			size_t i = left;
-			size_t j = middle;
-			size_t k = left;
-			while (i < middle && j < right) {
-				FetchAhead(from, i, middle);
-				FetchAhead(from, j, right);
-				if (before(from[j], from[i]))
-					to[k++] = from[j++];
-				else
-					to[k++] = from[i++];
-			}
-			k = std::copy(from + i, from + middle, to + k) - to;
-			std::copy(from + j, from + right, to + k);
-		}
-		std::swap(from, to);
-	}
-	if (from != items.data())
-		std::copy(from, from + count, items.data());
-}
-
 }
 
 
 ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	bool showHorizontalScrollBar) :
 	fView(view),
+	fOrder(fSortColumns),
 	fSortingEnabled(false),
 	fSelected(nullptr),
 	fFocus(nullptr),
 	fFocusIndex(-1),
+	fAdded(nullptr),
+	fAddedIndex(-1),
 	fSelectionMessage(nullptr),
 	fRowFont(be_plain_font),
 	fHeaderFont(be_plain_font),
@@ -417,27 +338,6 @@ ColumnListData::ColumnRect(int32 displayIndex, const Layout& layout, double top,
 // #pragma mark - Sorting
 
 
-int
-ColumnListData::CompareRows(const BRow* first, const BRow* second) const
-{
-	for (BColumn* column : fSortColumns) {
-		BField* field1 = first->GetField(column->fFieldID);
-		BField* field2 = second->GetField(column->fFieldID);
-		if (field1 == nullptr || field2 == nullptr
-			|| !column->AcceptsField(field1) || !column->AcceptsField(field2)) {
-			continue;
-		}
-		int result = column->CompareFields(field1, field2);
-		if (result != 0) {
-			if (column->fSortAscending)
-				return result < 0 ? -1 : 1;
-			return result < 0 ? 1 : -1;
-		}
-	}
-	return 0;
-}
-
-
 bool
 ColumnListData::IsSorting() const
 {
@@ -448,55 +348,12 @@ ColumnListData::IsSorting() const
 void
 ColumnListData::Sort()
 {
-	int32 count = fRows.Count();
-	if (count > 1 && !fSortColumns.empty()) {
-		// Each row's key fields are looked up and checked once, not at
-		// every comparison. The first key's field travels with its row's
-		// index; further keys, wanted only on ties, stay in a table.
-		size_t keys = fSortColumns.size();
-		std::vector<SortItem> items(count);
-		std::vector<BField*> more(static_cast<size_t>(count) * (keys - 1));
-		for (int32 i = 0; i < count; i++) {
-			const BRow* row = fRows.At(i);
-			for (size_t k = 0; k < keys; k++) {
-				BColumn* column = fSortColumns[k];
-				BField* field = row->GetField(column->fFieldID);
-				if (field != nullptr && !column->AcceptsField(field))
-					field = nullptr;
-				if (k == 0)
-					items[i] = {field, i};
-				else
-					more[i * (keys - 1) + k - 1] = field;
-			}
-		}
-		BColumn* first = fSortColumns[0];
-		auto before = [this, first, keys, &more](const SortItem& a,
-						  const SortItem& b) {
-			if (a.key != nullptr && b.key != nullptr) {
-				int result = first->CompareFields(a.key, b.key);
-				if (result != 0)
-					return first->fSortAscending ? result < 0 : result > 0;
-			}
-			for (size_t k = 1; k < keys; k++) {
-				BField* field1 = more[a.index * (keys - 1) + k - 1];
-				BField* field2 = more[b.index * (keys - 1) + k - 1];
-				if (field1 == nullptr || field2 == nullptr)
-					continue;
-				BColumn* column = fSortColumns[k];
-				int result = column->CompareFields(field1, field2);
-				if (result != 0)
-					return column->fSortAscending ? result < 0 : result > 0;
-			}
-			return false;
-		};
-		if (!IsInOrder(items, before)) {
-			MergeSort(items, before);
-			std::vector<BRow*> sorted(count);
-			for (int32 i = 0; i < count; i++)
-				sorted[i] = fRows.At(items[i].index);
-			std::copy(sorted.begin(), sorted.end(), fRows.Begin());
-			fRows.Reordered();
-		}
+	if (fRows.Count() > 1 && !fSortColumns.empty()) {
+		std::vector<BRow*> rows;
+		rows.reserve(fRows.Count());
+		fRows.ForEach([&rows](BRow* row) { rows.push_back(row); });
+		if (fOrder.Sort(&rows))
+			fRows.Reorder(rows);
 	}
 	InvalidateData();
 }
@@ -524,39 +381,76 @@ ColumnListData::SetSortColumn(BColumn* column, bool add, bool ascending)
 // #pragma mark - Rows
 
 
+// After every row that does not sort after it, so that equal keys keep
+// their arrival order. A row that does not sort before the last one goes
+// last after a single comparison.
+int32
+ColumnListData::SortedPlace(const BRow* row) const
+{
+	int32 count = fRows.Count();
+	RowOrder::Probe probe(fOrder, row);
+	if (count == 0 || probe.CompareTo(fRows.Last()) >= 0)
+		return count;
+	return fRows.FirstWhere(
+		[&probe](const BRow* other) { return probe.CompareTo(other) < 0; });
+}
+
+
 void
 ColumnListData::AddRow(BRow* row, int32 index)
 {
 	if (row == nullptr)
 		return;
 	int32 count = fRows.Count();
-	if (IsSorting()) {
-		// A row that does not sort before the last one is appended after a
-		// single comparison; otherwise it goes after every row that does
-		// not sort after it, so equal keys keep their arrival order.
-		if (count == 0 || CompareRows(row, fRows.Last()) >= 0)
-			index = count;
-		else {
-			int32 low = 0;
-			int32 high = count - 1;
-			while (low < high) {
-				int32 middle = low + (high - low) / 2;
-				if (CompareRows(row, fRows.At(middle)) < 0)
-					high = middle;
-				else
-					low = middle + 1;
-			}
-			index = low;
-		}
-	} else if (index < 0 || index > count)
+	if (IsSorting())
+		index = SortedPlace(row);
+	else if (index < 0 || index > count)
 		index = count;
 
 	if (index == count)
 		fRows.Append(row);
 	else
 		fRows.Insert(index, row);
+	fAdded = row;
+	fAddedIndex = index;
 	UpdateScrollBar(true, ComputeLayout());
 	InvalidateRowsFrom(index, index == count);
+}
+
+
+void
+ColumnListData::AddRows(BRow* const* rows, int32 count)
+{
+	if (rows == nullptr)
+		return;
+	int32 before = fRows.Count();
+	for (int32 i = 0; i < count; i++) {
+		if (rows[i] != nullptr)
+			fRows.Append(rows[i]);
+	}
+	if (fRows.Count() == before)
+		return;
+	if (IsSorting()) {
+		// The new rows are sorted once, then merged after the rows already
+		// listed among equal keys, as if each had been added alone.
+		std::vector<BRow*> all;
+		all.reserve(fRows.Count());
+		fRows.ForEach([&all](BRow* row) { all.push_back(row); });
+		std::vector<BRow*> added(all.begin() + before, all.end());
+		if (fOrder.Sort(&added) || before > 0) {
+			std::copy(added.begin(), added.end(), all.begin() + before);
+			std::inplace_merge(all.begin(), all.begin() + before, all.end(),
+				[this](const BRow* first, const BRow* second) {
+					return fOrder.Compare(first, second) < 0;
+				});
+			fRows.Reorder(all);
+		}
+	}
+	UpdateScrollBar(true, ComputeLayout());
+	if (IsSorting())
+		InvalidateData();
+	else
+		InvalidateRowsFrom(before, false);
 }
 
 
@@ -574,6 +468,8 @@ ColumnListData::RemoveRow(BRow* row)
 		fFocusIndex = -1;
 	} else if (fFocusIndex > index)
 		fFocusIndex--;
+	if (fAdded == row)
+		fAdded = nullptr;
 	if (fTrackedRow == row) {
 		fTrackedRow = nullptr;
 		if (fTracking == kColumnEvents)
@@ -601,34 +497,21 @@ ColumnListData::UpdateRow(BRow* row)
 	// Insert it again at its place without treating it as new: selection
 	// and focus are pointers and survive.
 	InvalidateRowsFrom(std::min(index, fRows.Count()), false);
-	int32 count = fRows.Count();
-	int32 low = 0;
-	int32 high = count;
-	while (low < high) {
-		int32 middle = low + (high - low) / 2;
-		if (CompareRows(row, fRows.At(middle)) < 0)
-			high = middle;
-		else
-			low = middle + 1;
-	}
-	if (low == count)
-		fRows.Append(row);
-	else
-		fRows.Insert(low, row);
-	InvalidateRowsFrom(std::min(index, low), false);
+	int32 place = SortedPlace(row);
+	fRows.Insert(place, row);
+	InvalidateRowsFrom(std::min(index, place), false);
 }
 
 
 void
 ColumnListData::Clear(bool deleteRows)
 {
-	if (deleteRows) {
-		for (int32 i = 0; i < fRows.Count(); i++)
-			delete fRows.At(i);
-	}
+	if (deleteRows)
+		fRows.ForEach([](BRow* row) { delete row; });
 	fRows.Clear();
 	fFocus = nullptr;
 	fFocusIndex = -1;
+	fAdded = nullptr;
 	fTrackedRow = nullptr;
 	if (fTracking == kColumnEvents)
 		fTracking = kNotTracking;
@@ -647,9 +530,11 @@ ColumnListData::IndexOf(const BRow* row) const
 {
 	if (row == nullptr)
 		return -1;
-	int32 hint = fFocusIndex;
-	if (row != fFocus)
-		hint = -1;
+	int32 hint = -1;
+	if (row == fFocus)
+		hint = fFocusIndex;
+	else if (row == fAdded)
+		hint = fAddedIndex;
 	int32 index = fRows.IndexOf(row, hint);
 	if (row == fFocus)
 		fFocusIndex = index;

@@ -8,6 +8,7 @@
 
 #include "ListScrollBar.h"
 #include "RowList.h"
+#include "RowOrder.h"
 
 #include <vector>
 
@@ -53,13 +54,15 @@ public:
 		double bottom) const;
 
 	// Sorting.
-	int CompareRows(const BRow* first, const BRow* second) const;
 	bool IsSorting() const;
 	void Sort();
 	void SetSortColumn(BColumn* column, bool add, bool ascending);
 
 	// Rows.
+	// Where the row goes among the others when sorting is on.
+	int32 SortedPlace(const BRow* row) const;
 	void AddRow(BRow* row, int32 index);
+	void AddRows(BRow* const* rows, int32 count);
 	void RemoveRow(BRow* row);
 	void UpdateRow(BRow* row);
 	void Clear(bool deleteRows);
@@ -112,6 +115,7 @@ public:
 	BColumnListView* fView;
 	std::vector<BColumn*> fColumns;
 	std::vector<BColumn*> fSortColumns;
+	RowOrder fOrder;
 	RowList fRows;
 	bool fSortingEnabled;
 
@@ -119,6 +123,10 @@ public:
 	BRow* fFocus;
 	// Where fFocus was last seen; checked before it is trusted.
 	mutable int32 fFocusIndex;
+	// The row added last and where it went, checked the same way: a live
+	// list scrolls to each row it adds.
+	BRow* fAdded;
+	int32 fAddedIndex;
 	BMessage* fSelectionMessage;
 
 	BFont fRowFont;

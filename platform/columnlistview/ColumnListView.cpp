@@ -162,6 +162,13 @@ BColumnListView::AddRow(BRow* row, int32 index, BRow*)
 
 
 void
+BColumnListView::AddRows(BRow* const* rows, int32 count)
+{
+	fData->AddRows(rows, count);
+}
+
+
+void
 BColumnListView::RemoveRow(BRow* row)
 {
 	fData->RemoveRow(row);

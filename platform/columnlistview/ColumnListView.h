@@ -132,6 +132,11 @@ public:
 	// appends. A row belongs to one list at a time.
 	void AddRow(BRow* row, BRow* parent = NULL);
 	void AddRow(BRow* row, int32 index, BRow* parent = NULL);
+	// Takes every row (NULL entries are skipped) and appends them in the
+	// given order; with sorting on they go to their sorted places as if
+	// added one by one, equal keys after the rows already there and in the
+	// given order, at the cost of one sort and one redraw.
+	void AddRows(BRow* const* rows, int32 count);
 	// Detaches the row; the caller owns it again.
 	void RemoveRow(BRow* row);
 	// Re-sorts and redraws a row whose fields changed.

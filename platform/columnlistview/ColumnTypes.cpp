@@ -1,12 +1,13 @@
 #include "ColumnTypes.h"
 
+#include "TextOrder.h"
+
 #include <String.h>
 #include <View.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <strings.h>
+#include <typeinfo>
 
 
 BTitledColumn::BTitledColumn(const char* title, float width, float minWidth,
@@ -123,26 +124,23 @@ BStringColumn::DrawField(BField* field, BRect rect, BView* parent)
 }
 
 
-// Case-insensitive first, so "beacon" and "Beacon" stand together; the exact
-// bytes decide between texts equal but for case.
 int
 BStringColumn::CompareFields(BField* field1, BField* field2)
 {
-	const char* text1 = static_cast<BStringField*>(field1)->String();
-	const char* text2 = static_cast<BStringField*>(field2)->String();
-	// Equal texts, common in a capture, are told by the cheaper compare.
-	int exact = strcmp(text1, text2);
-	if (exact == 0)
-		return 0;
-	int folded = strcasecmp(text1, text2);
-	return folded != 0 ? folded : exact;
+	return CompareTexts(static_cast<BStringField*>(field1)->String(),
+		static_cast<BStringField*>(field2)->String());
 }
 
 
+// Nearly every field is exactly a BStringField, which its type tells at a
+// fraction of the cast's cost; every sorted insertion asks a score of times.
 bool
 BStringColumn::AcceptsField(const BField* field) const
 {
-	return dynamic_cast<const BStringField*>(field) != nullptr;
+	if (field == nullptr)
+		return false;
+	return typeid(*field) == typeid(BStringField)
+		|| dynamic_cast<const BStringField*>(field) != nullptr;
 }
 
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -143,14 +144,15 @@ Display::Find(BWindow* window)
 
 
 void
-Display::AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+Display::AddWindow(BWindow* window,
+	const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
 	const char* title, window_type type, uint32 flags)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	Record record;
 	record.window = window;
 	record.messenger = BMessenger(window);
-	record.surface = surface;
+	record.pixels = pixels;
 	record.frame = frame;
 	record.title = title != NULL ? title : "";
 	record.type = type;
@@ -160,7 +162,6 @@ Display::AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
 	record.refreshWanted = false;
 	record.updatePosted = false;
 	record.buttons = 0;
-	record.backend = NULL;
 	Record& added = fWindows.emplace(window, record).first->second;
 	BackendAdd(added);
 }
@@ -335,26 +336,35 @@ Display::RequestRefresh(BWindow* window)
 void
 Display::PostRefreshes()
 {
-	std::vector<std::pair<BWindow*, BMessenger>> due;
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (auto& entry : fWindows) {
-			Record& record = entry.second;
-			if (!record.shown || !record.refreshWanted || record.updatePosted)
-				continue;
-			record.refreshWanted = false;
-			record.updatePosted = true;
-			due.push_back(std::make_pair(record.window, record.messenger));
-		}
-	}
-	for (auto& window : due) {
-		if (window.second.SendMessage(kMsgWindowUpdate) == B_OK)
+	std::lock_guard<std::mutex> lock(fLock);
+	bool retry = false;
+	for (auto& entry : fWindows) {
+		Record& record = entry.second;
+		if (!record.shown || !record.refreshWanted || record.updatePosted)
 			continue;
-		// Quitting, or its queue is full: it asks again when it draws.
-		std::lock_guard<std::mutex> lock(fLock);
-		if (Record* record = Find(window.first))
-			record->updatePosted = false;
+		status_t status = PostToWindow(record,
+			new (std::nothrow) BMessage(kMsgWindowUpdate));
+		if (status == B_NO_MEMORY) {
+			// The window waits for this update: it asks for none until it
+			// has drawn.
+			retry = true;
+			continue;
+		}
+		// Otherwise posted, or the window is quitting and draws no more.
+		record.refreshWanted = false;
+		record.updatePosted = status == B_OK;
 	}
+	if (retry)
+		WakeForRefresh();
+}
+
+
+status_t
+Display::PostToWindow(Record& record, BMessage* message)
+{
+	if (message == NULL)
+		return B_NO_MEMORY;
+	return record.window->PostDisplayMessage(message);
 }
 
 
@@ -392,6 +402,8 @@ Display::IsIdle(BWindow* window)
 status_t
 Display::DeliverInput(BWindow* window, BMessage* message)
 {
+	if (message == NULL)
+		return B_NO_MEMORY;
 	BMessenger target;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -404,10 +416,14 @@ Display::DeliverInput(BWindow* window, BMessage* message)
 		if (message->FindInt32("modifiers", &modifiers) == B_OK)
 			sModifiers.store(uint32(modifiers), std::memory_order_relaxed);
 		if (BlockedByModal(*record)) {
-			if (message->what == B_MOUSE_DOWN)
-				BackendRaise(*TopModal());
-			delete message;
-			return B_NOT_ALLOWED;
+			bool key = message->what == B_KEY_DOWN || message->what == B_KEY_UP;
+			if (!key) {
+				if (message->what == B_MOUSE_DOWN)
+					BackendRaise(*TopModal());
+				delete message;
+				return B_NOT_ALLOWED;
+			}
+			record = TopModal();
 		}
 		BPoint where;
 		if (message->FindPoint("where", &where) == B_OK
@@ -514,12 +530,15 @@ Display::WriteFramePNG(BWindow* window, const char* path)
 {
 	if (path == NULL)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(fLock);
-	Record* record = Find(window);
-	if (record == NULL)
-		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> frame(record->surface->FrameLock());
-	cairo_status_t status
-		= cairo_surface_write_to_png(record->surface->Surface(), path);
+	std::shared_ptr<WindowSurface::Frame> pixels;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL)
+			return B_BAD_VALUE;
+		pixels = record->pixels;
+	}
+	std::lock_guard<std::mutex> frame(pixels->lock);
+	cairo_status_t status = cairo_surface_write_to_png(pixels->pixels, path);
 	return status == CAIRO_STATUS_SUCCESS ? B_OK : B_ERROR;
 }

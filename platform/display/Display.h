@@ -1,19 +1,21 @@
 #ifndef RAYDRIFT_DISPLAY_H
 #define RAYDRIFT_DISPLAY_H
 
+#include "WindowSurface.h"
+
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 #include <Rect.h>
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 class BMessage;
 class BWindow;
-class WindowSurface;
 
 // Private messages between the display and its windows.
 enum {
@@ -29,7 +31,14 @@ enum {
 //
 // Refreshes are coalesced: a window asks once, the display posts one update
 // message at its next refresh (about 60 a second) and asks nothing more of
-// the window until it has drawn.
+// the window until it has drawn. The update goes ahead of the window's
+// queue and is never refused for room; only when no message can be made
+// is it tried again at the next refresh.
+//
+// Lock order: a window drawing holds its frame lock and may take the
+// display's lock (fLock) to ask for a refresh. The display therefore never
+// takes a frame lock, nor calls the window server, while it holds fLock:
+// it takes what it needs under fLock and copies pixels without it.
 class Display {
 public:
 	// The running display, started on first use. Without one (no screen
@@ -52,7 +61,8 @@ public:
 	virtual bool IsHeadless() const = 0;
 
 	// Windows, keyed by the BWindow until it is removed.
-	void AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
+	void AddWindow(BWindow* window,
+		const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
 		const char* title, window_type type, uint32 flags);
 	void RemoveWindow(BWindow* window);
 	void ShowWindow(BWindow* window, bool show);
@@ -70,7 +80,11 @@ public:
 	bool IsIdle(BWindow* window);
 
 	// Input, from the backend's events or the testing interface: applies
-	// modality and posts the message to the window. Takes the message.
+	// modality and posts the message to the window. Takes the message; a
+	// NULL one (it could not be made) is B_NO_MEMORY and nothing is sent.
+	// Keys for a window that a modal window blocks go to the modal window:
+	// the window system's focus may still be on the window behind it for a
+	// moment after the modal window appeared.
 	status_t DeliverInput(BWindow* window, BMessage* message);
 	// The close box: ignored for B_NOT_CLOSABLE windows and while a modal
 	// window blocks this one.
@@ -98,7 +112,7 @@ protected:
 	struct Record {
 		BWindow* window;
 		BMessenger messenger;
-		WindowSurface* surface;
+		std::shared_ptr<WindowSurface::Frame> pixels;
 		BRect frame;
 		std::string title;
 		window_type type;
@@ -109,7 +123,6 @@ protected:
 		bool updatePosted;
 		BPoint mouse;
 		uint32 buttons;
-		void* backend;
 	};
 
 	Display();
@@ -118,14 +131,19 @@ protected:
 	Record* Find(BWindow* window);
 	// Posts the update messages due at a refresh; without fLock.
 	void PostRefreshes();
+	// Posts a message of the display's to the window of a record, which
+	// lives as long as its record: its destructor removes the record under
+	// fLock first. Takes the message; NULL is B_NO_MEMORY.
+	status_t PostToWindow(Record& record, BMessage* message);
 	bool BlockedByModal(const Record& record);
 	Record* TopModal();
 	// Makes the window the active one and tells both windows.
 	void SetActive(Record* record);
 	Record* TopShown();
 
-	// Backend hooks, called with fLock held; they must not call back into
-	// the window.
+	// Backend hooks, called with fLock held: they queue work for the
+	// display's own thread and wake it, and never call back into the
+	// window, take a frame lock or wait for the window server.
 	virtual void BackendAdd(Record& record) = 0;
 	virtual void BackendRemove(Record& record) = 0;
 	virtual void BackendShow(Record& record) = 0;

@@ -1,5 +1,6 @@
 #include "SDLDisplay.h"
 
+#include "InputMessage.h"
 #include "KeyMap.h"
 #include "WindowSurface.h"
 #include "X11Errors.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -73,14 +75,10 @@ ButtonOf(Uint8 button)
 
 
 BMessage*
-MouseMessage(uint32 what, BPoint where, uint32 buttons)
+MouseMessage(uint32 what, BPoint where, uint32 buttons, int32 clicks = 1)
 {
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddPoint("where", where);
-	message->AddInt32("buttons", int32(buttons));
-	message->AddInt32("modifiers", int32(ModifiersOf(SDL_GetModState())));
-	return message;
+	return InputMessage::Mouse(what, where, buttons,
+		ModifiersOf(SDL_GetModState()), clicks);
 }
 
 }
@@ -166,57 +164,56 @@ SDLDisplay::Queue(Command command)
 void
 SDLDisplay::BackendAdd(Record& record)
 {
-	Queue(Command{kCreate, record.window, NULL, {}});
+	Queue(Command{kCreate, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendRemove(Record& record)
 {
-	Queue(Command{kDestroy, record.window,
-		static_cast<SDL_Window*>(record.backend), {}});
+	Queue(Command{kDestroy, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendShow(Record& record)
 {
-	Queue(Command{kShow, record.window, NULL, {}});
+	Queue(Command{kShow, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendTitle(Record& record)
 {
-	Queue(Command{kTitle, record.window, NULL, {}});
+	Queue(Command{kTitle, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendFrame(Record& record)
 {
-	Queue(Command{kFrame, record.window, NULL, {}});
+	Queue(Command{kFrame, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendActivate(Record& record)
 {
-	Queue(Command{kRaise, record.window, NULL, {}});
+	Queue(Command{kRaise, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendRaise(Record& record)
 {
-	Queue(Command{kRaise, record.window, NULL, {}});
+	Queue(Command{kRaise, record.window, {}});
 }
 
 
 void
 SDLDisplay::BackendPresent(Record& record, const std::vector<BRect>& rects)
 {
-	Queue(Command{kPresent, record.window, NULL, rects});
+	Queue(Command{kPresent, record.window, rects});
 }
 
 
@@ -313,15 +310,10 @@ SDLDisplay::Run(std::promise<std::string>* started)
 	}
 
 	RunCommands();
-	{
-		std::lock_guard<std::mutex> lock(fLock);
-		for (auto& entry : fWindows) {
-			if (entry.second.backend != NULL)
-				SDL_DestroyWindow(
-					static_cast<SDL_Window*>(entry.second.backend));
-			entry.second.backend = NULL;
-		}
-	}
+	for (auto& entry : fSDLWindows)
+		SDL_DestroyWindow(entry.second);
+	fSDLWindows.clear();
+	fByID.clear();
 	fReady.store(false);
 	SDL_Quit();
 }
@@ -340,140 +332,218 @@ SDLDisplay::RunCommands()
 }
 
 
+// Each command takes what it needs of the record under fLock and calls SDL
+// without it: SDL calls may wait for the X server.
 void
 SDLDisplay::RunCommand(Command& command)
 {
-	if (command.type == kDestroy) {
-		if (command.sdlWindow != NULL) {
-			fByID.erase(SDL_GetWindowID(command.sdlWindow));
-			SDL_DestroyWindow(command.sdlWindow);
-		}
-		return;
-	}
-
-	std::lock_guard<std::mutex> lock(fLock);
-	Record* record = Find(command.window);
-	if (record == NULL)
-		return;
 	if (command.type == kCreate) {
-		CreateSDLWindow(*record);
+		CreateSDLWindow(command.window);
 		return;
 	}
-	SDL_Window* window = static_cast<SDL_Window*>(record->backend);
+	SDL_Window* window = SDLWindowOf(command.window);
 	if (window == NULL)
 		return;
 	switch (command.type) {
+		case kDestroy:
+			fSDLWindows.erase(command.window);
+			fByID.erase(SDL_GetWindowID(window));
+			SDL_DestroyWindow(window);
+			break;
 		case kShow:
-			if (record->shown) {
-				if (record->type == B_MODAL_WINDOW) {
-					// Only marks it transient: the display blocks the others.
-					Record* parent = NULL;
-					for (auto& entry : fWindows) {
-						Record& other = entry.second;
-						if (&other != record && other.shown
-							&& other.type != B_MENU_WINDOW
-							&& other.backend != NULL
-							&& (parent == NULL
-								|| other.showOrder > parent->showOrder))
-							parent = &other;
-					}
-					if (parent != NULL)
-						SDL_SetWindowModalFor(window,
-							static_cast<SDL_Window*>(parent->backend));
-				}
-				SDL_ShowWindow(window);
-				if (record->type != B_MENU_WINDOW)
-					SDL_RaiseWindow(window);
-				Present(*record, NULL);
-			} else
-				SDL_HideWindow(window);
+			ShowSDLWindow(command.window, window);
 			break;
 		case kTitle:
-			SDL_SetWindowTitle(window, record->title.c_str());
+		{
+			std::string title;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				Record* record = Find(command.window);
+				if (record == NULL)
+					return;
+				title = record->title;
+			}
+			SDL_SetWindowTitle(window, title.c_str());
 			break;
+		}
 		case kFrame:
-			SDL_SetWindowPosition(window, int(record->frame.left),
-				int(record->frame.top));
-			SDL_SetWindowSize(window, record->frame.IntegerWidth() + 1,
-				record->frame.IntegerHeight() + 1);
+		{
+			BRect frame;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				Record* record = Find(command.window);
+				if (record == NULL)
+					return;
+				frame = record->frame;
+			}
+			SDL_SetWindowPosition(window, int(frame.left), int(frame.top));
+			SDL_SetWindowSize(window, frame.IntegerWidth() + 1,
+				frame.IntegerHeight() + 1);
 			break;
+		}
 		case kRaise:
 			SDL_RaiseWindow(window);
 			break;
 		case kPresent:
-			Present(*record, &command.rects);
+		{
+			std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(
+				command.window);
+			if (pixels != NULL)
+				Present(window, pixels, &command.rects);
 			break;
+		}
 		default:
 			break;
 	}
 }
 
 
-void
-SDLDisplay::CreateSDLWindow(Record& record)
+SDL_Window*
+SDLDisplay::SDLWindowOf(BWindow* window)
 {
+	auto found = fSDLWindows.find(window);
+	return found != fSDLWindows.end() ? found->second : NULL;
+}
+
+
+std::shared_ptr<WindowSurface::Frame>
+SDLDisplay::ShownPixels(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL || !record->shown)
+		return NULL;
+	return record->pixels;
+}
+
+
+void
+SDLDisplay::CreateSDLWindow(BWindow* window)
+{
+	std::string title;
+	BRect frame;
+	window_type type;
+	uint32 windowFlags;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL)
+			return;
+		title = record->title;
+		frame = record->frame;
+		type = record->type;
+		windowFlags = record->flags;
+	}
+
 	Uint32 flags = SDL_WINDOW_HIDDEN;
-	if (record.type == B_MENU_WINDOW) {
+	if (type == B_MENU_WINDOW) {
 		flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR
 			| SDL_WINDOW_BORDERLESS;
-	} else if ((record.flags & B_NOT_RESIZABLE) == 0)
+	} else if ((windowFlags & B_NOT_RESIZABLE) == 0)
 		flags |= SDL_WINDOW_RESIZABLE;
-	if (record.type == B_BORDERED_WINDOW)
+	if (type == B_BORDERED_WINDOW)
 		flags |= SDL_WINDOW_BORDERLESS;
-	SDL_Window* window = SDL_CreateWindow(record.title.c_str(),
-		int(record.frame.left), int(record.frame.top),
-		record.frame.IntegerWidth() + 1, record.frame.IntegerHeight() + 1,
+	SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), int(frame.left),
+		int(frame.top), frame.IntegerWidth() + 1, frame.IntegerHeight() + 1,
 		flags);
-	if (window == NULL)
+	if (sdlWindow == NULL)
 		return;
-	record.backend = window;
-	fByID[SDL_GetWindowID(window)] = record.window;
-	if (record.shown) {
-		SDL_ShowWindow(window);
-		Present(record, NULL);
+	// A removal meanwhile queued its kDestroy after this command.
+	fSDLWindows[window] = sdlWindow;
+	fByID[SDL_GetWindowID(sdlWindow)] = window;
+	std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(window);
+	if (pixels != NULL) {
+		SDL_ShowWindow(sdlWindow);
+		Present(sdlWindow, pixels, NULL);
 	}
 }
 
 
 void
-SDLDisplay::Present(Record& record, const std::vector<BRect>* rects)
+SDLDisplay::ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow)
 {
-	SDL_Window* window = static_cast<SDL_Window*>(record.backend);
+	bool shown;
+	window_type type;
+	std::shared_ptr<WindowSurface::Frame> pixels;
+	SDL_Window* parent = NULL;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL)
+			return;
+		shown = record->shown;
+		type = record->type;
+		pixels = record->pixels;
+		if (shown && type == B_MODAL_WINDOW) {
+			// Only marks it transient: the display blocks the others.
+			int64 parentOrder = 0;
+			for (auto& entry : fWindows) {
+				Record& other = entry.second;
+				SDL_Window* otherWindow = SDLWindowOf(other.window);
+				if (&other != record && other.shown
+					&& other.type != B_MENU_WINDOW && otherWindow != NULL
+					&& (parent == NULL || other.showOrder > parentOrder)) {
+					parent = otherWindow;
+					parentOrder = other.showOrder;
+				}
+			}
+		}
+	}
+	if (!shown) {
+		SDL_HideWindow(sdlWindow);
+		return;
+	}
+	if (parent != NULL)
+		SDL_SetWindowModalFor(sdlWindow, parent);
+	SDL_ShowWindow(sdlWindow);
+	if (type != B_MENU_WINDOW)
+		SDL_RaiseWindow(sdlWindow);
+	Present(sdlWindow, pixels, NULL);
+}
+
+
+void
+SDLDisplay::Present(SDL_Window* window,
+	const std::shared_ptr<WindowSurface::Frame>& pixels,
+	const std::vector<BRect>* rects)
+{
 	SDL_Surface* target = SDL_GetWindowSurface(window);
 	if (target == NULL)
 		return;
 
-	std::lock_guard<std::mutex> frameLock(record.surface->FrameLock());
-	cairo_surface_t* frame = record.surface->Surface();
-	int width = cairo_image_surface_get_width(frame);
-	int height = cairo_image_surface_get_height(frame);
-	SDL_Surface* source
-		= SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(
-												 frame),
-			width, height, 32, cairo_image_surface_get_stride(frame),
-			SDL_PIXELFORMAT_RGB888);
-	if (source == NULL)
-		return;
-
 	std::vector<SDL_Rect> areas;
-	if (rects == NULL)
-		areas.push_back(SDL_Rect{0, 0, width, height});
-	else {
-		for (const BRect& rect : *rects) {
-			int left = std::max(0, int(std::floor(rect.left)));
-			int top = std::max(0, int(std::floor(rect.top)));
-			int right = std::min(width - 1, int(std::ceil(rect.right)));
-			int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
-			if (left <= right && top <= bottom)
-				areas.push_back(
-					SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+	{
+		std::lock_guard<std::mutex> frameLock(pixels->lock);
+		cairo_surface_t* frame = pixels->pixels;
+		int width = cairo_image_surface_get_width(frame);
+		int height = cairo_image_surface_get_height(frame);
+		SDL_Surface* source
+			= SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(
+													 frame),
+				width, height, 32, cairo_image_surface_get_stride(frame),
+				SDL_PIXELFORMAT_RGB888);
+		if (source == NULL)
+			return;
+		if (rects == NULL)
+			areas.push_back(SDL_Rect{0, 0, width, height});
+		else {
+			for (const BRect& rect : *rects) {
+				int left = std::max(0, int(std::floor(rect.left)));
+				int top = std::max(0, int(std::floor(rect.top)));
+				int right = std::min(width - 1, int(std::ceil(rect.right)));
+				int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
+				if (left <= right && top <= bottom)
+					areas.push_back(SDL_Rect{left, top, right - left + 1,
+						bottom - top + 1});
+			}
 		}
+		for (SDL_Rect& area : areas) {
+			SDL_Rect to = area;
+			SDL_BlitSurface(source, &area, target, &to);
+		}
+		SDL_FreeSurface(source);
 	}
-	for (SDL_Rect& area : areas) {
-		SDL_Rect to = area;
-		SDL_BlitSurface(source, &area, target, &to);
-	}
-	SDL_FreeSurface(source);
+	// Sent to the X server once the window may draw again.
 	if (!areas.empty())
 		SDL_UpdateWindowSurfaceRects(window, areas.data(), int(areas.size()));
 }
@@ -520,11 +590,10 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 				fButtons |= ButtonOf(event.button.button);
 			else
 				fButtons &= ~ButtonOf(event.button.button);
-			BMessage* message = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
-				BPoint(event.button.x, event.button.y), fButtons);
-			if (down)
-				message->AddInt32("clicks", event.button.clicks);
-			DeliverInput(window, message);
+			DeliverInput(window,
+				MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+					BPoint(event.button.x, event.button.y), fButtons,
+					event.button.clicks));
 			break;
 		}
 		case SDL_MOUSEWHEEL:
@@ -535,18 +604,13 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 			int x;
 			int y;
 			SDL_GetMouseState(&x, &y);
-			BMessage* message = new BMessage(B_MOUSE_WHEEL_CHANGED);
-			message->AddInt64("when", system_time());
-			message->AddPoint("where", BPoint(x, y));
 			float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
 				? -1
 				: 1;
-			// Positive deltas scroll down and right.
-			message->AddFloat("be:wheel_delta_x",
-				direction * event.wheel.preciseX);
-			message->AddFloat("be:wheel_delta_y",
-				-direction * event.wheel.preciseY);
-			DeliverInput(window, message);
+			DeliverInput(window,
+				InputMessage::Wheel(BPoint(x, y),
+					direction * event.wheel.preciseX,
+					-direction * event.wheel.preciseY));
 			break;
 		}
 		case SDL_KEYDOWN:
@@ -564,7 +628,8 @@ void
 SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 {
 	BWindow* window = WindowFor(event.windowID);
-	if (window == NULL)
+	SDL_Window* sdlWindow = SDLWindowOf(window);
+	if (window == NULL || sdlWindow == NULL)
 		return;
 	switch (event.event) {
 		case SDL_WINDOWEVENT_CLOSE:
@@ -572,33 +637,8 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 			break;
 		case SDL_WINDOWEVENT_MOVED:
 		case SDL_WINDOWEVENT_SIZE_CHANGED:
-		{
-			BMessenger target;
-			BRect frame;
-			{
-				std::lock_guard<std::mutex> lock(fLock);
-				Record* record = Find(window);
-				if (record == NULL || record->backend == NULL)
-					return;
-				SDL_Window* sdlWindow = static_cast<SDL_Window*>(
-					record->backend);
-				int x;
-				int y;
-				int width;
-				int height;
-				SDL_GetWindowPosition(sdlWindow, &x, &y);
-				SDL_GetWindowSize(sdlWindow, &width, &height);
-				frame = BRect(x, y, x + width - 1, y + height - 1);
-				if (frame == record->frame)
-					return;
-				record->frame = frame;
-				target = record->messenger;
-			}
-			BMessage message(kMsgWindowFrameChanged);
-			message.AddRect("frame", frame);
-			target.SendMessage(&message);
+			HandleFrameChange(window, sdlWindow);
 			break;
-		}
 		case SDL_WINDOWEVENT_LEAVE:
 		{
 			// The view under the pointer hears that it left.
@@ -618,35 +658,67 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 		}
 		case SDL_WINDOWEVENT_EXPOSED:
 		{
-			std::lock_guard<std::mutex> lock(fLock);
-			Record* record = Find(window);
-			if (record != NULL && record->backend != NULL && record->shown)
-				Present(*record, NULL);
+			std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(window);
+			if (pixels != NULL)
+				Present(sdlWindow, pixels, NULL);
 			break;
 		}
 		case SDL_WINDOWEVENT_FOCUS_GAINED:
 		case SDL_WINDOWEVENT_FOCUS_LOST:
-		{
-			bool gained = event.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-			std::lock_guard<std::mutex> lock(fLock);
-			Record* record = Find(window);
-			if (record == NULL)
-				return;
-			if (gained) {
-				// A blocked window does not keep the focus: its modal
-				// window comes back on top.
-				if (BlockedByModal(*record)) {
-					Record* modal = TopModal();
-					if (modal->backend != NULL)
-						SDL_RaiseWindow(
-							static_cast<SDL_Window*>(modal->backend));
-				}
-				SetActive(record);
-			} else if (fActive == window)
-				SetActive(NULL);
+			HandleFocus(window, event.event == SDL_WINDOWEVENT_FOCUS_GAINED);
 			break;
-		}
 	}
+}
+
+
+void
+SDLDisplay::HandleFrameChange(BWindow* window, SDL_Window* sdlWindow)
+{
+	int x;
+	int y;
+	int width;
+	int height;
+	SDL_GetWindowPosition(sdlWindow, &x, &y);
+	SDL_GetWindowSize(sdlWindow, &width, &height);
+	BRect frame(x, y, x + width - 1, y + height - 1);
+	BMessage* message = new (std::nothrow) BMessage(kMsgWindowFrameChanged);
+	if (message != NULL && message->AddRect("frame", frame) != B_OK) {
+		delete message;
+		message = NULL;
+	}
+
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL || frame == record->frame) {
+		delete message;
+		return;
+	}
+	// Kept only once the window has it, so the next event tries again.
+	if (PostToWindow(*record, message) == B_OK)
+		record->frame = frame;
+}
+
+
+void
+SDLDisplay::HandleFocus(BWindow* window, bool gained)
+{
+	BWindow* modal = NULL;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Record* record = Find(window);
+		if (record == NULL)
+			return;
+		if (gained) {
+			// A blocked window does not keep the focus: its modal window
+			// comes back on top.
+			if (BlockedByModal(*record))
+				modal = TopModal()->window;
+			SetActive(record);
+		} else if (fActive == window)
+			SetActive(NULL);
+	}
+	if (SDL_Window* modalWindow = SDLWindowOf(modal))
+		SDL_RaiseWindow(modalWindow);
 }
 
 
@@ -654,14 +726,7 @@ void
 SDLDisplay::SendKey(BWindow* window, uint32 what, const char* bytes,
 	int32 scancode, uint32 modifiers)
 {
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddInt8("byte", int8(bytes[0]));
-	message->AddString("bytes", bytes);
-	message->AddInt32("key", scancode);
-	message->AddInt32("modifiers", int32(modifiers));
-	message->AddInt32("raw_char", static_cast<unsigned char>(bytes[0]));
-	DeliverInput(window, message);
+	DeliverInput(window, InputMessage::Key(what, bytes, scancode, modifiers));
 }
 
 

@@ -56,7 +56,6 @@ private:
 	struct Command {
 		CommandType type;
 		BWindow* window;
-		SDL_Window* sdlWindow;
 		std::vector<BRect> rects;
 	};
 
@@ -66,13 +65,22 @@ private:
 	void Run(std::promise<std::string>* started);
 	void RunCommands();
 	void RunCommand(Command& command);
-	void CreateSDLWindow(Record& record);
-	void Present(Record& record, const std::vector<BRect>* rects);
+	void CreateSDLWindow(BWindow* window);
+	void ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow);
+	// Copies the frame to the screen, all of it when rects is NULL.
+	void Present(SDL_Window* window,
+		const std::shared_ptr<WindowSurface::Frame>& pixels,
+		const std::vector<BRect>* rects);
+	// The window's pixels when it is shown, taken under fLock.
+	std::shared_ptr<WindowSurface::Frame> ShownPixels(BWindow* window);
 	void HandleEvent(const SDL_Event& event);
 	void HandleWindowEvent(const SDL_WindowEvent& event);
+	void HandleFrameChange(BWindow* window, SDL_Window* sdlWindow);
+	void HandleFocus(BWindow* window, bool gained);
 	void HandleKey(const SDL_KeyboardEvent& event);
 	void HandleText(const SDL_TextInputEvent& event);
 	BWindow* WindowFor(Uint32 windowID);
+	SDL_Window* SDLWindowOf(BWindow* window);
 	void SendKey(BWindow* window, uint32 what, const char* bytes,
 		int32 scancode, uint32 modifiers);
 
@@ -87,7 +95,9 @@ private:
 	std::mutex fScreenLock;
 	BRect fScreen;
 	double fRefreshPeriod;
-	// Touched by the display thread only.
+	// Touched by the display thread only, which alone creates and destroys
+	// SDL windows: it may use them without fLock.
+	std::unordered_map<BWindow*, SDL_Window*> fSDLWindows;
 	std::unordered_map<Uint32, BWindow*> fByID;
 	std::unordered_map<int32, std::string> fKeyText;
 	uint32 fButtons;

@@ -19,9 +19,20 @@ PixelAligned(BRect rect)
 }
 
 
+WindowSurface::Frame::Frame(cairo_surface_t* pixels) :
+	pixels(pixels)
+{
+}
+
+
+WindowSurface::Frame::~Frame()
+{
+	cairo_surface_destroy(pixels);
+}
+
+
 WindowSurface::WindowSurface(BWindow* window, BRect bounds) :
 	fWindow(window),
-	fSurface(NULL),
 	fContext(NULL),
 	fWidth(std::max(1, bounds.IntegerWidth() + 1)),
 	fHeight(std::max(1, bounds.IntegerHeight() + 1)),
@@ -36,15 +47,21 @@ WindowSurface::~WindowSurface()
 {
 	fViewDrawing.SetContext(NULL);
 	cairo_destroy(fContext);
-	cairo_surface_destroy(fSurface);
 }
 
 
 void
 WindowSurface::CreateSurface()
 {
-	fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, fWidth, fHeight);
-	fContext = cairo_create(fSurface);
+	cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+		fWidth, fHeight);
+	if (fFrame == NULL)
+		fFrame = std::make_shared<Frame>(pixels);
+	else {
+		cairo_surface_destroy(fFrame->pixels);
+		fFrame->pixels = pixels;
+	}
+	fContext = cairo_create(pixels);
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0,
 		panel.blue / 255.0);
@@ -61,18 +78,17 @@ WindowSurface::Resize(BRect bounds)
 	if (width == fWidth && height == fHeight)
 		return;
 
-	std::lock_guard<std::mutex> frame(fFrameLock);
+	std::lock_guard<std::mutex> frame(fFrame->lock);
 	fViewDrawing.SetContext(NULL);
-	cairo_surface_t* old = fSurface;
+	// The old context keeps the old pixels alive until they are copied.
 	cairo_t* oldContext = fContext;
 	fWidth = width;
 	fHeight = height;
 	CreateSurface();
 	// Keep what was there until the views draw again.
-	cairo_set_source_surface(fContext, old, 0, 0);
+	cairo_set_source_surface(fContext, cairo_get_target(oldContext), 0, 0);
 	cairo_paint(fContext);
 	cairo_destroy(oldContext);
-	cairo_surface_destroy(old);
 }
 
 
@@ -145,7 +161,7 @@ WindowSurface::Scope::Scope(WindowSurface* surface, BView* view) :
 		fContext = surface->fViewDrawing.Begin(view);
 		return;
 	}
-	surface->fFrameLock.lock();
+	surface->fFrame->lock.lock();
 	fLocked = true;
 	surface->fViewDrawing.SetUpdate(NULL);
 	fContext = surface->fViewDrawing.Begin(view);
@@ -158,7 +174,7 @@ WindowSurface::Scope::~Scope()
 {
 	if (fLocked) {
 		fSurface->fViewDrawing.Reset();
-		fSurface->fFrameLock.unlock();
+		fSurface->fFrame->lock.unlock();
 	}
 }
 
@@ -189,7 +205,7 @@ WindowSurface::Update(std::vector<BRect>* rects)
 	fDrawing.swap(fDirty);
 	fDirty.clear();
 	if (!fDrawing.empty()) {
-		std::lock_guard<std::mutex> frame(fFrameLock);
+		std::lock_guard<std::mutex> frame(fFrame->lock);
 		fUpdating = true;
 		fViewDrawing.SetUpdate(&fDrawing);
 
@@ -213,7 +229,7 @@ WindowSurface::Update(std::vector<BRect>* rects)
 
 		fViewDrawing.SetUpdate(NULL);
 		fUpdating = false;
-		cairo_surface_flush(fSurface);
+		cairo_surface_flush(fFrame->pixels);
 		fRedraws++;
 		*rects = fDrawing;
 	}

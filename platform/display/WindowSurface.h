@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,18 @@ class BWindow;
 // copies finished frames out of it under the frame lock.
 class WindowSurface {
 public:
+	// The pixels, shared with the display: a copy it makes keeps them while
+	// the window goes away. The window holds the lock while it draws, and
+	// may ask the display for a refresh meanwhile; the display therefore
+	// never takes the lock while it holds its own.
+	struct Frame {
+		explicit Frame(cairo_surface_t* pixels);
+		~Frame();
+
+		std::mutex lock;
+		cairo_surface_t* pixels;
+	};
+
 	WindowSurface(BWindow* window, BRect bounds);
 	~WindowSurface();
 
@@ -54,13 +67,9 @@ public:
 	// Geometry changed somewhere: forget the prepared view.
 	void GeometryChanged();
 
-	std::mutex& FrameLock()
+	const std::shared_ptr<Frame>& SharedFrame() const
 	{
-		return fFrameLock;
-	}
-	cairo_surface_t* Surface() const
-	{
-		return fSurface;
+		return fFrame;
 	}
 	int32 Width() const
 	{
@@ -89,8 +98,7 @@ private:
 	void DrewDirectly(BRect windowRect);
 
 	BWindow* fWindow;
-	std::mutex fFrameLock;
-	cairo_surface_t* fSurface;
+	std::shared_ptr<Frame> fFrame;
 	cairo_t* fContext;
 	int32 fWidth;
 	int32 fHeight;

@@ -60,7 +60,8 @@ public:
 		fFrameTime(0),
 		fBuffer(nullptr),
 		fCount(0),
-		fNext(0)
+		fNext(0),
+		fDropped(0)
 	{
 	}
 
@@ -80,6 +81,9 @@ public:
 	status_t Close() override;
 
 private:
+	status_t AnswerReady(int32* ready);
+	status_t AnswerDropped(uint64* dropped);
+
 	// Waits for frames and takes a batch of them from the socket.
 	status_t Receive();
 	// One frame of the batch as the caller gets it; 0 when it is skipped.
@@ -106,6 +110,11 @@ private:
 	alignas(struct cmsghdr) uint8 fControls[kBatchSize][kControlSize];
 	unsigned int fCount;
 	unsigned int fNext;
+	// Reading the kernel's statistics resets them: the total since the
+	// open is kept here, under a lock of its own so a control request
+	// never waits for a read.
+	std::mutex fStatisticsLock;
+	uint64 fDropped;
 };
 
 
@@ -189,7 +198,8 @@ Port::Read(void* buffer, size_t size)
 status_t
 Port::Control(uint32 op, void* data)
 {
-	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST)
+	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST
+		&& op != B_DROPPED_FRAMES_REQUEST)
 		return B_DEV_INVALID_IOCTL;
 	if (data == nullptr)
 		return B_BAD_ADDRESS;
@@ -200,17 +210,40 @@ Port::Control(uint32 op, void* data)
 			std::memory_order_relaxed);
 		return B_OK;
 	}
+	if (op == B_CAPTURE_READY_REQUEST)
+		return AnswerReady(static_cast<int32*>(data));
+	return AnswerDropped(static_cast<uint64*>(data));
+}
 
-	int32 ready = 0;
+
+status_t
+Port::AnswerReady(int32* ready)
+{
+	*ready = 0;
 	if (!fClosed.load(std::memory_order_acquire)) {
 		struct ifreq request;
 		memset(&request, 0, sizeof(request));
 		strncpy(request.ifr_name, fInterface.c_str(), IFNAMSIZ - 1);
 		if (ioctl(fSocket, SIOCGIFFLAGS, &request) == 0
 			&& (request.ifr_flags & IFF_UP) != 0)
-			ready = 1;
+			*ready = 1;
 	}
-	*static_cast<int32*>(data) = ready;
+	return B_OK;
+}
+
+
+status_t
+Port::AnswerDropped(uint64* dropped)
+{
+	std::lock_guard<std::mutex> lock(fStatisticsLock);
+	// Frames the kernel could not queue for the socket, its buffer full.
+	struct tpacket_stats statistics;
+	socklen_t size = sizeof(statistics);
+	if (getsockopt(fSocket, SOL_PACKET, PACKET_STATISTICS, &statistics, &size)
+		!= 0)
+		return ErrnoTable::StatusForErrno(errno);
+	fDropped += statistics.tp_drops;
+	*dropped = fDropped;
 	return B_OK;
 }
 

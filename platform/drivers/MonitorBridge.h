@@ -22,7 +22,9 @@ public:
 	const char* Name() const override;
 	std::vector<std::string> PublishDevices() override;
 	// Fails with B_PERMISSION_DENIED without CAP_NET_RAW. The device's
-	// request 10006 answers 1 only while the interface is up.
+	// request 10006 answers 1 only while the interface is up; its request
+	// 10008 answers the frames the kernel dropped since the open because
+	// the socket's buffer was full.
 	status_t Open(const char* device,
 		std::unique_ptr<DeviceHandle>* handle) override;
 

@@ -88,12 +88,18 @@ Reader::Read(void* buffer, size_t size)
 status_t
 Reader::Control(uint32 op, void* data)
 {
-	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST)
+	if (op != B_CAPTURE_READY_REQUEST && op != B_FRAME_TIME_REQUEST
+		&& op != B_DROPPED_FRAMES_REQUEST)
 		return B_DEV_INVALID_IOCTL;
 	if (data == nullptr)
 		return B_BAD_ADDRESS;
 	if (op == B_CAPTURE_READY_REQUEST) {
 		*static_cast<int32*>(data) = 1;
+		return B_OK;
+	}
+	// Every frame waits in the scene until it is read: none is ever lost.
+	if (op == B_DROPPED_FRAMES_REQUEST) {
+		*static_cast<uint64*>(data) = 0;
 		return B_OK;
 	}
 

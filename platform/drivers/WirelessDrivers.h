@@ -14,7 +14,11 @@ enum {
 	// driver sets to the capture time, in microseconds since the epoch, of
 	// the frame that read delivered on the descriptor. A driver that cannot
 	// tell fails the request, and the reader takes the clock at the read.
-	B_FRAME_TIME_REQUEST = 10007
+	B_FRAME_TIME_REQUEST = 10007,
+	// The argument is the address of a uint64 the driver sets to the frames
+	// it lost below the reader (a full kernel buffer, for instance) since
+	// the device was opened.
+	B_DROPPED_FRAMES_REQUEST = 10008
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -52,6 +53,24 @@ struct AlertResult {
 		return true;
 	}
 };
+
+
+// False when the answer could not be sent for want of memory or room, so
+// that the user may press again.
+bool
+SendAnswer(BInvoker* invoker, int32 which)
+{
+	BMessage* message = invoker->Message();
+	if (message == NULL)
+		return true;
+	BMessage answer(*message);
+	if (answer.InitCheck() != B_OK
+		|| (answer.ReplaceInt32("which", which) != B_OK
+			&& answer.AddInt32("which", which) != B_OK))
+		return false;
+	status_t status = invoker->Invoke(&answer);
+	return status != B_NO_MEMORY && status != B_WOULD_BLOCK;
+}
 
 
 // Greedy word wrap by pixel width; "\n" ends a line, a word wider than the
@@ -234,6 +253,8 @@ struct BAlert::Data {
 	std::shared_ptr<AlertResult> result;
 	BInvoker* invoker = NULL;
 	bool started = false;
+	// A button could not get its message: the alert cannot be answered.
+	bool incomplete = false;
 };
 
 
@@ -308,8 +329,13 @@ BAlert::BAlert(const char* title, const char* text, const char* button1,
 	for (int32 i = int32(labels.size()) - 1; i >= 0; i--) {
 		x -= widths[i];
 		float left = offset && i == 0 ? kMargin : x;
-		BMessage* message = new BMessage(kMsgAlertButton);
-		message->AddInt32("which", i);
+		BMessage* message = new (std::nothrow) BMessage(kMsgAlertButton);
+		if (message != NULL && message->AddInt32("which", i) != B_OK) {
+			delete message;
+			message = NULL;
+		}
+		if (message == NULL)
+			fAlertData->incomplete = true;
 		BString name("button");
 		name << i;
 		BButton* button = new BButton(BRect(left, buttonTop,
@@ -357,6 +383,12 @@ BAlert::Go()
 	if (fAlertData->started)
 		return B_ERROR;
 	fAlertData->started = true;
+	if (fAlertData->incomplete) {
+		// Closed unanswered, as when the application quits.
+		if (Lock())
+			Quit();
+		return -1;
+	}
 	std::shared_ptr<AlertResult> result = fAlertData->result;
 	Show();
 	std::unique_lock<std::mutex> guard(result->lock);
@@ -373,6 +405,11 @@ BAlert::Go(BInvoker* invoker)
 		return B_ERROR;
 	fAlertData->started = true;
 	fAlertData->invoker = invoker;
+	if (fAlertData->incomplete) {
+		if (Lock())
+			Quit();
+		return B_NO_MEMORY;
+	}
 	Show();
 	return B_OK;
 }
@@ -439,17 +476,13 @@ BAlert::MessageReceived(BMessage* message)
 	// Gone from the screen before Go() returns, so the caller's next alert
 	// never shows beside this one.
 	Hide();
+	if (fAlertData->invoker != NULL
+		&& !SendAnswer(fAlertData->invoker, which)) {
+		Show();
+		return;
+	}
 	if (!fAlertData->result->Finish(which))
 		return;
-	if (fAlertData->invoker != NULL) {
-		BMessage* invokerMessage = fAlertData->invoker->Message();
-		if (invokerMessage != NULL) {
-			BMessage copy(*invokerMessage);
-			if (copy.ReplaceInt32("which", which) != B_OK)
-				copy.AddInt32("which", which);
-			fAlertData->invoker->Invoke(&copy);
-		}
-	}
 	Quit();
 }
 
@@ -464,9 +497,12 @@ BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		message->FindInt32("modifiers", &modifiers);
 		int32 count = CountButtons();
 		int32 press = -1;
-		if (byte == B_ENTER)
-			press = count - 1;
-		else if (byte == B_ESCAPE)
+		if (byte == B_ENTER) {
+			for (int32 i = 0; i < count; i++) {
+				if (ButtonAt(i) == DefaultButton())
+					press = i;
+			}
+		} else if (byte == B_ESCAPE)
 			press = 0;
 		else if ((modifiers & B_COMMAND_KEY) == 0) {
 			for (int32 i = 0; i < count; i++) {

@@ -7,15 +7,20 @@ class BButton;
 class BInvoker;
 
 // A modal window with an icon by its type, a text and one to three buttons,
-// the last of which is the default (Enter). Escape presses the first button
-// (with a single button, that one: an alert has no other way out), and a
-// button's shortcut key presses it. Go() shows it and, without an invoker,
-// waits for a press and returns the button's index (0 for the first), or -1
-// when the alert was closed unanswered (the application quitting); the
-// window that called it keeps redrawing meanwhile. With an invoker, Go()
-// returns at once and the invoker's message is sent with "which" set to the
-// index; the alert takes the invoker. The alert deletes itself when it
-// closes.
+// the last of which is the default (Enter) unless SetDefaultButton() names
+// another. Escape presses the first button (with a single button, that one:
+// an alert has no other way out), and a button's shortcut key presses it.
+// Go() shows it and, without an invoker, waits for a press and returns the
+// button's index (0 for the first), or -1 when the alert was closed
+// unanswered (the application quitting); the window that called it keeps
+// redrawing meanwhile. With an invoker, Go() returns at once and the
+// invoker's message is sent with "which" set to the index; the alert takes
+// the invoker. The alert deletes itself when it closes.
+//
+// An alert that could not get the memory for its buttons is never shown:
+// Go() returns -1 at once, Go(invoker) B_NO_MEMORY. An answer that cannot
+// be sent for want of memory or room leaves the alert open for another
+// press.
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,

@@ -83,8 +83,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->active = false;
 	fData->refreshRequested = false;
 
-	Display::Get()->AddWindow(this, fData->surface, frame, fData->title.c_str(),
-		type, flags);
+	Display::Get()->AddWindow(this, fData->surface->SharedFrame(), frame,
+		fData->title.c_str(), type, flags);
 	BApplication::AddWindow(this);
 }
 
@@ -641,6 +641,13 @@ WindowSurface*
 BWindow::Surface() const
 {
 	return fData->surface;
+}
+
+
+status_t
+BWindow::PostDisplayMessage(BMessage* message)
+{
+	return PostUrgentMessage(message);
 }
 
 

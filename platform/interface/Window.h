@@ -108,6 +108,7 @@ public:
 
 private:
 	friend class BView;
+	friend class Display;
 	friend class WindowSurface;
 
 	BWindow(const BWindow&) = delete;
@@ -116,6 +117,10 @@ private:
 	struct Data;
 
 	WindowSurface* Surface() const;
+	// The display's own messages (updates, frame changes): ahead of the
+	// window's others and never refused for room, so that a window flooded
+	// with messages still learns its size and draws. Takes the message.
+	status_t PostDisplayMessage(BMessage* message);
 	void InvalidateWindowRect(BRect rect);
 	void RequestRefresh();
 	void Update();

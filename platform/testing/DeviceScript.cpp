@@ -5,7 +5,9 @@ DeviceScript::DeviceScript() :
 	fEndError(B_IO_ERROR),
 	fReadyAnswer(1),
 	fReadyError(B_OK),
-	fOpenError(B_OK)
+	fOpenError(B_OK),
+	fDroppedAnswer(0),
+	fDroppedError(B_OK)
 {
 }
 
@@ -92,6 +94,23 @@ DeviceScript::FailOpen(status_t error)
 }
 
 
+DeviceScript&
+DeviceScript::Dropped(uint64 count)
+{
+	fDroppedAnswer = count;
+	fDroppedError = B_OK;
+	return *this;
+}
+
+
+DeviceScript&
+DeviceScript::FailDroppedRequest(status_t error)
+{
+	fDroppedError = error < 0 ? error : B_DEV_INVALID_IOCTL;
+	return *this;
+}
+
+
 const std::vector<DeviceScript::Step>&
 DeviceScript::Steps() const
 {
@@ -131,4 +150,18 @@ status_t
 DeviceScript::OpenError() const
 {
 	return fOpenError;
+}
+
+
+uint64
+DeviceScript::DroppedAnswer() const
+{
+	return fDroppedAnswer;
+}
+
+
+status_t
+DeviceScript::DroppedError() const
+{
+	return fDroppedError;
 }

@@ -6,8 +6,9 @@
 #include <vector>
 
 // What one scripted device does, for tests: the reads it answers in order
-// (frames, 0-byte reads, errors), what it does once they are used up, and
-// its answer to the capture-ready request 10006.
+// (frames, 0-byte reads, errors), what it does once they are used up, its
+// answer to the capture-ready request 10006 and to the dropped-frames
+// request 10008.
 class DeviceScript {
 public:
 	enum End {
@@ -37,6 +38,10 @@ public:
 	// Request 10006 fails with error and leaves the integer untouched.
 	DeviceScript& FailReadyRequest(status_t error = B_DEV_INVALID_IOCTL);
 	DeviceScript& FailOpen(status_t error = B_PERMISSION_DENIED);
+	// Request 10008 writes the count and succeeds (0 unless told otherwise).
+	DeviceScript& Dropped(uint64 count);
+	// Request 10008 fails with error, as from a driver that keeps no count.
+	DeviceScript& FailDroppedRequest(status_t error = B_DEV_INVALID_IOCTL);
 
 	const std::vector<Step>& Steps() const;
 	End EndMode() const;
@@ -44,6 +49,8 @@ public:
 	int32 ReadyAnswer() const;
 	status_t ReadyError() const;
 	status_t OpenError() const;
+	uint64 DroppedAnswer() const;
+	status_t DroppedError() const;
 
 private:
 	std::vector<Step> fSteps;
@@ -52,6 +59,8 @@ private:
 	int32 fReadyAnswer;
 	status_t fReadyError;
 	status_t fOpenError;
+	uint64 fDroppedAnswer;
+	status_t fDroppedError;
 };
 
 #endif

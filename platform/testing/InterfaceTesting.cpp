@@ -12,6 +12,7 @@
 #include <Window.h>
 
 #include <Display.h>
+#include <InputMessage.h>
 #include <KeyMap.h>
 
 #include <chrono>
@@ -46,18 +47,6 @@ InputDisplay()
 }
 
 
-BMessage*
-MouseMessage(uint32 what, BPoint where, uint32 buttons, uint32 modifiers)
-{
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddPoint("where", where);
-	message->AddInt32("buttons", int32(buttons));
-	message->AddInt32("modifiers", int32(modifiers));
-	return message;
-}
-
-
 uint32
 WithCommand(uint32 modifiers)
 {
@@ -76,14 +65,9 @@ SendKey(Display* display, BWindow* window, const char* bytes, int32 length,
 	std::string text(bytes, length);
 	int32 byte = static_cast<unsigned char>(text[0]);
 	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
-		BMessage* message = new BMessage(what);
-		message->AddInt64("when", system_time());
-		message->AddInt8("byte", int8(byte));
-		message->AddString("bytes", text.c_str());
-		message->AddInt32("key", scancode_for_byte(byte));
-		message->AddInt32("modifiers", int32(modifiers));
-		message->AddInt32("raw_char", byte);
-		status_t status = display->DeliverInput(window, message);
+		status_t status = display->DeliverInput(window,
+			InputMessage::Key(what, text.c_str(), scancode_for_byte(byte),
+				modifiers));
 		// The key down may have closed the window; that is no failure.
 		if (status != B_OK)
 			return what == B_KEY_DOWN ? status : B_OK;
@@ -280,14 +264,13 @@ Click(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers,
 	status_t status = MouseMove(window, where);
 	if (status != B_OK)
 		return status;
-	BMessage* down = MouseMessage(B_MOUSE_DOWN, where, buttons, modifiers);
-	down->AddInt32("clicks", clicks);
-	status = display->DeliverInput(window, down);
+	status = display->DeliverInput(window,
+		InputMessage::Mouse(B_MOUSE_DOWN, where, buttons, modifiers, clicks));
 	if (status != B_OK)
 		return status;
 	// The press may have closed the window; the release then goes nowhere.
 	display->DeliverInput(window,
-		MouseMessage(B_MOUSE_UP, where, 0, modifiers));
+		InputMessage::Mouse(B_MOUSE_UP, where, 0, modifiers));
 	return B_OK;
 }
 
@@ -313,9 +296,8 @@ MouseDown(BWindow* window, BPoint where, uint32 buttons, uint32 modifiers)
 	Display* display = InputDisplay();
 	if (display == NULL || window == NULL)
 		return B_NO_INIT;
-	BMessage* down = MouseMessage(B_MOUSE_DOWN, where, buttons, modifiers);
-	down->AddInt32("clicks", 1);
-	return display->DeliverInput(window, down);
+	return display->DeliverInput(window,
+		InputMessage::Mouse(B_MOUSE_DOWN, where, buttons, modifiers));
 }
 
 
@@ -329,7 +311,7 @@ MouseMove(BWindow* window, BPoint where)
 	uint32 buttons = 0;
 	display->MouseState(window, &last, &buttons);
 	return display->DeliverInput(window,
-		MouseMessage(B_MOUSE_MOVED, where, buttons, 0));
+		InputMessage::Mouse(B_MOUSE_MOVED, where, buttons, 0));
 }
 
 
@@ -339,7 +321,8 @@ MouseUp(BWindow* window, BPoint where)
 	Display* display = InputDisplay();
 	if (display == NULL || window == NULL)
 		return B_NO_INIT;
-	return display->DeliverInput(window, MouseMessage(B_MOUSE_UP, where, 0, 0));
+	return display->DeliverInput(window,
+		InputMessage::Mouse(B_MOUSE_UP, where, 0, 0));
 }
 
 
@@ -349,12 +332,8 @@ Wheel(BWindow* window, BPoint where, float deltaX, float deltaY)
 	Display* display = InputDisplay();
 	if (display == NULL || window == NULL)
 		return B_NO_INIT;
-	BMessage* message = new BMessage(B_MOUSE_WHEEL_CHANGED);
-	message->AddInt64("when", system_time());
-	message->AddPoint("where", where);
-	message->AddFloat("be:wheel_delta_x", deltaX);
-	message->AddFloat("be:wheel_delta_y", deltaY);
-	return display->DeliverInput(window, message);
+	return display->DeliverInput(window,
+		InputMessage::Wheel(where, deltaX, deltaY));
 }
 
 

@@ -82,6 +82,15 @@ status_t
 ScriptedDriver::Handle::Control(uint32 op, void* data)
 {
 	fDriver->fControls++;
+	if (op == B_DROPPED_FRAMES_REQUEST) {
+		if (fScript.DroppedError() != B_OK)
+			return fScript.DroppedError();
+		if (data == nullptr)
+			return B_BAD_ADDRESS;
+		uint64 dropped = fScript.DroppedAnswer();
+		memcpy(data, &dropped, sizeof(dropped));
+		return B_OK;
+	}
 	if (op != kReadyRequest)
 		return B_DEV_INVALID_IOCTL;
 	if (fScript.ReadyError() != B_OK)

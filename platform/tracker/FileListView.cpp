@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -166,9 +167,13 @@ void
 FileListView::UserSelect(int32 index)
 {
 	int32 previous = fSelection;
+	float scroll = fScroll;
 	Select(index);
-	if (fSelection != previous)
-		Post(FILE_LIST_SELECTION_CHANGED, fSelection);
+	if (fSelection == previous || Post(FILE_LIST_SELECTION_CHANGED, fSelection))
+		return;
+	// The window would not hear of the change: the list stays as it was.
+	Select(previous);
+	SetScroll(scroll);
 }
 
 
@@ -577,14 +582,20 @@ FileListView::FrameResized(float, float)
 }
 
 
-void
+bool
 FileListView::Post(uint32 what, int32 index)
 {
 	if (Looper() == NULL)
-		return;
-	BMessage* message = new BMessage(what);
-	message->AddInt32("index", index);
-	if (const Item* item = ItemAt(index))
-		message->AddString("name", item->name.c_str());
-	Looper()->PostMessage(message);
+		return true;
+	BMessage* message = new (std::nothrow) BMessage(what);
+	if (message == NULL)
+		return false;
+	const Item* item = ItemAt(index);
+	if (message->AddInt32("index", index) != B_OK
+		|| (item != NULL
+			&& message->AddString("name", item->name.c_str()) != B_OK)) {
+		delete message;
+		return false;
+	}
+	return Looper()->PostMessage(message) == B_OK;
 }

@@ -80,7 +80,8 @@ private:
 	void SetScroll(float offset);
 	void DrawIcon(BRect frame, bool isFolder);
 	void UserSelect(int32 index);
-	void Post(uint32 what, int32 index);
+	// False when the message could not be made or queued.
+	bool Post(uint32 what, int32 index);
 	int32 CurrentModifiers() const;
 	void TypeAhead(const char* bytes, int32 numBytes);
 

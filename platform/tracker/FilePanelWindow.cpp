@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +39,8 @@ const float kHeight = 400;
 const float kSpacing = 8;
 const float kButtonWidth = 80;
 const float kLabelHeight = 18;
+
+const char* const kNoMemory = "There is not enough memory; nothing was done.";
 
 
 std::string
@@ -235,8 +238,17 @@ FilePanelWindow::Target() const
 void
 FilePanelWindow::SetPanelMessage(const BMessage* message)
 {
+	BMessage* copy = NULL;
+	if (message != NULL) {
+		copy = new (std::nothrow) BMessage(*message);
+		// The panel keeps the message it had rather than send a wrong one.
+		if (copy == NULL || copy->InitCheck() != B_OK) {
+			delete copy;
+			return;
+		}
+	}
 	delete fMessage;
-	fMessage = message != NULL ? new BMessage(*message) : NULL;
+	fMessage = copy;
 }
 
 
@@ -796,7 +808,10 @@ FilePanelWindow::Choose(const std::string& path)
 		return;
 	}
 	BMessage message(fMessage != NULL ? *fMessage : BMessage(B_REFS_RECEIVED));
-	message.AddRef("refs", &ref);
+	if (message.InitCheck() != B_OK || message.AddRef("refs", &ref) != B_OK) {
+		ShowMessage(kNoMemory);
+		return;
+	}
 	if (Send(&message)) {
 		fFolder = PanelPaths::Parent(path);
 		HideLocation();
@@ -808,15 +823,27 @@ void
 FilePanelWindow::AskToReplace(const std::string& folder,
 	const std::string& name)
 {
-	fAsking = true;
-	fAskFolder = folder;
-	fAskName = name;
+	// The answer comes back as a message, so this window keeps handling its
+	// own while the question is open.
+	BMessage* answer = new (std::nothrow) BMessage(kReplaceAnswered);
+	if (answer == NULL) {
+		ShowMessage(kNoMemory);
+		return;
+	}
 	std::string text = "\"" + name + "\" already exists. Replace it?";
 	BAlert* alert = new BAlert("Replace file", text.c_str(), "Cancel",
 		"Replace", NULL, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-	// The answer comes back as a message, so this window keeps handling its
-	// own while the question is open.
-	alert->Go(new BInvoker(new BMessage(kReplaceAnswered), this));
+	// Replacing destroys the file: Enter and Space keep it.
+	BButton* keep = alert->ButtonAt(0);
+	alert->SetDefaultButton(keep);
+	keep->MakeFocus(true);
+	fAsking = true;
+	fAskFolder = folder;
+	fAskName = name;
+	if (alert->Go(new BInvoker(answer, this)) != B_OK) {
+		fAsking = false;
+		ShowMessage(kNoMemory);
+	}
 }
 
 
@@ -854,8 +881,11 @@ FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 		return false;
 	}
 	BMessage message(fMessage != NULL ? *fMessage : BMessage(B_SAVE_REQUESTED));
-	message.AddRef("directory", &ref);
-	message.AddString("name", name.c_str());
+	if (message.InitCheck() != B_OK || message.AddRef("directory", &ref) != B_OK
+		|| message.AddString("name", name.c_str()) != B_OK) {
+		ShowMessage(kNoMemory);
+		return false;
+	}
 	if (!Send(&message))
 		return false;
 	if (folder != fFolder)

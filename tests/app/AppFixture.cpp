@@ -502,14 +502,27 @@ AppTest::SaveAs(const std::string& path)
 void
 AppTest::OpenFile(const std::string& path)
 {
+	BWindow* panel = OpenPanelFor(path);
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Open");
+}
+
+
+BWindow*
+AppTest::OpenPanelFor(const std::string& path, const char* promptAnswer)
+{
 	Choose("File", "Open\xE2\x80\xA6");
+	if (promptAnswer != NULL)
+		Answer("Warning", "Save capture?", promptAnswer);
 	Idle();
 	BWindow* panel = OtherWindow();
-	ASSERT_NE(panel, nullptr);
-	ASSERT_EQ(WaitForIdle(panel, kWait), B_OK);
-	ASSERT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-	ASSERT_EQ(TypeText(panel, path.c_str()), B_OK);
-	PressPanelButton(panel, "Open");
+	EXPECT_NE(panel, nullptr);
+	if (panel == NULL)
+		return NULL;
+	EXPECT_EQ(WaitForIdle(panel, kWait), B_OK);
+	EXPECT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
+	EXPECT_EQ(TypeText(panel, path.c_str()), B_OK);
+	return panel;
 }
 
 

@@ -78,6 +78,11 @@ protected:
 	void SaveAs(const std::string& path);
 	// File ▸ Open… and the open panel with the file at path.
 	void OpenFile(const std::string& path);
+	// File ▸ Open…, the save prompt answered when an answer is given, and
+	// path typed into the open panel, whose Open the caller presses; NULL
+	// when no panel came.
+	BWindow* OpenPanelFor(const std::string& path,
+		const char* promptAnswer = NULL);
 
 	// File ▸ Quit, each question answered with the next button. When the
 	// answers let the window close, the application's loop must end;

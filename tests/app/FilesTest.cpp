@@ -7,6 +7,7 @@
 #include "capture/Packet.h"
 
 #include <AppDefs.h>
+#include <ColumnListView.h>
 #include <Entry.h>
 #include <InterfaceTesting.h>
 #include <Window.h>
@@ -138,6 +139,78 @@ TEST_F(FilesTest, TimesAreRelativeToTheFilesFirstFrame)
 }
 
 
+namespace {
+
+// A data frame with the ToDS and FromDS bits given and addresses of the
+// stations given; with both bits, a fourth address and no Destination.
+std::vector<uint8>
+DataFrame(uint8 flags, uint8 address1, uint8 address2, uint8 address3)
+{
+	std::vector<uint8> frame = {0x08, flags, 0, 0};
+	for (uint8 station : {address1, address2, address3})
+		frame.insert(frame.end(), {0x00, 0x11, 0x22, 0x33, 0x44, station});
+	frame.insert(frame.end(), {0x10, 0x00});
+	if (flags == 0x03)
+		frame.insert(frame.end(), {0x00, 0x11, 0x22, 0x33, 0x44, 0x99});
+	frame.insert(frame.end(), {0xaa, 0xaa, 0x03, 0, 0, 0, 0x08, 0x00});
+	return frame;
+}
+
+}
+
+
+// A file opened into a list sorted by Destination is listed in that order
+// with the frames numbered as in the file; frames without a Destination
+// stand together first, and equal ones keep the file's order.
+TEST_F(FilesTest, OpeningWhileSortedListsEveryFrameInItsSortedPlace)
+{
+	Launch(Radio());
+	std::string path = TemporaryDirectory() + "/sorted.pcap";
+	WriteFile(path,
+		PcapFile(105,
+			{DataFrame(0x00, 2, 7, 7), DataFrame(0x03, 5, 6, 7),
+				DataFrame(0x00, 1, 7, 7), DataFrame(0x03, 5, 6, 7),
+				DataFrame(0x01, 7, 8, 3), DataFrame(0x02, 1, 7, 7),
+				BeaconFrame(4)}));
+	auto frames = [this]() {
+		Idle();
+		std::vector<int32> numbers;
+		for (int32 i = 0; i < CountRows(); i++)
+			numbers.push_back(FrameNumber(i));
+		return numbers;
+	};
+	OpenFile(path);
+	ASSERT_EQ(frames(), (std::vector<int32>{1, 2, 3, 4, 5, 6, 7}));
+
+	// A click on the header of "Destination", found from the columns'
+	// widths and where the rows begin.
+	BColumnListView* list = List();
+	ASSERT_TRUE(fWindow->Lock());
+	float x = 0;
+	for (int32 i = 0; i < 3; i++)
+		x += list->ColumnAt(i)->Width() + 1;
+	x += list->ColumnAt(3)->Width() / 2;
+	float rowsTop = 0;
+	while (rowsTop < 100 && list->RowAt(BPoint(5, rowsTop)) == NULL)
+		rowsTop++;
+	fWindow->Unlock();
+	ASSERT_EQ(ClickView(list, BPoint(x, rowsTop / 2)), B_OK);
+	const std::vector<int32> kAscending = {2, 4, 3, 6, 1, 5, 7};
+	EXPECT_EQ(frames(), kAscending) << "sorted";
+
+	OpenFile(path);
+	EXPECT_EQ(frames(), kAscending) << "opened ascending";
+	EXPECT_EQ(Text(0, 3), "<no text>");
+	EXPECT_EQ(Text(2, 3), StationAddress(1));
+
+	ASSERT_EQ(ClickView(list, BPoint(x, rowsTop / 2)), B_OK);
+	Idle();
+	OpenFile(path);
+	EXPECT_EQ(frames(), (std::vector<int32>{7, 5, 1, 3, 6, 2, 4}))
+		<< "opened descending";
+}
+
+
 struct BrokenFile {
 	const char* name;
 	std::string bytes;
@@ -156,13 +229,8 @@ TEST_P(BrokenFileTest, ShowsTheErrorAndAnEmptyList)
 	std::string path = TemporaryDirectory() + "/broken.pcap";
 	WriteFile(path, GetParam().bytes);
 
-	Choose("File", "Open\xE2\x80\xA6");
-	Answer("Warning", "Save capture?", "Don't save");
-	Idle();
-	BWindow* panel = OtherWindow();
+	BWindow* panel = OpenPanelFor(path, "Don't save");
 	ASSERT_NE(panel, nullptr);
-	ASSERT_EQ(PressKey(panel, 'l', B_COMMAND_KEY), B_OK);
-	ASSERT_EQ(TypeText(panel, path.c_str()), B_OK);
 	ASSERT_EQ(PressButton(panel, "Open"), B_OK);
 	Answer("Stop", "Unable to open file", "Ok");
 	Idle();
@@ -211,8 +279,10 @@ TEST_F(FilesTest, FailedSaveChangesNothing)
 }
 
 
-// "Don't save" at Open… lets the rows go even when no file is chosen.
-TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
+// "Don't save" at Open… lets the rows go only once a file replaces them:
+// with the panel cancelled they are still unsaved, and Open… and quitting
+// ask again.
+TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsUnsaved)
 {
 	Launch(Radio());
 	Capture();
@@ -224,6 +294,30 @@ TEST_F(FilesTest, DontSaveThenCancelledPanelKeepsRowsButAsksNoMore)
 	PressPanelButton(panel, "Cancel");
 	EXPECT_EQ(CountRows(), kFrames);
 	EXPECT_EQ(Title(), "Raydrift [Untitled 1]");
+	EXPECT_TRUE(IsEnabled(FILE_SAVE_AS));
+
+	Choose("File", "Open\xE2\x80\xA6");
+	Answer("Warning", "Save capture?", "Cancel");
+	Idle();
+	EXPECT_EQ(OtherWindow(), nullptr);
+	EXPECT_EQ(CountRows(), kFrames);
+	Quit({"Don't save"}, true);
+}
+
+
+// Once the chosen file has replaced the frames, nothing is left to save.
+TEST_F(FilesTest, DontSaveThenOpenedFileAsksNoMore)
+{
+	Launch(Radio());
+	Capture();
+	std::string path = TemporaryDirectory() + "/other.pcap";
+	WriteFile(path, PcapFile(105, {BeaconFrame(1)}));
+	BWindow* panel = OpenPanelFor(path, "Don't save");
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Open");
+	EXPECT_EQ(Title(), "Raydrift [other.pcap]");
+	EXPECT_EQ(CountRows(), 1);
+	EXPECT_FALSE(IsEnabled(FILE_SAVE_AS));
 	Quit({}, true);
 }
 

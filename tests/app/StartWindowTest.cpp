@@ -4,7 +4,10 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/AppMessages.h"
+#include "app/StartWindow.h"
+#include "capture/Capture.h"
 
+#include <AllocatorTesting.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
 #include <EntryRef.h>
@@ -172,6 +175,32 @@ TEST_F(StartWindowTest, WithoutDevicesStartStillAsksAndFails)
 	Idle();
 	EXPECT_TRUE(IsEnabled(CAPTURE_START));
 	EXPECT_EQ(Title(), "Raydrift");
+}
+
+
+// Made while no message can be had, the dialog still lists every device
+// rather than writing into a message that is not there.
+TEST_F(StartWindowTest, MadeWithoutMemoryForMessagesItStillListsTheDevices)
+{
+	Launch(TwoRadios(1));
+	::Capture capture(fWindow);
+	std::vector<BMessage*> held;
+	AllocatorTesting::SetSystemMemoryExhausted(true);
+	while (BMessage* message = new BMessage('hold'))
+		held.push_back(message);
+	StartWindow* dialog = new StartWindow(&capture);
+	AllocatorTesting::SetSystemMemoryExhausted(false);
+	for (BMessage* message : held)
+		delete message;
+
+	dialog->Show();
+	ASSERT_EQ(WaitForIdle(dialog, 5000000), B_OK);
+	EXPECT_EQ(FieldLabel(dialog), "rt25xx/0");
+	BMenuField* field = dynamic_cast<BMenuField*>(FindView(dialog, "device"));
+	ASSERT_NE(field, nullptr);
+	ASSERT_TRUE(dialog->Lock());
+	EXPECT_EQ(field->Menu()->CountItems(), 2);
+	dialog->Quit();
 }
 
 

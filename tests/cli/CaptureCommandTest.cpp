@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -352,4 +356,308 @@ TEST_F(CaptureCommandTest, AFloodingDeviceStillGivesExactlyTheCount)
 	ASSERT_EQ(loaded.size(), 20000u);
 	for (const LoadedFrame& frame : loaded)
 		ASSERT_EQ(known.count(Hex(frame.bytes)), 1u);
+}
+
+
+namespace {
+
+// Polls for something a running capture does, which has no event of its
+// own to wait for.
+bool
+WaitFor(const std::function<bool()>& done, bigtime_t patience)
+{
+	bigtime_t deadline = system_time() + patience;
+	while (!done()) {
+		if (system_time() >= deadline)
+			return false;
+		snooze(2000);
+	}
+	return true;
+}
+
+
+// The new files beside path's name, as the writer makes them.
+std::vector<std::string>
+NewFilesBeside(const TemporaryDirectory& directory, const std::string& leaf)
+{
+	std::vector<std::string> found;
+	for (const std::string& name : ListDirectory(directory.Path())) {
+		if (name.compare(0, leaf.size() + 2, "." + leaf + ".") == 0)
+			found.push_back(directory.Path(name));
+	}
+	return found;
+}
+
+
+// "capture_00003_20250314093000.pcap" for the third file: stem, number,
+// local time, extension.
+bool
+IsRingName(const std::string& name, size_t number)
+{
+	char start[32];
+	snprintf(start, sizeof(start), "capture_%05zu_", number);
+	const size_t stamp = strlen(start);
+	if (name.size() != stamp + 14 + 5 || name.compare(0, stamp, start) != 0
+		|| name.compare(stamp + 14, 5, ".pcap") != 0
+		|| name.compare(stamp, 2, "20") != 0)
+		return false;
+	return std::all_of(name.begin() + stamp, name.begin() + stamp + 14,
+		[](char c) { return c >= '0' && c <= '9'; });
+}
+
+
+// The ring's files in the directory, in their order.
+std::vector<std::string>
+RingFiles(const TemporaryDirectory& directory)
+{
+	std::vector<std::string> names;
+	for (const std::string& name : ListDirectory(directory.Path())) {
+		if (name[0] != '.')
+			names.push_back(name);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+}
+
+
+TEST_F(CaptureCommandTest, AFileBehindALinkIsCheckedWhereTheLinkLeads)
+{
+	auto radio = MountRadio(
+		DeviceScript().Frame(NumberedFrame(1, 40)).ThenBlock());
+	std::string link = fDirectory.Path("link.pcap");
+	struct Case {
+		const char* what;
+		std::string target;
+		std::string message;
+	};
+	std::vector<Case> cases = {
+		{"into a missing folder", fDirectory.Path("missing/capture.pcap"),
+			"cannot create files in " + fDirectory.Path("missing")
+				+ ": No such file or directory"},
+		{"to a folder", fDirectory.Path(), "is a directory"},
+		{"to itself", "link.pcap",
+			"cannot follow the link: Too many levels of symbolic links"},
+	};
+	// Root writes into any folder.
+	if (geteuid() != 0) {
+		std::string closed = fDirectory.Path("closed");
+		ASSERT_EQ(mkdir(closed.c_str(), 0500), 0);
+		cases.push_back(
+			{"into a folder that cannot be written", closed + "/capture.pcap",
+				"cannot create files in " + closed + ": Permission denied"});
+	}
+	for (const Case& c : cases) {
+		unlink(link.c_str());
+		ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0) << c.what;
+		CliResult result = Capture({"rt25xx/0", "-w", link, "-c", "1"});
+		EXPECT_EQ(result.status, 1) << c.what;
+		EXPECT_NE(result.err.find(link + ": " + c.message), std::string::npos)
+			<< c.what << ": " << result.err;
+	}
+	EXPECT_EQ(radio->CountOpens(), 0);
+
+	// A link that can be followed is, to the file it names.
+	std::string elsewhere = fDirectory.Path("elsewhere");
+	ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+	unlink(link.c_str());
+	ASSERT_EQ(symlink("elsewhere/air.pcap", link.c_str()), 0);
+	CliResult result = Capture({"rt25xx/0", "-w", link, "-c", "1"});
+	EXPECT_EQ(result.status, 0) << result.err;
+	std::vector<LoadedFrame> loaded;
+	ASSERT_TRUE(LoadFrames(elsewhere + "/air.pcap", &loaded));
+	EXPECT_EQ(loaded.size(), 1u);
+	struct stat status;
+	ASSERT_EQ(lstat(link.c_str(), &status), 0);
+	EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+
+TEST_F(CaptureCommandTest, FramesReachTheDiskWhileTheCaptureRuns)
+{
+	DeviceScript script;
+	for (uint32 i = 0; i < 5; i++)
+		script.Frame(NumberedFrame(i, 100 + i));
+	auto radio = MountRadio(script.ThenBlock());
+
+	int stop[2];
+	ASSERT_EQ(pipe(stop), 0);
+	std::future<CliResult> running = std::async(std::launch::async, [&] {
+		return Capture({"rt25xx/0", "-w", File()}, stop[0]);
+	});
+	// Long before the capture ends, a new file beside FILE is a capture of
+	// the frames so far, as a SIGKILL or a power cut would leave it.
+	std::vector<LoadedFrame> loaded;
+	EXPECT_TRUE(WaitFor(
+		[&] {
+			std::vector<std::string> files = NewFilesBeside(fDirectory,
+				"capture.pcap");
+			return files.size() == 1 && LoadFrames(files[0], &loaded)
+				&& loaded.size() == 5;
+		},
+		kPatience));
+	EXPECT_FALSE(FileExists(File()));
+
+	ASSERT_EQ(write(stop[1], "x", 1), 1);
+	CliResult result = running.get();
+	close(stop[0]);
+	close(stop[1]);
+	EXPECT_EQ(result.status, 0) << result.err;
+	ASSERT_TRUE(LoadFrames(File(), &loaded));
+	ASSERT_EQ(loaded.size(), 5u);
+	EXPECT_EQ(Hex(loaded[4].bytes), Hex(NumberedFrame(4, 104)));
+	EXPECT_EQ(ListDirectory(fDirectory.Path()),
+		std::vector<std::string>{"capture.pcap"});
+}
+
+
+TEST_F(CaptureCommandTest, ARingBySizeKeepsTheLastFilesInOrder)
+{
+	const uint32 kFrames = 3000;
+	const size_t kFrameSize = 1000;
+	DeviceScript script;
+	std::vector<std::string> frames;
+	for (uint32 i = 0; i < kFrames; i++) {
+		script.Frame(NumberedFrame(i, kFrameSize));
+		frames.push_back(Hex(NumberedFrame(i, kFrameSize)));
+	}
+	MountRadio(script.ThenBlock());
+
+	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c",
+		std::to_string(kFrames), "-b", "size:1", "-b", "files:2"});
+	ASSERT_EQ(result.status, 0) << result.err;
+
+	// Four files of a megabyte or the rest (985, 985, 985 and 45 frames);
+	// the first two were deleted to keep two. Names as ring buffers of
+	// capture tools make them: stem, number, local time, extension.
+	std::vector<std::string> names = RingFiles(fDirectory);
+	ASSERT_EQ(names.size(), 2u) << result.err;
+	EXPECT_TRUE(IsRingName(names[0], 3)) << names[0];
+	EXPECT_TRUE(IsRingName(names[1], 4)) << names[1];
+	struct stat status;
+	ASSERT_EQ(stat(fDirectory.Path(names[0]).c_str(), &status), 0);
+	EXPECT_GE(status.st_size, 1000000);
+	EXPECT_LT(status.st_size, 1000000 + 16 + kFrameSize);
+
+	std::vector<std::string> kept;
+	for (const std::string& name : names) {
+		std::vector<LoadedFrame> loaded;
+		ASSERT_TRUE(LoadFrames(fDirectory.Path(name), &loaded)) << name;
+		for (const LoadedFrame& frame : loaded)
+			kept.push_back(Hex(frame.bytes));
+	}
+	ASSERT_EQ(kept.size(), 985u + 45u);
+	EXPECT_TRUE(
+		std::equal(kept.begin(), kept.end(), frames.end() - kept.size()));
+	EXPECT_NE(result.err.find("3000 frames captured from rt25xx/0 into 2 "
+							  "files, "
+				  + fDirectory.Path(names[0]) + " to "
+				  + fDirectory.Path(names[1]) + " (2 older ones deleted)"),
+		std::string::npos)
+		<< result.err;
+}
+
+
+TEST_F(CaptureCommandTest, ARingByTimeBeginsAFileEveryPeriod)
+{
+	auto radio = MountRadio(DeviceScript()
+								.Frame(NumberedFrame(1, 40))
+								.Frame(NumberedFrame(2, 50))
+								.ThenBlock());
+	int stop[2];
+	ASSERT_EQ(pipe(stop), 0);
+	std::future<CliResult> running = std::async(std::launch::async, [&] {
+		return Capture({"rt25xx/0", "-w", File(), "-b", "duration:0.05"},
+			stop[0]);
+	});
+	// Periods go by without frames: each still gets its file.
+	EXPECT_TRUE(
+		WaitFor([&] { return RingFiles(fDirectory).size() >= 3; }, kPatience));
+	ASSERT_EQ(write(stop[1], "x", 1), 1);
+	CliResult result = running.get();
+	close(stop[0]);
+	close(stop[1]);
+	EXPECT_EQ(result.status, 0) << result.err;
+
+	// The frames are in the first period or two, whichever the looper
+	// handled them in; the files after are captures of none.
+	std::vector<std::string> names = RingFiles(fDirectory);
+	ASSERT_GE(names.size(), 3u);
+	std::vector<std::string> frames;
+	for (size_t i = 0; i < names.size(); i++) {
+		std::vector<LoadedFrame> loaded;
+		ASSERT_TRUE(LoadFrames(fDirectory.Path(names[i]), &loaded)) << names[i];
+		for (const LoadedFrame& frame : loaded)
+			frames.push_back(Hex(frame.bytes));
+		EXPECT_TRUE(IsRingName(names[i], i + 1)) << names[i];
+	}
+	EXPECT_EQ(frames,
+		(std::vector<std::string>{Hex(NumberedFrame(1, 40)),
+			Hex(NumberedFrame(2, 50))}));
+	// Nothing hidden is left: the period cut short at the end adds no file.
+	EXPECT_EQ(ListDirectory(fDirectory.Path()).size(), names.size());
+}
+
+
+TEST_F(CaptureCommandTest, FramesTheDriverDroppedAreCountedInTheSummary)
+{
+	struct Case {
+		const char* what;
+		DeviceScript script;
+		const char* summary;
+		const char* losses;
+	} cases[] = {
+		{"none dropped", DeviceScript(),
+			"; 0 refused by the message queue, 0 dropped by the driver\n",
+			nullptr},
+		{"some dropped", DeviceScript().Dropped(30),
+			"; 0 refused by the message queue, 30 dropped by the driver\n",
+			"30 of 40 frames lost (75.0 %)"},
+		{"no count kept", DeviceScript().FailDroppedRequest(),
+			"; 0 refused by the message queue; the driver does not count the "
+			"frames it drops\n",
+			nullptr},
+	};
+	for (Case& c : cases) {
+		for (uint32 i = 0; i < 10; i++)
+			c.script.Frame(NumberedFrame(i, 40));
+		MountRadio(c.script.ThenBlock());
+		CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "10"});
+		EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+		EXPECT_NE(result.err.find("10 frames captured from rt25xx/0 into "
+					  + File() + c.summary),
+			std::string::npos)
+			<< c.what << ": " << result.err;
+		if (c.losses != nullptr) {
+			EXPECT_NE(result.err.find(c.losses), std::string::npos)
+				<< c.what << ": " << result.err;
+		} else {
+			EXPECT_EQ(result.err.find(" lost"), std::string::npos)
+				<< c.what << ": " << result.err;
+		}
+		UnmountDeviceTree();
+	}
+}
+
+
+TEST_F(CaptureCommandTest, WhatAKilledCaptureLeftIsNamedAndLeftAlone)
+{
+	MountRadio(DeviceScript().Frame(NumberedFrame(1, 40)).ThenBlock());
+	const std::string left = fDirectory.Path(".capture.pcap.AbCdEfGh12");
+	// Not a name the writer makes.
+	const std::string other = fDirectory.Path(".capture.pcap.short");
+	ASSERT_TRUE(CaptureBytes().PcapHeader(0xa1b2c3d4, 105).WriteTo(left));
+	ASSERT_TRUE(CaptureBytes().WriteTo(other));
+
+	CliResult result = Capture({"rt25xx/0", "-w", File(), "-c", "1"});
+	EXPECT_EQ(result.status, 0) << result.err;
+	EXPECT_NE(result.err.find("note: " + left
+				  + " was left by a capture or conversion that did not "
+					"finish and holds its frames"),
+		std::string::npos)
+		<< result.err;
+	EXPECT_EQ(result.err.find(other), std::string::npos) << result.err;
+	EXPECT_TRUE(FileExists(left));
+	EXPECT_TRUE(FileExists(other));
 }

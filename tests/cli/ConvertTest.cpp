@@ -298,6 +298,68 @@ TEST_F(ConvertTest, SectionsInterfacesAndBlocksOfEveryKindAreWalked)
 }
 
 
+TEST_F(ConvertTest, EachPacketFindsItsInterfaceAmongRunsOfLikeOnes)
+{
+	// Runs of like interfaces, as a merge of captures makes them: 802.11,
+	// radiotap, 802.11 with an FCS and nanoseconds, 802.11 again.
+	const Bytes frame = DataFrame(3, 20);
+	CaptureBytes in;
+	in.Section();
+	std::vector<std::pair<uint32, Bytes>> packets;
+	for (uint32 i = 0; i < 3; i++) {
+		in.Interface(105);
+		packets.push_back({i, frame});
+	}
+	for (uint32 i = 3; i < 5; i++) {
+		in.Interface(127);
+		packets.push_back({i, Concatenate(RadiotapFlags(false), frame)});
+	}
+	in.Interface(105, Concatenate(in.Option(13, {4}), in.Option(9, {9})));
+	packets.push_back({5, Concatenate(frame, Fcs())});
+	for (uint32 i = 6; i < 9; i++) {
+		in.Interface(105);
+		packets.push_back({i, frame});
+	}
+	// Out of order, and back and forth between runs.
+	const uint32 order[] = {8, 0, 5, 3, 2, 4, 6, 1, 7, 5, 0};
+	for (uint32 index : order)
+		in.Enhanced(index, 7000, packets[index].second);
+
+	std::vector<LoadedFrame> frames;
+	CliResult result = Convert(in, &frames);
+	ASSERT_EQ(result.status, 0) << result.err;
+	ASSERT_EQ(frames.size(), std::size(order));
+	for (size_t i = 0; i < frames.size(); i++) {
+		EXPECT_EQ(Hex(frames[i].bytes), Hex(frame)) << "packet " << i;
+		// 7000 microseconds, or nanoseconds on the interface that says so.
+		EXPECT_EQ(frames[i].timestamp, order[i] == 5 ? 7 : 7000)
+			<< "packet " << i;
+	}
+}
+
+
+TEST_F(ConvertTest, ASectionOfEndlesslyDifferentInterfacesIsRefused)
+{
+	// Interfaces that each differ from the one before cannot share an
+	// entry; past a bound the file is refused rather than kept in memory.
+	const uint32 kBound = 1 << 20;
+	CaptureBytes in;
+	in.Section();
+	for (uint32 i = 0; i <= kBound; i++)
+		in.Interface(i % 2 == 0 ? 105 : 127);
+	in.Enhanced(0, 1, Beacon(1));
+	CliResult result = Convert(in, nullptr);
+	EXPECT_EQ(result.status, 1);
+	EXPECT_NE(result.err.find("block " + std::to_string(kBound + 2)
+				  + " (interface description block) at offset "
+				  + std::to_string(28 + 20 * uint64(kBound))
+				  + ": the section describes more than 1048576 interfaces "
+					"that each differ from the one before"),
+		std::string::npos)
+		<< result.err;
+}
+
+
 TEST_F(ConvertTest, FramesTooLongForTheStoreAreSkippedAndCounted)
 {
 	const uint32 kLargest = 262144;
@@ -336,12 +398,6 @@ TEST_F(ConvertTest, FramesTooLongForTheStoreAreSkippedAndCounted)
 
 TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 {
-	auto classic = [](uint32 network) {
-		CaptureBytes bytes;
-		bytes.PcapHeader(kMicroMagic, network);
-		bytes.PcapRecord(kBase, 0, Beacon(1));
-		return bytes;
-	};
 	auto section = [](bool bigEndian = false) {
 		CaptureBytes bytes(bigEndian);
 		bytes.Section().Interface(105);
@@ -372,13 +428,6 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 		cases.push_back({"header cut", bytes,
 			"too short for a pcap file "
 			"header"});
-	}
-	{
-		CaptureBytes bytes = classic(105);
-		bytes.U32(kBase).U32(0).U32(100).U32(100).Append(Bytes(30, 1));
-		cases.push_back({"record cut", bytes,
-			"record 2 at offset 76 is cut off: 100 bytes of data announced, "
-			"30 present"});
 	}
 	{
 		CaptureBytes bytes;
@@ -437,12 +486,6 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 	}
 	{
 		CaptureBytes bytes = section();
-		bytes.U32(6).U32(400).Append(Bytes(40, 0));
-		cases.push_back({"block past the end", bytes,
-			"cut off: 400 bytes long, 48 present"});
-	}
-	{
-		CaptureBytes bytes = section();
 		bytes.U32(5).U32(16).U32(0).U32(20);
 		cases.push_back({"closing length", bytes,
 			"block 3 (block) at offset 48: its closing length 20 differs from "
@@ -452,7 +495,46 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 		CaptureBytes bytes;
 		bytes.Section().Enhanced(0, 1, Beacon(1));
 		cases.push_back({"packet before its interface", bytes,
-			"refers to interface 0, but the section describes 0"});
+			"refers to interface 0, but the section describes no interface "
+			"before it"});
+	}
+	{
+		CaptureBytes bytes = section();
+		bytes.Enhanced(1, 1, Beacon(1));
+		cases.push_back({"past the only interface", bytes,
+			"refers to interface 1, but the section describes only interface "
+			"0 before it"});
+	}
+	{
+		CaptureBytes bytes = section();
+		bytes.Interface(127).Interface(105).Enhanced(5, 1, Beacon(1));
+		cases.push_back({"past the third interface", bytes,
+			"refers to interface 5, but the section describes only interfaces "
+			"0 to 2 before it"});
+	}
+	{
+		// A new section numbers its interfaces afresh.
+		CaptureBytes bytes = section();
+		bytes.Section().Enhanced(0, 1, Beacon(1));
+		cases.push_back({"interface of the section before", bytes,
+			"block 4 (enhanced packet block) at offset 76: refers to "
+			"interface 0, but the section describes no interface"});
+	}
+	{
+		CaptureBytes bytes;
+		bytes.Section().Interface(127);
+		bytes.Enhanced(0, 1,
+			Concatenate(Bytes{1, 0, 8, 0, 0, 0, 0, 0}, Beacon(1)));
+		cases.push_back({"radiotap version in a block", bytes,
+			"block 3 (enhanced packet block) at offset 48: radiotap "
+			"version 1"});
+	}
+	{
+		CaptureBytes bytes;
+		bytes.U32(0x0a0d0d0a).U32(28);
+		cases.push_back({"cut inside the first section header", bytes,
+			"block 1 (section header block) at offset 0: cut off before its "
+			"byte-order magic"});
 	}
 	{
 		CaptureBytes bytes = section();
@@ -478,18 +560,6 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 			"time stamp resolution option of 2 bytes"});
 	}
 	{
-		CaptureBytes bytes = section();
-		bytes.U32(6).U32(32);
-		cases.push_back(
-			{"block header cut", bytes, "cut off: 32 bytes long, 8 present"});
-	}
-	{
-		CaptureBytes bytes = section();
-		bytes.U8(6).U8(0).U8(0);
-		cases.push_back({"stray bytes", bytes,
-			"cut off: 3 bytes where a block header needs 8"});
-	}
-	{
 		CaptureBytes bytes;
 		bytes.Section().Interface(105,
 			bytes.Option(14, {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}));
@@ -507,8 +577,8 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 		CaptureBytes bytes = section();
 		bytes.Enhanced(0, 5000000000ull * kSecond, Beacon(1));
 		cases.push_back({"stamp past 32 bits of seconds", bytes,
-			"block 3 at offset 48: time stamp outside what a pcap record "
-			"holds"});
+			"block 3 (enhanced packet block) at offset 48: time stamp "
+			"outside what a pcap record holds"});
 	}
 
 	for (const Case& c : cases) {
@@ -526,6 +596,93 @@ TEST_F(ConvertTest, DamagedInputIsReportedByRecordAndOutIsLeftAsItWas)
 		std::sort(names.begin(), names.end());
 		EXPECT_EQ(names, (std::vector<std::string>{"in", "out.pcap"}))
 			<< c.what << ": nothing may be left beside OUT";
+	}
+}
+
+
+TEST_F(ConvertTest, AFileCutOffInsideItsLastRecordGivesTheFramesBeforeIt)
+{
+	// What a capture that was killed leaves: whole records, then part of
+	// one.
+	CaptureBytes classic;
+	classic.PcapHeader(kMicroMagic, 105);
+	classic.PcapRecord(kBase, 1, Beacon(1)).PcapRecord(kBase, 2, Beacon(2));
+	CaptureBytes section;
+	section.Section().Interface(105);
+	section.Enhanced(0, 1, Beacon(1)).Enhanced(0, 2, Beacon(2));
+	const std::string pcapEnd = std::to_string(classic.fBytes.size());
+	const std::string pcapngEnd = std::to_string(section.fBytes.size());
+
+	struct Case {
+		const char* what;
+		CaptureBytes bytes;
+		std::string where;
+	};
+	std::vector<Case> cases;
+	{
+		CaptureBytes bytes = classic;
+		bytes.U32(kBase).U32(3).U32(100).U32(100).Append(Bytes(30, 1));
+		cases.push_back({"pcap, inside a record's data", bytes,
+			"record 3 at offset " + pcapEnd
+				+ " is cut off: 100 bytes of data announced, 30 present"});
+	}
+	{
+		// Longer than the input buffer: skipped, not read.
+		CaptureBytes bytes = classic;
+		bytes.U32(kBase).U32(3).U32(kBufferSize + 5).U32(kBufferSize + 5);
+		bytes.Append(Bytes(1000, 1));
+		cases.push_back({"pcap, inside a record too long to read", bytes,
+			"record 3 at offset " + pcapEnd + " is cut off"});
+	}
+	{
+		CaptureBytes bytes = section;
+		bytes.U32(6).U32(400).Append(Bytes(40, 0));
+		cases.push_back({"pcapng, inside a block", bytes,
+			"block 5 (enhanced packet block) at offset " + pcapngEnd
+				+ ": cut off: 400 bytes long, 48 present"});
+	}
+	{
+		CaptureBytes bytes = section;
+		bytes.U32(6).U32(32);
+		cases.push_back({"pcapng, after a block header", bytes,
+			"block 5 (enhanced packet block) at offset " + pcapngEnd
+				+ ": cut off: 32 bytes long, 8 present"});
+	}
+	{
+		CaptureBytes bytes = section;
+		bytes.U8(6).U8(0).U8(0);
+		cases.push_back({"pcapng, inside a block header", bytes,
+			"block 5 (block) at offset " + pcapngEnd
+				+ ": cut off: 3 bytes where a block header needs 8"});
+	}
+	{
+		CaptureBytes bytes = section;
+		bytes.U32(6).U32(kBufferSize + 100).Append(Bytes(5000, 0));
+		cases.push_back({"pcapng, inside a block too long to read", bytes,
+			"block 5 (enhanced packet block) at offset " + pcapngEnd
+				+ ": cut off"});
+	}
+
+	for (const Case& c : cases) {
+		std::vector<LoadedFrame> frames;
+		CliResult result = Convert(c.bytes, &frames);
+		EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+		ASSERT_EQ(frames.size(), 2u) << c.what;
+		EXPECT_EQ(frames[0].bytes, Beacon(1)) << c.what;
+		EXPECT_EQ(frames[1].bytes, Beacon(2)) << c.what;
+		EXPECT_NE(result.err.find("in: 2 frames written to " + OutPath()),
+			std::string::npos)
+			<< c.what << ": " << result.err;
+		EXPECT_NE(result.err.find("in: the file ends early: " + c.where),
+			std::string::npos)
+			<< c.what << ": " << result.err;
+		EXPECT_NE(result.err.find("; the 2 frames before it were written"),
+			std::string::npos)
+			<< c.what << ": " << result.err;
+		std::vector<std::string> names = ListDirectory(fDirectory.Path());
+		std::sort(names.begin(), names.end());
+		EXPECT_EQ(names, (std::vector<std::string>{"in", "out.pcap"}))
+			<< c.what;
 	}
 }
 

@@ -236,6 +236,19 @@ TEST_F(PrintTest, CapturesTheWindowRefusesAreRefusedWithTheWayOut)
 			"'raydrift-cli convert'"},
 		{"Ethernet", CaptureBytes().PcapHeader(kMicroMagic, 1),
 			"link type 1, not 105"},
+		// The field's upper bits announce an FCS; they are no link type.
+		{"802.11 with an FCS",
+			CaptureBytes().PcapHeader(kMicroMagic, 105 | 0x04000000 | 2u << 28),
+			"link type 105 with a 4-byte FCS after every frame, not 105 "
+			"without one (802.11 without a radio header)"},
+		{"radiotap with an FCS",
+			CaptureBytes().PcapHeader(kMicroMagic, 127 | 0x04000000 | 2u << 28),
+			"link type 127 with a 4-byte FCS after every frame, not 105 "
+			"(802.11"},
+		{"upper bits without an FCS length",
+			CaptureBytes().PcapHeader(kMicroMagic, 105 | 0x04000000),
+			"link type 105 with the upper bits of its field set (0x04000000), "
+			"not 105 alone"},
 		{"pcapng", CaptureBytes().Section().Interface(105),
 			"a pcapng file; the window opens pcap files only: turn it into "
 			"one with 'raydrift-cli convert'"},

@@ -15,10 +15,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,4 +317,277 @@ TEST(ProgramTest, InstallingPutsTheProgramAndItsManualPageInPlace)
 	ASSERT_TRUE(FileExists(manual));
 	EXPECT_EQ(ReadFileBytes(manual),
 		ReadFileBytes(RAYDRIFT_SOURCE_DIR "/cli/raydrift-cli.1"));
+}
+
+
+namespace {
+
+// Polls for what the running program does to its files, which sends no
+// event the test could wait for.
+bool
+WaitUntil(const std::function<bool()>& done)
+{
+	for (int waited = 0; waited < kPatienceMilliseconds; waited += 5) {
+		if (done())
+			return true;
+		usleep(5000);
+	}
+	return done();
+}
+
+
+// The new file a capture or conversion into path writes beside it, or ""
+// while there is none.
+std::string
+NewFileBeside(const TemporaryDirectory& directory, const std::string& leaf)
+{
+	for (const std::string& name : ListDirectory(directory.Path())) {
+		if (name.compare(0, leaf.size() + 2, "." + leaf + ".") == 0)
+			return directory.Path(name);
+	}
+	return "";
+}
+
+
+// Frames the file holds whole, for a file that may end inside a record.
+size_t
+FramesIn(const std::string& path)
+{
+	std::vector<LoadedFrame> frames;
+	LoadFrames(path, &frames);
+	return frames.size();
+}
+
+
+// Waits until the capture's new file holds at least count frames.
+bool
+WaitForFrames(const TemporaryDirectory& directory, size_t count)
+{
+	return WaitUntil([&] {
+		return FramesIn(NewFileBeside(directory, "air.pcap")) >= count;
+	});
+}
+
+
+bool
+IsSceneFromItsStart(const std::vector<LoadedFrame>& frames)
+{
+	RadioScene scene(SimulatedRadio::SeedOf(0));
+	for (const LoadedFrame& frame : frames) {
+		if (Hex(frame.bytes) != Hex(scene.Peek().fData))
+			return false;
+		scene.Pop();
+	}
+	return true;
+}
+
+
+const int kSetUpFailed = 99;
+
+
+// Runs raydrift-cli in a child made ready by setUp (a limit, a mount) and
+// waits for it; its exit status, or 128 and the signal that ended it.
+int
+RunPrepared(const std::vector<std::string>& arguments, int errors,
+	const std::function<bool()>& setUp)
+{
+	std::string program = ProgramPath();
+	std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+	pid_t child = fork();
+	if (child < 0)
+		return -1;
+	if (child == 0) {
+		if (!setUp() || dup2(errors, 2) < 0)
+			_exit(kSetUpFailed);
+		execv(program.c_str(), argv.data());
+		_exit(kSetUpFailed);
+	}
+	int status;
+	if (waitpid(child, &status, 0) != child)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+
+bool
+LimitFileSize(rlim_t bytes)
+{
+	struct rlimit limit = {bytes, bytes};
+	return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+}
+
+
+TEST(ProgramTest, AHangUpEndsTheCaptureWithACompleteFileUnlessIgnored)
+{
+	TemporaryDirectory directory;
+	std::string file = directory.Path("air.pcap");
+	int errors = memfd_create("errors", 0);
+	{
+		Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
+		ASSERT_GT(child.fPid, 0);
+		ASSERT_TRUE(WaitForFrames(directory, 1));
+		ASSERT_EQ(kill(child.fPid, SIGHUP), 0);
+		EXPECT_EQ(child.Wait(), 0) << ReadDescriptor(errors);
+	}
+	std::vector<LoadedFrame> frames;
+	ASSERT_TRUE(LoadFrames(file, &frames)) << ReadDescriptor(errors);
+	EXPECT_EQ(frames.size(), CapturedCount(ReadDescriptor(errors)));
+	EXPECT_TRUE(IsSceneFromItsStart(frames));
+	EXPECT_EQ(ListDirectory(directory.Path()),
+		std::vector<std::string>{"air.pcap"});
+	ASSERT_EQ(unlink(file.c_str()), 0);
+
+	// Started with SIGHUP ignored, as nohup starts it, the capture goes on
+	// after the hang-up: well more than the second of frames buffered
+	// when it came reaches the file.
+	struct sigaction ignore = {};
+	ignore.sa_handler = SIG_IGN;
+	struct sigaction previous;
+	ASSERT_EQ(sigaction(SIGHUP, &ignore, &previous), 0);
+	Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
+	sigaction(SIGHUP, &previous, nullptr);
+	ASSERT_GT(child.fPid, 0);
+	ASSERT_TRUE(WaitForFrames(directory, 1));
+	size_t before = FramesIn(NewFileBeside(directory, "air.pcap"));
+	ASSERT_EQ(kill(child.fPid, SIGHUP), 0);
+	EXPECT_TRUE(WaitUntil([&] {
+		return FileExists(file)
+			|| FramesIn(NewFileBeside(directory, "air.pcap")) > before + 3000;
+	}));
+	EXPECT_FALSE(FileExists(file)) << "the hang-up ended the capture";
+	ASSERT_EQ(kill(child.fPid, SIGINT), 0);
+	EXPECT_EQ(child.Wait(), 0);
+	ASSERT_TRUE(LoadFrames(file, &frames));
+	EXPECT_GT(frames.size(), before + 3000);
+	close(errors);
+}
+
+
+TEST(ProgramTest, AKilledCaptureLeavesACaptureThatConvertRecovers)
+{
+	TemporaryDirectory directory;
+	std::string file = directory.Path("air.pcap");
+	int errors = memfd_create("errors", 0);
+	Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
+	ASSERT_GT(child.fPid, 0);
+	ASSERT_TRUE(WaitForFrames(directory, 2000));
+	ASSERT_EQ(kill(child.fPid, SIGKILL), 0);
+	ASSERT_EQ(waitpid(child.fPid, nullptr, 0), child.fPid);
+	child.fPid = -1;
+	close(errors);
+
+	std::string left = NewFileBeside(directory, "air.pcap");
+	ASSERT_NE(left, "");
+	EXPECT_FALSE(FileExists(file));
+	std::string recovered = directory.Path("recovered.pcap");
+	CliResult convert = RunProgram({"convert", left, "-w", recovered});
+	EXPECT_EQ(convert.status, 0) << convert.err;
+	std::vector<LoadedFrame> frames;
+	ASSERT_TRUE(LoadFrames(recovered, &frames));
+	EXPECT_GE(frames.size(), 2000u);
+	EXPECT_TRUE(IsSceneFromItsStart(frames));
+
+	// The next capture into the same name says what is there, and leaves
+	// it.
+	CliResult next = RunProgram({"capture", "rt25xx/0", "-w", file, "-c", "1"});
+	EXPECT_EQ(next.status, 0) << next.err;
+	EXPECT_NE(next.err.find("note: " + left + " was left by a capture"),
+		std::string::npos)
+		<< next.err;
+	EXPECT_TRUE(FileExists(left));
+}
+
+
+TEST(ProgramTest, AFileSizeLimitIsReportedWithItsReasonAndLosesNothingSilently)
+{
+	TemporaryDirectory directory;
+	CaptureBytes capture;
+	capture.PcapHeader(0xa1b2c3d4, 105);
+	for (uint32 i = 0; i < 3000; i++)
+		capture.PcapRecord(i, 0, Beacon(i));
+	std::string in = directory.Path("in.pcap");
+	ASSERT_TRUE(capture.WriteTo(in));
+
+	// SIGXFSZ would end the program with half a file: it is ignored, and
+	// the write's own error is reported.
+	int errors = memfd_create("errors", 0);
+	std::string out = directory.Path("out.pcap");
+	EXPECT_EQ(RunPrepared({"convert", in, "-w", out}, errors,
+				  [] { return LimitFileSize(20000); }),
+		1);
+	std::string text = ReadDescriptor(errors);
+	EXPECT_NE(text.find(out + ": cannot write: File too large"),
+		std::string::npos)
+		<< text;
+	EXPECT_EQ(ListDirectory(directory.Path()),
+		std::vector<std::string>{"in.pcap"});
+	close(errors);
+
+	// A capture ends at the limit; the frames that reached the disk stay
+	// in the file it names.
+	errors = memfd_create("errors", 0);
+	std::string file = directory.Path("air.pcap");
+	EXPECT_EQ(RunPrepared({"capture", "rt25xx/0", "-w", file}, errors,
+				  [] { return LimitFileSize(600000); }),
+		1);
+	text = ReadDescriptor(errors);
+	close(errors);
+	EXPECT_NE(text.find(file
+				  + ": cannot write: File too large; the capture ended "
+					"there"),
+		std::string::npos)
+		<< text;
+	EXPECT_FALSE(FileExists(file));
+	std::string left = NewFileBeside(directory, "air.pcap");
+	if (left.empty()) {
+		EXPECT_NE(text.find("frames were lost with the failed write"),
+			std::string::npos)
+			<< text;
+		return;
+	}
+	std::vector<LoadedFrame> frames;
+	ASSERT_TRUE(LoadFrames(left, &frames)) << "whole records only";
+	EXPECT_NE(text.find("the " + std::to_string(frames.size())
+				  + " frames that reached the disk are in " + left),
+		std::string::npos)
+		<< text;
+	EXPECT_TRUE(IsSceneFromItsStart(frames));
+}
+
+
+TEST(ProgramTest, AFullDiskEndsTheCaptureWithItsReason)
+{
+	TemporaryDirectory directory;
+	std::string small = directory.Path("small");
+	ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
+
+	// A small file system in a private mount namespace, gone with the
+	// child: room for about a second of the simulated radio's frames.
+	int errors = memfd_create("errors", 0);
+	int status = RunPrepared({"capture", "rt25xx/0", "-w", small + "/air.pcap"},
+		errors, [&] {
+			return unshare(CLONE_NEWNS) == 0
+				&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)
+				== 0
+				&& mount("raydrift-full", small.c_str(), "tmpfs", 0,
+					   "size=600k,mode=0700")
+				== 0;
+		});
+	std::string text = ReadDescriptor(errors);
+	close(errors);
+	if (status == kSetUpFailed)
+		GTEST_SKIP() << "no private mount namespace with tmpfs (needs root)";
+	EXPECT_EQ(status, 1);
+	EXPECT_NE(text.find(small
+				  + "/air.pcap: cannot write: No space left on device; the "
+					"capture ended there"),
+		std::string::npos)
+		<< text;
+	EXPECT_NE(text.find("lost with the failed write"), std::string::npos)
+		<< text;
 }

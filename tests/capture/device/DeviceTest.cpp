@@ -155,6 +155,43 @@ TEST_F(DeviceTest, NoDeviceOrAPathTooLongIsRefused)
 }
 
 
+TEST_F(DeviceTest, TheDroppedFramesAreTheDriversOwnCount)
+{
+	const uint64 kUntouched = 12345;
+	struct Case {
+		const char* what;
+		DeviceScript script;
+		bool answered;
+		uint64 expected;
+	} cases[] = {
+		{"none dropped", DeviceScript(), true, 0},
+		{"a flood's worth", DeviceScript().Dropped(946050), true, 946050},
+		// Past 32 bits: the whole uint64 is the driver's.
+		{"past 32 bits", DeviceScript().Dropped(1ull << 40 | 7), true,
+			1ull << 40 | 7},
+		{"no count kept", DeviceScript().FailDroppedRequest(), false,
+			kUntouched},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		DeviceScript script = test.script;
+		MountRadio({{"0", script.ThenBlock()}});
+		Device* device = new Device(fCapture);
+		uint64 count = kUntouched;
+		EXPECT_FALSE(device->GetDroppedFrames(&count)) << "before Open";
+		ASSERT_TRUE(device->Open());
+		EXPECT_EQ(device->GetDroppedFrames(&count), test.answered);
+		EXPECT_EQ(count, test.expected);
+		device->Close();
+		count = kUntouched;
+		EXPECT_FALSE(device->GetDroppedFrames(&count)) << "after Close";
+		EXPECT_EQ(count, kUntouched);
+		EXPECT_TRUE(DeleteReturns(device));
+		UnmountDeviceTree();
+	}
+}
+
+
 TEST_F(DeviceTest, NeverOpenedDeviceIsDeletedAtOnce)
 {
 	auto radio = MountRadio({{"0", DeviceScript()}});

@@ -433,6 +433,23 @@ TEST(LooperTest, UrgentMessagesGoAheadInTheirOwnOrder)
 }
 
 
+TEST(LooperTest, UrgentMessagesGetIntoAFullQueue)
+{
+	RecordingLooper* looper = new RecordingLooper(NULL, 2);
+	for (int32 i = 0; i < 2; i++)
+		ASSERT_EQ(B_OK, looper->PostMessage(Indexed('norm', i)));
+	EXPECT_EQ(B_WOULD_BLOCK, looper->PostMessage(Indexed('norm', 2)));
+	EXPECT_EQ(B_OK, looper->PostUrgentMessage(Indexed('urgt', 0)));
+	EXPECT_EQ(B_WOULD_BLOCK, looper->PostMessage(Indexed('norm', 3)));
+	ASSERT_GE(looper->Run(), 0);
+	ASSERT_EQ(B_OK, WaitForLooper(looper, kWaitTimeout));
+	EXPECT_EQ((std::vector<std::string>{"urgt:0", "norm:0", "norm:1"}),
+		looper->Received());
+	EXPECT_EQ(2, looper->CountDroppedMessages());
+	QuitLooper(looper);
+}
+
+
 TEST(LooperTest, DetachedCurrentMessageBelongsToTheHandler)
 {
 	class Detaching : public BLooper {

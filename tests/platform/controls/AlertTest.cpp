@@ -2,6 +2,7 @@
 
 #include <Alert.h>
 #include <AlertTesting.h>
+#include <AllocatorTesting.h>
 #include <Button.h>
 #include <InterfaceTesting.h>
 #include <Invoker.h>
@@ -304,6 +305,33 @@ TEST_F(UiTest, WithAnInvokerGoReturnsAtOnceAndTheAnswerComesAsAMessage)
 	ASSERT_EQ(1u, received.size());
 	EXPECT_EQ(uint32('answ'), received[0].what);
 	EXPECT_EQ(1, received[0].which);
+}
+
+
+TEST_F(UiTest, AnAlertWithoutMemoryForItsButtonsAnswersAsUnansweredUnshown)
+{
+	RecordingWindow* window = new RecordingWindow(BRect(50, 50, 250, 150),
+		"Owner");
+	ShowAndWait(window);
+	for (bool withInvoker : {false, true}) {
+		SCOPED_TRACE(withInvoker ? "with an invoker" : "waiting");
+		BAlert* alert;
+		{
+			AllocatorTesting::MessageShortage shortage;
+			alert = new BAlert("Warning", "Save capture?", kSaveButtons[0],
+				kSaveButtons[1], kSaveButtons[2], B_WIDTH_AS_USUAL,
+				B_OFFSET_SPACING, B_WARNING_ALERT);
+		}
+		if (withInvoker) {
+			EXPECT_EQ(B_NO_MEMORY,
+				alert->Go(new BInvoker(new BMessage('answ'), window)));
+		} else
+			EXPECT_EQ(-1, alert->Go());
+		EXPECT_EQ((std::vector<BWindow*>{window}),
+			InterfaceTesting::ShownWindows());
+	}
+	ASSERT_EQ(B_OK, InterfaceTesting::WaitForIdle(window, kUiTimeout));
+	EXPECT_TRUE(window->fRecorder.Take().empty());
 }
 
 

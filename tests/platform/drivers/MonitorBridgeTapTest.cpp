@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -27,6 +29,7 @@ namespace {
 const uint32 kCaptureReadyRequest = 10006;
 const bigtime_t kBlockedPatience = 10000000;
 const uint32 kFrameTimeRequest = 10007;
+const uint32 kDroppedFramesRequest = 10008;
 const int kLinkIEEE80211 = 801;
 const int kLinkRadiotap = 803;
 
@@ -100,6 +103,32 @@ protected:
 		bigtime_t time = -1;
 		EXPECT_EQ(fHandle->Control(kFrameTimeRequest, &time), B_OK);
 		return time;
+	}
+
+	uint64 Dropped()
+	{
+		uint64 dropped = ~0ull;
+		EXPECT_EQ(fHandle->Control(kDroppedFramesRequest, &dropped), B_OK);
+		return dropped;
+	}
+
+	// Writes frames to the TAP, none of them read, until the kernel has
+	// dropped some for want of room in the socket's buffer; the frames
+	// written, or 0 when none was dropped.
+	uint64 FloodUntilDropped(uint64 droppedBefore)
+	{
+		const Bytes frame = Join(kPlainHeader, MacFrame(0x5a));
+		const uint64 kMost = 4000000;
+		const uint64 kBetweenChecks = 5000;
+		for (uint64 written = 0; written < kMost;) {
+			for (uint64 i = 0; i < kBetweenChecks; i++, written++) {
+				if (!fTap->Write(frame))
+					return 0;
+			}
+			if (Dropped() > droppedBefore)
+				return written;
+		}
+		return 0;
 	}
 
 	Bytes Read()
@@ -357,4 +386,52 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+
+TEST_F(MonitorBridgeTapTest, FramesTheKernelDropsAreCountedSinceTheOpen)
+{
+	if (!Open(kLinkRadiotap))
+		return;
+	EXPECT_EQ(Dropped(), 0u);
+	EXPECT_EQ(fHandle->Control(kDroppedFramesRequest, nullptr), B_BAD_ADDRESS);
+
+	// A read that hangs because a count is off fails the test instead.
+	std::mutex lock;
+	std::condition_variable condition;
+	bool done = false;
+	std::thread watchdog([&] {
+		std::unique_lock<std::mutex> guard(lock);
+		if (!condition.wait_for(guard, std::chrono::seconds(60),
+				[&] { return done; }))
+			fHandle->Close();
+	});
+
+	uint64 dropped = 0;
+	for (int flood = 0; flood < 2; flood++) {
+		SCOPED_TRACE(flood == 0 ? "first flood" : "second flood");
+		uint64 written = FloodUntilDropped(dropped);
+		ASSERT_GT(written, 0u) << "the kernel dropped nothing";
+		uint64 total = Dropped();
+		// Asking again does not reset the count: the kernel's does, the
+		// bridge keeps the sum.
+		EXPECT_EQ(Dropped(), total);
+		uint64 droppedNow = total - dropped;
+		ASSERT_LT(droppedNow, written);
+
+		// Every frame written is either queued or counted as dropped.
+		for (uint64 i = 0; i < written - droppedNow; i++)
+			ASSERT_EQ(Read(), MacFrame(0x5a)) << "frame " << i;
+		Bytes sentinel = MacFrame(0xf5);
+		ASSERT_TRUE(fTap->Write(Join(kPlainHeader, sentinel)));
+		EXPECT_EQ(Read(), sentinel);
+		dropped = total;
+	}
+
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		done = true;
+	}
+	condition.notify_all();
+	watchdog.join();
 }

@@ -18,6 +18,7 @@ namespace {
 const uint32 kCaptureReadyRequest = 10006;
 const bigtime_t kBlockedPatience = 10000000;
 const uint32 kFrameTimeRequest = 10007;
+const uint32 kDroppedFramesRequest = 10008;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -85,6 +86,24 @@ TEST(SimulatedRadioTest, ReadyRequestAnswersOneAndOthersAreRefused)
 			<< op;
 		EXPECT_EQ(untouched, 77);
 	}
+}
+
+
+TEST(SimulatedRadioTest, NoFrameIsEverLostBelowTheReader)
+{
+	SimulatedRadio radio(1e7);
+	OpenEntry entry(radio, "0");
+	ASSERT_EQ(entry.fStatus, B_OK);
+	uint8 buffer[2048];
+	for (int i = 0; i < 100; i++)
+		ASSERT_GT(entry.fHandle->Read(buffer, sizeof(buffer)), 0);
+
+	// All eight bytes are written.
+	uint64 dropped = ~0ull;
+	EXPECT_EQ(entry.fHandle->Control(kDroppedFramesRequest, &dropped), B_OK);
+	EXPECT_EQ(dropped, 0u);
+	EXPECT_EQ(entry.fHandle->Control(kDroppedFramesRequest, nullptr),
+		B_BAD_ADDRESS);
 }
 
 

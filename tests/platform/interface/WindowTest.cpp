@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 
+#include <AllocatorTesting.h>
 #include <Button.h>
 #include <LooperTesting.h>
 #include <Menu.h>
@@ -9,6 +10,7 @@
 #include <Screen.h>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 #include <cairo.h>
@@ -37,6 +39,30 @@ public:
 private:
 	rgb_color fFill;
 };
+
+
+// Polls for what no message tells of; false on time out.
+bool
+Eventually(const std::function<bool()>& condition)
+{
+	bigtime_t deadline = system_time() + kTimeout;
+	while (!condition()) {
+		if (system_time() > deadline)
+			return false;
+		snooze(1000);
+	}
+	return true;
+}
+
+
+int64
+Redraws(BWindow* window)
+{
+	window->Lock();
+	int64 redraws = window->CountRedraws();
+	window->Unlock();
+	return redraws;
+}
 
 
 rgb_color
@@ -325,16 +351,23 @@ TEST_F(HeadlessTest, ModalWindowBlocksInputToTheOthers)
 	dialog->AddChild(dialogView);
 	ShowWindow(dialog);
 
+	ASSERT_TRUE(dialog->Lock());
+	dialogView->MakeFocus(true);
+	dialog->Unlock();
 	EXPECT_EQ(InterfaceTesting::Click(main, BPoint(10, 10)), B_NOT_ALLOWED);
-	EXPECT_EQ(InterfaceTesting::PressKey(main, 'q', B_COMMAND_KEY),
-		B_NOT_ALLOWED);
 	EXPECT_EQ(InterfaceTesting::CloseWindow(main), B_NOT_ALLOWED);
+	// The window system may still send keys to the window behind a modal
+	// window just shown: they are the modal window's.
+	EXPECT_EQ(InterfaceTesting::PressKey(main, 'q', B_COMMAND_KEY), B_OK);
+	EXPECT_EQ(InterfaceTesting::PressKey(main, 'x'), B_OK);
 	EXPECT_EQ(InterfaceTesting::Click(dialog, BPoint(10, 10)), B_OK);
 	ASSERT_EQ(WaitForIdle(dialog, kTimeout), B_OK);
 	ASSERT_EQ(WaitForIdle(main, kTimeout), B_OK);
 	EXPECT_TRUE(mainView->Events().empty());
+	EXPECT_TRUE(main->Codes().empty());
 	EXPECT_EQ(dialogView->Events(),
-		(std::vector<std::string>{"down 10,10", "up 10,10"}));
+		(std::vector<std::string>{"focus", "key q", "key x", "down 10,10",
+			"up 10,10"}));
 
 	ASSERT_TRUE(dialog->Lock());
 	dialog->Quit();
@@ -493,6 +526,70 @@ TEST_F(HeadlessTest, RedrawsAreCoalescedToOnePerRefresh)
 	int64 refreshes = elapsed * 60 / 1000000 + 2;
 	EXPECT_GE(redraws, 1);
 	EXPECT_LE(redraws, refreshes);
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+
+TEST_F(HeadlessTest, AWindowWhoseQueueFilledUpDrawsOnceItDrains)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Flooded",
+		B_TITLED_WINDOW, 0);
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	ShowWindow(window);
+	int64 drawn = Redraws(window);
+
+	// Its thread waits for the lock while the queue fills, and the refresh
+	// comes for a view invalid meanwhile.
+	ASSERT_TRUE(window->Lock());
+	while (window->PostMessage('fill') == B_OK) {
+	}
+	int32 queued = window->CountQueuedMessages();
+	int64 refused = window->CountDroppedMessages();
+	view->Invalidate();
+	EXPECT_TRUE(Eventually([&] {
+		return window->CountQueuedMessages() > queued
+			|| window->CountDroppedMessages() > refused;
+	}));
+	window->Unlock();
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(drawn + 1, Redraws(window));
+	EXPECT_EQ(refused, window->CountDroppedMessages());
+
+	ASSERT_TRUE(window->Lock());
+	view->Invalidate();
+	window->Unlock();
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(drawn + 2, Redraws(window));
+
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
+}
+
+
+TEST_F(HeadlessTest, InputThatCannotBeMadeIsDroppedWhole)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Short", B_TITLED_WINDOW,
+		0);
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	ShowWindow(window);
+	ASSERT_TRUE(window->Lock());
+	view->MakeFocus(true);
+	window->Unlock();
+
+	{
+		AllocatorTesting::MessageShortage shortage;
+		EXPECT_EQ(B_NO_MEMORY, InterfaceTesting::Click(window, BPoint(5, 5)));
+		EXPECT_EQ(B_NO_MEMORY, InterfaceTesting::PressKey(window, 'a'));
+		EXPECT_EQ(B_NO_MEMORY,
+			InterfaceTesting::Wheel(window, BPoint(5, 5), 0, 1));
+	}
+	ASSERT_EQ(B_OK, InterfaceTesting::PressKey(window, 'b'));
+	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
+	EXPECT_EQ(view->Events(), (std::vector<std::string>{"focus", "key b"}));
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();

@@ -229,6 +229,28 @@ TEST_F(ListWindowTest, ScrollToShowsARowScrollingAsLittleAsNeeded)
 }
 
 
+TEST_F(ListWindowTest, RowsAddedTogetherGoToTheirPlacesAndCanBeScrolledTo)
+{
+	Open(5);
+	// Newest first, with a hole: the list sorts them by "Frame" after the
+	// five there, and its scroll bar reaches the last.
+	std::vector<BRow*> rows;
+	for (int32 id = 200; id >= 5; id--)
+		rows.push_back(MakeRow({id, id + 1, "added", id * 0.0125f}));
+	rows.insert(rows.begin() + 10, NULL);
+	fWindow->Lock();
+	fList->AddRows(rows.data(), static_cast<int32>(rows.size()));
+	fList->ScrollTo(BPoint(0, 1e12));
+	std::vector<int32> ids = RowIds(fList);
+	fWindow->Unlock();
+	std::vector<int32> expected(201);
+	for (int32 id = 0; id < 201; id++)
+		expected[id] = id;
+	EXPECT_EQ(ids, expected);
+	EXPECT_EQ(LastVisible(), 200);
+}
+
+
 TEST_F(ListWindowTest, WheelAndScrollBarsScroll)
 {
 	Open(1000);

@@ -1,6 +1,7 @@
 #include "tests/platform/tracker/PanelTestSupport.h"
 
 #include <Alert.h>
+#include <AllocatorTesting.h>
 #include <AppDefs.h>
 #include <Button.h>
 #include <Entry.h>
@@ -72,6 +73,34 @@ public:
 
 private:
 	std::string fRoot;
+};
+
+
+// Asks whether to save first and then shows its open panel, both from its
+// own thread, as the main window's Open… does.
+class Opener : public BWindow {
+public:
+	Opener(BFilePanel* panel) :
+		BWindow(BRect(100, 100, 399, 299), "Opener", B_TITLED_WINDOW, 0),
+		fPanel(panel)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'open') {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		BAlert* alert = new BAlert("Warning", "Save capture?", "Cancel",
+			"Don't save", "Save", B_WIDTH_AS_USUAL, B_OFFSET_SPACING,
+			B_WARNING_ALERT);
+		if (alert->Go() == 1)
+			fPanel->Show();
+	}
+
+private:
+	BFilePanel* fPanel;
 };
 
 
@@ -611,6 +640,95 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 }
 
 
+TEST_F(FilePanelTest, EnterOrSpaceOnTheReplaceQuestionKeepsTheFile)
+{
+	for (int32 key : {B_ENTER, B_SPACE}) {
+		SCOPED_TRACE(key);
+		ShowPanel(B_SAVE_PANEL, fTree.Root());
+		fPanel->SetSaveText("beta.pcap");
+		Press(B_ENTER);
+		BAlert* alert = WaitForReplaceQuestion("beta.pcap");
+		ASSERT_NE(nullptr, alert);
+		ASSERT_EQ(B_OK, PressKey(alert, key));
+		ASSERT_EQ(B_OK, WaitForWindowToQuit(alert));
+		// The answer was posted to the panel before the question went.
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+		EXPECT_TRUE(fTarget->Codes().empty());
+		EXPECT_TRUE(fPanel->IsShowing());
+		std::ifstream kept(fTree.Path("beta.pcap"));
+		EXPECT_EQ("x", std::string(std::istreambuf_iterator<char>(kept), {}));
+	}
+}
+
+
+TEST_F(FilePanelTest, KeysStillSentToTheWindowBehindAFreshPanelReachThePanel)
+{
+	// When the save question closes, the window system hands the keyboard
+	// back to the window behind it, and only then to the panel shown next.
+	struct Case {
+		int32 key;
+		uint32 modifiers;
+		const char* expected;
+	} cases[] = {
+		{'l', B_COMMAND_KEY, "location"},
+		{'z', 0, "zeta"},
+	};
+	fPanel.reset(new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL, NULL,
+		true, true));
+	fPanel->SetTarget(BMessenger(fTarget.get()));
+	fPanel->SetPanelDirectory(fTree.Root().c_str());
+	Opener* opener = new Opener(fPanel.get());
+	opener->Show();
+	ASSERT_EQ(B_OK, WaitForIdle(opener));
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.expected);
+		ASSERT_EQ(B_OK, opener->PostMessage('open'));
+		BWindow* question = WaitForWindow("Warning");
+		ASSERT_NE(nullptr, question);
+		ASSERT_EQ(B_OK, PressButton(question, "Don't save"));
+		ASSERT_EQ(Window(), WaitForWindow("Open"));
+
+		ASSERT_EQ(B_OK, PressKey(opener, test.key, test.modifiers));
+		if (std::string(test.expected) == "location")
+			EXPECT_EQ(fTree.Root() + "/", FieldText("location"));
+		else
+			EXPECT_EQ(test.expected, Selected());
+		fPanel->Hide();
+		ASSERT_EQ(B_OK, WaitForIdle(opener));
+	}
+	ASSERT_TRUE(opener->Lock());
+	opener->Quit();
+}
+
+
+TEST_F(FilePanelTest, WithoutMemoryTheListAndThePanelStayAsTheyWere)
+{
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	BMessage custom('cust');
+	fPanel->SetMessage(&custom);
+	ClickItem("zeta");
+	ASSERT_TRUE(Window()->Lock());
+	FileListView* list = List();
+	int32 selected = list->CurrentSelection();
+	BRect frame = list->ItemFrame(selected);
+	{
+		AllocatorTesting::MessageShortage shortage;
+		for (const char* key : {"\x1e", "\x1f", "a", "\x01"})
+			list->KeyDown(key, 1);
+		list->MouseDown(BPoint(5, list->ItemFrame(0).top + 2));
+		BMessage other('othr');
+		fPanel->SetMessage(&other);
+	}
+	EXPECT_EQ(selected, list->CurrentSelection());
+	EXPECT_EQ(frame, list->ItemFrame(selected));
+	Window()->Unlock();
+
+	// The panel kept its message, and hears of the list again.
+	ClickItem("zeta", 2);
+	ExpectSent('cust');
+}
+
+
 TEST_F(FilePanelTest, TypedLocationsAreFollowed)
 {
 	setenv("HOME", fTree.Path("alpha").c_str(), 1);
@@ -758,7 +876,12 @@ TEST_F(FilePanelTest, AModalPanelBlocksTheApplicationsOtherWindows)
 
 	ShowPanel(B_OPEN_PANEL, fTree.Root());
 	EXPECT_EQ(B_NOT_ALLOWED, PressButton(other, "Press"));
-	EXPECT_EQ(B_NOT_ALLOWED, PressKey(other, B_SPACE));
+	// A key meant for the other window is the panel's.
+	ASSERT_TRUE(other->Lock());
+	button->MakeFocus(true);
+	other->Unlock();
+	EXPECT_EQ(B_OK, PressKey(other, B_SPACE));
+	ASSERT_EQ(B_OK, WaitForIdle(Window()));
 	ExpectNothingSent();
 
 	fPanel->Hide();
