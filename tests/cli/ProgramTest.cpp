@@ -327,12 +327,8 @@ namespace {
 bool
 WaitUntil(const std::function<bool()>& done)
 {
-	for (int waited = 0; waited < kPatienceMilliseconds; waited += 5) {
-		if (done())
-			return true;
-		usleep(5000);
-	}
-	return done();
+	return WaitTesting::WaitUntil(done,
+		kPatienceMilliseconds * bigtime_t(1000));
 }
 
 
