@@ -71,14 +71,17 @@ TEST(ReportChannelTest, SaysWhereThingsAreAndWhenEachWindowSettled)
 	// window's frame plus the view's.
 	const ReportFields expected[] = {
 		{"shown", w, "Report", "100 100 399 299"},
-		{"layout", w, "Report", "100 100 399 299", "*"},
+		{"layout", w, "Report", "100 100 399 299", "active"},
 		{"view", w, "bar", "*", "", ""},
 		{"item", w, "File", "*", "submenu"},
 		{"view", w, "plain", "110 140 149 159", "", ""},
 		{"view", w, "tick", "110 170 199 189", "Tick", "value=0"},
+		{"view", w, "entry", "210 170 389 189", "Entry", "value=0"},
+		{"text", w, "entry", "abc"},
 		{"idle", w, "Report"},
 		{"shown", m, "menu", "*"},
-		{"layout", m, "menu", "*", "*"},
+		// A menu never takes the keyboard.
+		{"layout", m, "menu", "*", ""},
 		{"item", m, "Open", "*", ""},
 		{"item", m, "Save", "*", "disabled"},
 		{"idle", m, "menu"},
@@ -86,10 +89,12 @@ TEST(ReportChannelTest, SaysWhereThingsAreAndWhenEachWindowSettled)
 		{"view", w, "tick", "110 170 199 189", "Tick", "~value=1"},
 		{"idle", w, "Report"},
 		{"shown", a, "Question", "*"},
+		{"layout", a, "Question", "*", "active"},
 		{"view", a, "*", "*", "Yes", "*"},
 		{"alert", a, "Sure?"},
 		{"idle", a, "Question"},
 		{"hidden", a, "Question"},
+		{"layout", w, "Report", "*", "active"},
 		{"hidden", w, "Report"},
 	};
 	size_t at = 0;

@@ -2,7 +2,7 @@
 // script drives a program: it clicks where the report channel says things
 // are and waits for what the channel says happened (the test names the
 // report file in RAYDRIFT_UI_REPORT). A window with a menu bar, a plain
-// view, a check box and a hidden view; its menu opened and an item chosen;
+// view, a check box, a text control and a hidden view; its menu opened and an item chosen;
 // the check box ticked; an alert answered; the window closed. Exits 0 once
 // all of that was done, else 1 naming the step that failed. Without a
 // report it does the same, waiting for the windows instead.
@@ -16,6 +16,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <MenuTesting.h>
+#include <TextControl.h>
 #include <View.h>
 #include <WaitTesting.h>
 #include <Window.h>
@@ -137,6 +138,8 @@ Session(BApplication* app, Report& report)
 	BCheckBox* tick = new BCheckBox(BRect(10, 70, 99, 89), "tick", "Tick",
 		new BMessage('tick'));
 	window->AddChild(tick);
+	window->AddChild(new BTextControl(BRect(110, 70, 289, 89), "entry", "Entry",
+		"abc", NULL));
 	BView* secret = new BView(BRect(10, 100, 49, 119), "secret", 0, 0);
 	secret->Hide();
 	window->AddChild(secret);
