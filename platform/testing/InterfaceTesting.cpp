@@ -213,7 +213,7 @@ WaitForWindowToQuit(BWindow* window, bigtime_t timeout)
 {
 	if (window == NULL)
 		return B_BAD_VALUE;
-	BMessenger messenger(window);
+	BMessenger messenger = LooperTesting::MessengerIfLive(window);
 	return WaitUntil([&] { return !messenger.IsValid(); }, timeout)
 		? B_OK
 		: B_TIMED_OUT;
@@ -226,9 +226,9 @@ WaitForIdle(BWindow* window, bigtime_t timeout)
 	if (window == NULL)
 		return B_BAD_VALUE;
 	bigtime_t deadline = system_time() + timeout;
-	// The window may quit while it is waited for; after the first round it
+	// The window may quit while it is waited for, or have quit already: it
 	// is only touched while its messenger says it is still there.
-	BMessenger messenger(window);
+	BMessenger messenger = LooperTesting::MessengerIfLive(window);
 	status_t status = B_TIMED_OUT;
 	WaitUntil(
 		[&] {

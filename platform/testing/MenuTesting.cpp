@@ -3,6 +3,7 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <InterfaceTesting.h>
+#include <LooperTesting.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuField.h>
@@ -53,7 +54,7 @@ status_t
 ChooseInOpenMenu(BWindow* owner, BMenu* menu, BWindow* menuWindow,
 	const char* itemLabel, bigtime_t timeout)
 {
-	BMessenger menuMessenger(menuWindow);
+	BMessenger menuMessenger = LooperTesting::MessengerIfLive(menuWindow);
 	if (!owner->Lock())
 		return B_ERROR;
 	BMenuItem* item = menu->FindItem(itemLabel);

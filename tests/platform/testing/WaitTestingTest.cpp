@@ -1,7 +1,9 @@
 // The testing library's own waits: they see a condition as soon as it holds,
-// give up once the time is out, and tell a blocked thread from a running or
-// ended one.
+// give up once the time is out, tell a blocked thread from a running or
+// ended one, and never follow a pointer to a looper that is gone.
 
+#include <Looper.h>
+#include <LooperTesting.h>
 #include <OS.h>
 #include <ThreadTesting.h>
 #include <WaitTesting.h>
@@ -133,4 +135,18 @@ TEST(WaitTestingTest, WaitersOfAThreadAreCountedOnceTheyWait)
 		status_t exitValue;
 		ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	}
+}
+
+
+TEST(WaitTestingTest, ALooperThatQuitIsAskedAboutWithoutFollowingIt)
+{
+	// A window a test waits for may have quit before the wait began.
+	BLooper* looper = new BLooper("gone");
+	ASSERT_GE(looper->Run(), 0);
+	EXPECT_TRUE(LooperTesting::MessengerIfLive(looper).IsValid());
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+
+	EXPECT_EQ(LooperTesting::WaitForLooper(looper, kWait), B_CANCELED);
+	EXPECT_FALSE(LooperTesting::MessengerIfLive(looper).IsValid());
 }
