@@ -66,9 +66,9 @@ public:
 	}
 
 	// Waits for a line after the mark that matches; the fields of the
-	// latest such.
+	// latest such, and the mark just past it.
 	bool Wait(size_t after, const ReportFields& pattern,
-		ReportFields* fields = NULL)
+		ReportFields* fields = NULL, size_t* past = NULL)
 	{
 		return WaitTesting::WaitUntil(
 			[&] {
@@ -77,6 +77,8 @@ public:
 					if (MatchesReportLine(lines[i - 1], pattern)) {
 						if (fields != NULL)
 							*fields = SplitReportLine(lines[i - 1]);
+						if (past != NULL)
+							*past = i;
 						return true;
 					}
 				}
@@ -202,8 +204,10 @@ Session(BApplication* app, Report& report)
 		|| !Step(ClickReported(report, alert, {"view", a, "*", "*", "Yes", "*"},
 					 3),
 			"pressing Yes")
-		|| !Step(report.Wait(mark, {"hidden", a, "Question"}),
-			"closing the alert"))
+		|| !Step(report.Wait(mark, {"hidden", a, "Question"}, NULL, &mark),
+			"closing the alert")
+		|| !Step(report.Wait(mark, {"layout", w, "Report", "*", "active"}),
+			"the window taking the keyboard back"))
 		return false;
 
 	return Step(window->Lock(), "closing the window") && (window->Quit(), true)
