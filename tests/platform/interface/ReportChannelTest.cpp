@@ -67,43 +67,60 @@ TEST(ReportChannelTest, SaysWhereThingsAreAndWhenEachWindowSettled)
 	std::string w = IdOf(lines, "shown", "Report");
 	std::string m = IdOf(lines, "shown", "menu");
 	std::string a = IdOf(lines, "shown", "Question");
-	// In this order, other lines between them. Screen rectangles are the
-	// window's frame plus the view's.
-	const ReportFields expected[] = {
-		{"shown", w, "Report", "100 100 399 299"},
-		{"layout", w, "Report", "100 100 399 299", "active"},
-		{"view", w, "bar", "*", "", ""},
-		{"item", w, "File", "*", "submenu"},
-		{"view", w, "plain", "110 140 149 159", "", ""},
-		{"view", w, "tick", "110 170 199 189", "Tick", "value=0"},
-		{"view", w, "entry", "210 170 389 189", "Entry", "value=0"},
-		{"text", w, "entry", "abc"},
-		{"idle", w, "Report"},
-		{"shown", m, "menu", "*"},
-		// A menu never takes the keyboard.
-		{"layout", m, "menu", "*", ""},
-		{"item", m, "Open", "*", ""},
-		{"item", m, "Save", "*", "disabled"},
-		{"idle", m, "menu"},
-		{"hidden", m, "menu"},
-		{"view", w, "tick", "110 170 199 189", "Tick", "~value=1"},
-		{"idle", w, "Report"},
-		{"shown", a, "Question", "*"},
-		{"layout", a, "Question", "*", "active"},
-		{"view", a, "*", "*", "Yes", "*"},
-		{"alert", a, "Sure?"},
-		{"idle", a, "Question"},
-		{"hidden", a, "Question"},
-		{"layout", w, "Report", "*", "active"},
-		{"hidden", w, "Report"},
+	// Each window's lines in this order, other lines between them; windows
+	// report from threads of their own, so only each one's order is fixed.
+	// Screen rectangles are the window's frame plus the view's.
+	const struct {
+		std::string id;
+		std::vector<ReportFields> lines;
+	} expected[] = {
+		{w,
+			{
+				{"shown", w, "Report", "100 100 399 299"},
+				{"layout", w, "Report", "100 100 399 299", "active"},
+				{"view", w, "bar", "*", "", ""},
+				{"item", w, "File", "*", "submenu"},
+				{"view", w, "plain", "110 140 149 159", "", ""},
+				{"view", w, "tick", "110 170 199 189", "Tick", "value=0"},
+				{"view", w, "entry", "210 170 389 189", "Entry", "value=0"},
+				{"text", w, "entry", "abc"},
+				{"idle", w, "Report"},
+				{"view", w, "tick", "110 170 199 189", "Tick", "~value=1"},
+				{"idle", w, "Report"},
+				// The alert takes the keyboard, and gives it back.
+				{"layout", w, "Report", "*", ""},
+				{"layout", w, "Report", "*", "active"},
+				{"hidden", w, "Report"},
+			}},
+		{m,
+			{
+				{"shown", m, "menu", "*"},
+				// A menu never takes the keyboard.
+				{"layout", m, "menu", "*", ""},
+				{"item", m, "Open", "*", ""},
+				{"item", m, "Save", "*", "disabled"},
+				{"idle", m, "menu"},
+				{"hidden", m, "menu"},
+			}},
+		{a,
+			{
+				{"shown", a, "Question", "*"},
+				{"layout", a, "Question", "*", "active"},
+				{"view", a, "*", "*", "Yes", "*"},
+				{"alert", a, "Sure?"},
+				{"idle", a, "Question"},
+				{"hidden", a, "Question"},
+			}},
 	};
-	size_t at = 0;
-	for (const ReportFields& pattern : expected) {
-		while (at < lines.size() && !MatchesReportLine(lines[at], pattern))
+	for (const auto& window : expected) {
+		size_t at = 0;
+		for (const ReportFields& pattern : window.lines) {
+			while (at < lines.size() && !MatchesReportLine(lines[at], pattern))
+				at++;
+			ASSERT_LT(at, lines.size())
+				<< "no line " << pattern[0] << " " << pattern[2] << " in order";
 			at++;
-		ASSERT_LT(at, lines.size())
-			<< "no line " << pattern[0] << " " << pattern[2] << " in order";
-		at++;
+		}
 	}
 
 	for (const std::string& line : lines) {

@@ -200,13 +200,17 @@ Session(BApplication* app, Report& report)
 			"showing the alert"))
 		return false;
 	std::string a = Id(alert);
-	if (!Step(report.Wait(mark, {"idle", a, "Question"}), "drawing the alert")
+	size_t given = 0;
+	if (!Step(report.Wait(mark, {"layout", w, "Report", "*", ""}, NULL, &given),
+			"the window giving the keyboard to the alert")
+		|| !Step(report.Wait(mark, {"idle", a, "Question"}),
+			"drawing the alert")
 		|| !Step(ClickReported(report, alert, {"view", a, "*", "*", "Yes", "*"},
 					 3),
 			"pressing Yes")
-		|| !Step(report.Wait(mark, {"hidden", a, "Question"}, NULL, &mark),
+		|| !Step(report.Wait(mark, {"hidden", a, "Question"}),
 			"closing the alert")
-		|| !Step(report.Wait(mark, {"layout", w, "Report", "*", "active"}),
+		|| !Step(report.Wait(given, {"layout", w, "Report", "*", "active"}),
 			"the window taking the keyboard back"))
 		return false;
 
