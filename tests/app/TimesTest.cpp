@@ -54,6 +54,9 @@ TEST_F(TimesTest, ABacklogKeepsEveryFramesCaptureTime)
 	BWindow* dialog = OpenStartDialog();
 	ASSERT_NE(dialog, nullptr);
 	PressAndWaitGone(dialog, "Start");
+	// The start is queued for the window once the dialog is gone; locked
+	// before it handled it, the window would never start the capture.
+	Idle();
 
 	// The window's thread kept busy while hundreds of frames arrive, as a
 	// sort or a flood keeps it.
