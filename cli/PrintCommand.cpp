@@ -4,23 +4,17 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/InputBuffer.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
-#include "cli/PcapReader.h"
-#include "cli/PcapWriter.h"
-#include "cli/PcapngReader.h"
 #include "cli/RowFormatter.h"
+#include "cli/WindowCaptureInput.h"
 #include "handler/HandlerContract.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,42 +42,6 @@ const char kUsage[]
 	  "                 the decoder left unset is null\n";
 
 const int64 kMicrosPerSecond = 1000000;
-const uint32 kWindowLinkType = 105;
-
-
-// Why the window would refuse a capture whose header reads this way, and
-// what to do about it.
-std::string
-RefusalOf(const PcapReader& reader)
-{
-	if (reader.IsBigEndian() || reader.IsNanosecond()) {
-		return std::string("a pcap file")
-			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
-			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
-			+ "; the window opens little-endian microsecond files only";
-	}
-	// The field's upper bits are not part of the link type: they announce
-	// an FCS.
-	uint32 linkType = reader.Network() & 0xffff;
-	char text[200];
-	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
-	const char* instead = "";
-	if (reader.FcsLength() > 0) {
-		length += snprintf(text + length, sizeof(text) - length,
-			" with a %" PRIu32 "-byte FCS after every frame",
-			reader.FcsLength());
-		if (linkType == kWindowLinkType)
-			instead = " without one";
-	} else if (reader.Network() != linkType) {
-		length += snprintf(text + length, sizeof(text) - length,
-			" with the upper bits of its field set (0x%08" PRIx32 ")",
-			reader.Network() & ~uint32(0xffff));
-		instead = " alone";
-	}
-	snprintf(text + length, sizeof(text) - length,
-		", not 105%s (802.11 without a radio header)", instead);
-	return text;
-}
 
 }
 
@@ -124,29 +82,7 @@ PrintCommand::Run(int argc, const char* const* argv)
 		return kExitUsage;
 	}
 
-	const char* path = line.Operands()[0];
-	if (strcmp(path, "-") == 0)
-		return Print("standard input", STDIN_FILENO, json);
-
-	// As the window opens it: a FIFO must not hang the open, and only a
-	// regular file is a capture.
-	int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (descriptor < 0) {
-		fConsole->Error("%s: %s", path, strerror(errno));
-		return kExitFailure;
-	}
-	struct stat status;
-	if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-		fConsole->Error("%s: not a regular file", path);
-		close(descriptor);
-		return kExitFailure;
-	}
-	int flags = fcntl(descriptor, F_GETFL);
-	if (flags >= 0)
-		fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-	int result = Print(path, descriptor, json);
-	close(descriptor);
-	return result;
+	return Print(line.Operands()[0], json);
 }
 
 
@@ -158,33 +94,11 @@ PrintCommand::PrintUsage(int descriptor)
 
 
 int
-PrintCommand::Print(const char* path, int descriptor, bool json)
+PrintCommand::Print(const char* path, bool json)
 {
-	InputBuffer input(descriptor);
-	if (!input.InitCheck()) {
-		fConsole->Error("%s: %s", path, strerror(ENOMEM));
+	WindowCaptureInput input(fConsole);
+	if (!input.Open(path))
 		return kExitFailure;
-	}
-
-	const uint8* magic = input.Peek(4);
-	if (magic != nullptr && PcapngReader::Recognizes(magic)) {
-		fConsole->Error("%s: a pcapng file; the window opens pcap files "
-						"only: turn it into one with 'raydrift-cli convert'",
-			path);
-		return kExitFailure;
-	}
-	PcapReader reader(&input, PcapWriter::kLargestFrame, false);
-	if (!reader.Start()) {
-		fConsole->Error("%s: %s", path, reader.Error().c_str());
-		return kExitFailure;
-	}
-	if (reader.IsBigEndian() || reader.IsNanosecond()
-		|| reader.Network() != kWindowLinkType) {
-		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
-						"capture the window opens",
-			path, RefusalOf(reader).c_str());
-		return kExitFailure;
-	}
 
 	PacketDecoder decoder;
 	std::string error;
@@ -204,13 +118,13 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	uint64 number = 0;
 	CaptureRecord record;
 	RecordReader::Result result;
-	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
+	while ((result = input.Next(&record)) == RecordReader::kRecord) {
 		BPacket packet(record.fData, record.fCapturedLength, record.fTimestamp);
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
 			output->Flush();
-			fConsole->Error("%s: record %" PRIu64 ": %s", path, record.fNumber,
-				strerror(ENOMEM));
+			fConsole->Error("%s: record %" PRIu64 ": %s", input.Path(),
+				record.fNumber, strerror(ENOMEM));
 			return kExitFailure;
 		}
 		number++;
@@ -243,21 +157,5 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
-		if (number == 0)
-			fConsole->Error("%s: %s", path, reader.Error().c_str());
-		else {
-			fConsole->Error("%s: %s (the %s before it %s printed)", path,
-				reader.Error().c_str(),
-				Console::Count(number, "frame", "frames").c_str(),
-				number == 1 ? "was" : "were");
-		}
-		return kExitFailure;
-	}
-	if (reader.TrailingBytes() > 0) {
-		fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, too few "
-						"for a record header",
-			path, reader.TrailingBytes());
-	}
-	return kExitSuccess;
+	return input.Finish(result, number) ? kExitSuccess : kExitFailure;
 }

@@ -15,7 +15,7 @@ public:
 	static void PrintUsage(int descriptor);
 
 private:
-	int Print(const char* path, int descriptor, bool json);
+	int Print(const char* path, bool json);
 
 	int fOutputDescriptor;
 	Console* fConsole;

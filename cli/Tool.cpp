@@ -6,6 +6,7 @@
 #include "cli/DevicesCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/PrintCommand.h"
+#include "cli/ShowCommand.h"
 
 #include <cstring>
 
@@ -23,6 +24,8 @@ const char kUsage[]
 	  "                                     capture frames into a pcap file,\n"
 	  "                                     or a ring of them\n"
 	  "  print FILE [--format tsv|json]     print the decoded frames of a capture\n"
+	  "  show FILE [-n N]... [--format text|json]\n"
+	  "                                     show every field of its frames\n"
 	  "  convert IN -w OUT                  turn another tool's capture into one\n"
 	  "                                     the window opens\n"
 	  "\n"
@@ -68,6 +71,8 @@ Tool::Run(int argc, const char* const* argv)
 			.Run(count, arguments);
 	if (strcmp(command, "print") == 0)
 		return PrintCommand(fOutputDescriptor, &console).Run(count, arguments);
+	if (strcmp(command, "show") == 0)
+		return ShowCommand(fOutputDescriptor, &console).Run(count, arguments);
 	if (strcmp(command, "convert") == 0)
 		return ConvertCommand(fOutputDescriptor, &console)
 			.Run(count, arguments);
