@@ -80,8 +80,9 @@ DetailsFormatter::Frame(uint64 number, int64 timestamp, const uint8* bytes,
 			&CloseField};
 		details(bytes, length, &sink);
 	} else {
-		FrameField field = {"data.data", "Frame bytes (the decoder add-on "
-										 "gives no details)",
+		FrameField field = {"data.data",
+			"Frame bytes (the decoder add-on "
+			"gives no details)",
 			kFrameValueBytes, 0, bytes, length, 0, length};
 		Open(field);
 		Close();
@@ -219,8 +220,7 @@ DetailsFormatter::AppendHex(const uint8* bytes, size_t length)
 // A frame's text (an SSID) is any bytes: as code points of their numbers
 // they make valid JSON that gives the frame's bytes back.
 void
-DetailsFormatter::AppendJsonString(const uint8* text, size_t length,
-	bool bytes)
+DetailsFormatter::AppendJsonString(const uint8* text, size_t length, bool bytes)
 {
 	fOutput->Append("\"", 1);
 	for (size_t done = 0; done < length;) {

@@ -74,8 +74,7 @@ ShowCommand::Run(int argc, const char* const* argv)
 		if (strcmp(format, "json") == 0)
 			json = true;
 		else if (strcmp(format, "text") != 0) {
-			fConsole->Usage("show: unknown format '%s' (text or json)",
-				format);
+			fConsole->Usage("show: unknown format '%s' (text or json)", format);
 			return kExitUsage;
 		}
 	}
@@ -126,8 +125,8 @@ ShowCommand::Show(const char* path, bool json,
 	decode_frame_details_func details = decoder.Details();
 
 	std::unique_ptr<OutputBuffer> output(new OutputBuffer(fOutputDescriptor));
-	DetailsFormatter formatter(
-		json ? DetailsFormatter::kJson : DetailsFormatter::kText,
+	DetailsFormatter formatter(json ? DetailsFormatter::kJson
+									: DetailsFormatter::kText,
 		output.get());
 	formatter.Begin();
 

@@ -120,8 +120,8 @@ WindowCaptureInput::Start()
 			fPath);
 		return false;
 	}
-	fReader.reset(new PcapReader(fInput.get(), PcapWriter::kLargestFrame,
-		false));
+	fReader.reset(
+		new PcapReader(fInput.get(), PcapWriter::kLargestFrame, false));
 	if (!fReader->Start()) {
 		fConsole->Error("%s: %s", fPath, fReader->Error().c_str());
 		return false;

@@ -30,7 +30,10 @@ public:
 	bool Finish(RecordReader::Result result, uint64 written);
 
 	// The input as messages name it.
-	const char* Path() const { return fPath; }
+	const char* Path() const
+	{
+		return fPath;
+	}
 
 private:
 	WindowCaptureInput(const WindowCaptureInput&) = delete;

@@ -78,8 +78,8 @@ decode_rates(FieldWriter& writer, const char* name, const char* label,
 		uint8 rate = writer.U8(offset + i);
 		char text[32];
 		rate_text(rate, text, sizeof(text));
-		writer.Number(name, offset + i, 1, rate, "%s: %s (0x%02x)", label,
-			text, rate);
+		writer.Number(name, offset + i, 1, rate, "%s: %s (0x%02x)", label, text,
+			rate);
 	}
 }
 
@@ -110,11 +110,10 @@ decode_country(FieldWriter& writer, uint32 offset, uint32 length)
 	writer.Text("wlan.country_info.code", offset, 2, "Code: %s",
 		writer.EscapedText(offset, 2));
 	uint8 environment = writer.U8(offset + 2);
-	const char* where = environment == 'I' ? "Indoor"
-		: environment == 'O'			   ? "Outdoor"
-		: environment == ' ' || environment == 'X'
-		? "Any"
-		: "Other";
+	const char* where = environment == 'I'         ? "Indoor"
+		: environment == 'O'                       ? "Outdoor"
+		: environment == ' ' || environment == 'X' ? "Any"
+												   : "Other";
 	writer.Number("wlan.country_info.environment", offset + 2, 1, environment,
 		"Environment: %s (0x%02x)", where, environment);
 	uint32 at = offset + 3;
@@ -149,7 +148,7 @@ decode_suite(FieldWriter& writer, const char* name, const char* ouiName,
 	uint32 oui = writer.Be24(at);
 	uint8 type = writer.U8(at + 3);
 	const char* text = oui != kIeeeOui ? "Vendor specific"
-		: akm						   ? akm_suite_text(type)
+		: akm                          ? akm_suite_text(type)
 									   : cipher_suite_text(type);
 	writer.Open(name, kFrameValueNumber, writer.Be32(at), at, 4,
 		"%s: %02x:%02x:%02x %s", label, oui >> 16, (oui >> 8) & 0xff,
@@ -201,8 +200,8 @@ decode_rsn(FieldWriter& writer, uint32 offset, uint32 length)
 	// Every part after the version may be left off, from the end.
 	if (at + 4 > end)
 		return;
-	decode_suite(writer, "wlan.rsn.gcs", "wlan.rsn.gcs.oui", "wlan.rsn.gcs.type",
-		"Group Cipher Suite", at, false);
+	decode_suite(writer, "wlan.rsn.gcs", "wlan.rsn.gcs.oui",
+		"wlan.rsn.gcs.type", "Group Cipher Suite", at, false);
 	at += 4;
 	if (!decode_suite_list(writer, &at, end, "wlan.rsn.pcs.count",
 			"wlan.rsn.pcs.list", "wlan.rsn.pcs", "wlan.rsn.pcs.oui",
@@ -253,9 +252,11 @@ decode_ht_capabilities(FieldWriter& writer, uint32 offset)
 		"Supported Channel Width: %s",
 		info & 0x0002 ? "20 MHz and 40 MHz" : "20 MHz only");
 	writer.Flag("wlan.ht.capabilities.short20", offset, 2, info & 0x0020,
-		"Short GI for 20 MHz: %s", info & 0x0020 ? "Supported" : "Not supported");
+		"Short GI for 20 MHz: %s",
+		info & 0x0020 ? "Supported" : "Not supported");
 	writer.Flag("wlan.ht.capabilities.short40", offset, 2, info & 0x0040,
-		"Short GI for 40 MHz: %s", info & 0x0040 ? "Supported" : "Not supported");
+		"Short GI for 40 MHz: %s",
+		info & 0x0040 ? "Supported" : "Not supported");
 	writer.Close();
 	writer.Number("wlan.ht.ampduparam", offset + 2, 1, writer.U8(offset + 2),
 		"A-MPDU Parameters: 0x%02x", writer.U8(offset + 2));
@@ -271,18 +272,19 @@ decode_ht_operation(FieldWriter& writer, uint32 offset)
 {
 	uint8 primary = writer.U8(offset);
 	uint8 first = writer.U8(offset + 1);
-	static const char* const kOffsets[4]
-		= {"no secondary channel", "secondary channel above",
-			"reserved", "secondary channel below"};
+	static const char* const kOffsets[4] = {"no secondary channel",
+		"secondary channel above", "reserved", "secondary channel below"};
 	writer.Number("wlan.ht.info.primarychannel", offset, 1, primary,
 		"Primary Channel: %u", primary);
 	writer.Open("wlan.ht.info.delim1", kFrameValueNumber, first, offset + 1, 1,
 		"HT Operation Information Subset (1 of 3): 0x%02x", first);
 	writer.Number("wlan.ht.info.secchanoffset", offset + 1, 1, first & 3,
-		"Secondary channel offset: %s (0x%02x)", kOffsets[first & 3], first & 3);
+		"Secondary channel offset: %s (0x%02x)", kOffsets[first & 3],
+		first & 3);
 	writer.Flag("wlan.ht.info.chanwidth", offset + 1, 1, first & 4,
 		"Supported channel width: %s",
-		first & 4 ? "Channel of any width supported" : "20 MHz channel width only");
+		first & 4 ? "Channel of any width supported"
+				  : "20 MHz channel width only");
 	writer.Close();
 	writer.Number("wlan.ht.info.delim2", offset + 2, 2, writer.Le16(offset + 2),
 		"HT Operation Information Subset (2 of 3): 0x%04x",
@@ -290,8 +292,7 @@ decode_ht_operation(FieldWriter& writer, uint32 offset)
 	writer.Number("wlan.ht.info.delim3", offset + 4, 2, writer.Le16(offset + 4),
 		"HT Operation Information Subset (3 of 3): 0x%04x",
 		writer.Le16(offset + 4));
-	writer.Bytes("wlan.ht.info.basic_mcs", offset + 6, 16,
-		"Basic HT-MCS Set");
+	writer.Bytes("wlan.ht.info.basic_mcs", offset + 6, 16, "Basic HT-MCS Set");
 }
 
 
@@ -299,11 +300,13 @@ void
 decode_vht_capabilities(FieldWriter& writer, uint32 offset)
 {
 	uint32 info = writer.Le32(offset);
-	static const char* const kWidths[4]
-		= {"80 MHz", "160 MHz", "160 MHz and 80+80 MHz", "reserved"};
+	static const char* const kWidths[4] = {"80 MHz", "160 MHz",
+		"160 MHz and 80+80 MHz", "reserved"};
 	writer.Number("wlan.vht.capabilities", offset, 4, info,
 		"VHT Capabilities Info: 0x%08x (maximum MPDU %u, %s%s%s)", info,
-		(info & 3) == 0 ? 3895 : (info & 3) == 1 ? 7991 : 11454,
+		(info & 3) == 0       ? 3895
+			: (info & 3) == 1 ? 7991
+							  : 11454,
 		kWidths[(info >> 2) & 3], info & 0x20 ? ", short GI 80 MHz" : "",
 		info & 0x800 ? ", SU beamformer" : "");
 	writer.Number("wlan.vht.mcsset.rxmcsmap", offset + 4, 2,
@@ -320,9 +323,8 @@ decode_vht_operation(FieldWriter& writer, uint32 offset)
 	static const char* const kWidths[4] = {"20 MHz or 40 MHz", "80 MHz",
 		"160 MHz", "80+80 MHz"};
 	writer.Open("wlan.vht.op", kFrameValueNone, 0, offset, 3,
-		"VHT Operation Info: %s, center %u", width < 4 ? kWidths[width]
-														: "reserved",
-		writer.U8(offset + 1));
+		"VHT Operation Info: %s, center %u",
+		width < 4 ? kWidths[width] : "reserved", writer.U8(offset + 1));
 	writer.Number("wlan.vht.op.channelwidth", offset, 1, width,
 		"Channel Width: %s (0x%02x)", width < 4 ? kWidths[width] : "Reserved",
 		width);
@@ -340,8 +342,7 @@ decode_vht_operation(FieldWriter& writer, uint32 offset)
 
 
 void
-decode_extended_capabilities(FieldWriter& writer, uint32 offset,
-	uint32 length)
+decode_extended_capabilities(FieldWriter& writer, uint32 offset, uint32 length)
 {
 	// The bits people look for, by number.
 	static const struct {
@@ -385,16 +386,16 @@ decode_vendor(FieldWriter& writer, uint32 offset, uint32 length)
 	const char* kind = "";
 	if (oui == kMicrosoftOui) {
 		kind = type == 1 ? "WPA Information Element"
-			: type == 2	 ? "WMM/WME"
-			: type == 4	 ? "WPS"
+			: type == 2  ? "WMM/WME"
+			: type == 4  ? "WPS"
 						 : "";
 	}
 	writer.Number("wlan.tag.vendor.oui.type", offset + 3, 1, type,
 		"Vendor Specific OUI Type: %u%s%s", type, kind[0] != '\0' ? " " : "",
 		kind);
 	if (oui == kMicrosoftOui)
-		writer.Number("wlan.wfa.ie.type", offset + 3, 1, type, "Type: %s (0x%02x)",
-			kind[0] != '\0' ? kind : "Unknown", type);
+		writer.Number("wlan.wfa.ie.type", offset + 3, 1, type,
+			"Type: %s (0x%02x)", kind[0] != '\0' ? kind : "Unknown", type);
 	if (length > 4)
 		writer.Bytes("wlan.tag.vendor.data", offset + 4, length - 4,
 			"Vendor Specific Data: %u bytes", length - 4);
@@ -492,7 +493,8 @@ decode_elements(FieldWriter& writer, uint32 offset)
 	if (writer.Left(offset) == 0)
 		return;
 	writer.Open("wlan.tagged.all", kFrameValueNone, 0, offset,
-		writer.Left(offset), "Tagged parameters (%u bytes)", writer.Left(offset));
+		writer.Left(offset), "Tagged parameters (%u bytes)",
+		writer.Left(offset));
 	uint32 at = offset;
 	while (writer.Left(at) > 0) {
 		if (writer.Left(at) < 2) {
@@ -510,8 +512,8 @@ decode_elements(FieldWriter& writer, uint32 offset)
 
 		char summary[200];
 		element_summary(writer, id, body, have, summary, sizeof(summary));
-		writer.Open("wlan.tag", kFrameValueNone, 0, at, 2 + have,
-			"Tag: %s%s", element_name(id), summary);
+		writer.Open("wlan.tag", kFrameValueNone, 0, at, 2 + have, "Tag: %s%s",
+			element_name(id), summary);
 		writer.Number("wlan.tag.number", at, 1, id, "Tag Number: %s (%u)",
 			element_name(id), id);
 		writer.Number("wlan.tag.length", at + 1, 1, length, "Tag length: %u",

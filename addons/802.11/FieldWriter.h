@@ -17,7 +17,10 @@ public:
 	// Closes what is still open, so the sink always sees a whole tree.
 	~FieldWriter();
 
-	uint32 Length() const { return fLength; }
+	uint32 Length() const
+	{
+		return fLength;
+	}
 	bool Has(uint32 offset, uint32 count) const
 	{
 		return offset <= fLength && count <= fLength - offset;
@@ -29,13 +32,19 @@ public:
 	}
 
 	// These read bytes that Has vouched for.
-	uint8 U8(uint32 offset) const { return fBytes[offset]; }
+	uint8 U8(uint32 offset) const
+	{
+		return fBytes[offset];
+	}
 	uint16 Le16(uint32 offset) const;
 	uint32 Le32(uint32 offset) const;
 	uint64 Le64(uint32 offset) const;
 	uint32 Be24(uint32 offset) const;
 	uint32 Be32(uint32 offset) const;
-	const uint8* At(uint32 offset) const { return fBytes + offset; }
+	const uint8* At(uint32 offset) const
+	{
+		return fBytes + offset;
+	}
 
 	// Labels are printf formats. Open starts a field whose children follow
 	// until Close.

@@ -148,6 +148,8 @@ private:
 	void Capabilities(uint32 offset);
 	void BlockAck(uint32 offset);
 	void Body(uint32 offset);
+	bool AggregateMsdu() const;
+	void Subframes(uint32 offset);
 
 	FieldWriter& fWriter;
 	uint16 fFc;
@@ -216,8 +218,8 @@ Decoder::FrameControl()
 		"Frame Control Field: 0x%02x%02x", first, flags);
 	fWriter.Number("wlan.fc.version", 0, 1, first & 3, "Version: %u",
 		first & 3);
-	static const char* const kTypes[4]
-		= {"Management frame", "Control frame", "Data frame", "Extension"};
+	static const char* const kTypes[4] = {"Management frame", "Control frame",
+		"Data frame", "Extension"};
 	fWriter.Number("wlan.fc.type", 0, 1, fType, "Type: %s (%u)", kTypes[fType],
 		fType);
 	fWriter.Number("wlan.fc.subtype", 0, 1, fSubtype, "Subtype: %u", fSubtype);
@@ -239,15 +241,16 @@ void
 Decoder::Duration()
 {
 	uint16 value = fWriter.Le16(2);
-	if (fType == kControl && fSubtype == kPsPoll) {
-		fWriter.Number("wlan.duration", 2, 2, value & 0x7fff,
-			"Association ID: %u", value & 0x3fff);
+	if (fType == kControl && fSubtype == kPsPoll
+		&& (value & 0xc000) == 0xc000) {
+		fWriter.Number("wlan.aid", 2, 2, value & 0x3fff, "Association ID: %u",
+			value & 0x3fff);
 	} else if (value & 0x8000) {
 		fWriter.Number("wlan.duration", 2, 2, value & 0x7fff,
 			"Duration/ID: 0x%04x (not a duration)", value);
 	} else {
-		fWriter.Number("wlan.duration", 2, 2, value, "Duration: %u microseconds",
-			value);
+		fWriter.Number("wlan.duration", 2, 2, value,
+			"Duration: %u microseconds", value);
 	}
 }
 
@@ -287,7 +290,7 @@ Decoder::Addresses()
 			fWriter.Address("wlan.bssid", kAddress1, "BSS Id: %s",
 				fWriter.AddressText(kAddress1));
 			Address(kAddress2, "wlan.ta", "Transmitter address");
-		} else if (fSubtype == kCfEnd || fSubtype == kCfEndAck)
+		} else if (fSubtype == kCfEnd)
 			Address(kAddress2, "wlan.bssid", "BSS Id");
 		else
 			Address(kAddress2, "wlan.ta", "Transmitter address");
@@ -334,6 +337,11 @@ Decoder::Addresses()
 	}
 	if (!Part(kAddress3, 6, "Address 3"))
 		return false;
+	// In an A-MSDU the destination and source stand in each subframe.
+	if (AggregateMsdu() && ds != 0) {
+		Address(kAddress3, "wlan.addr", "Address 3");
+		return true;
+	}
 	switch (ds) {
 		case 0:
 			Address(kAddress3, "wlan.bssid", "BSS Id");
@@ -376,23 +384,24 @@ Decoder::QosControl(uint32 offset)
 	// Bit 4 is the end of a service period when an AP sends it, and says
 	// what the upper byte means when a station does.
 	bool bit4 = qos & 0x10;
-	if ((fFc & (kToDs | kFromDs)) == kFromDs) {
+	if ((fFc & kFromDs) != 0) {
 		fWriter.Flag("wlan.qos.eosp", offset, 2, bit4, "EOSP: %s",
 			bit4 ? "End of service period" : "Service period");
 	} else {
 		fWriter.Flag("wlan.qos.bit4", offset, 2, bit4, "QoS bit 4: %s",
-			bit4 ? "Bits 8-15 of QoS Control field are Queue Size"
-				 : "Bits 8-15 of QoS Control field are TXOP Duration Requested");
+			bit4
+				? "Bits 8-15 of QoS Control field are Queue Size"
+				: "Bits 8-15 of QoS Control field are TXOP Duration Requested");
 	}
 	fWriter.Number("wlan.qos.ack", offset, 2, ack, "Ack Policy: %s (0x%u)",
 		kAckPolicies[ack], ack);
-	if (fSubtype != 12 && fSubtype < 14) {
+	// Frames without data have no payload to call an A-MSDU.
+	if (fSubtype < 12) {
 		fWriter.Flag("wlan.qos.amsdupresent", offset, 2, qos & 0x80,
 			"Payload Type: %s", qos & 0x80 ? "A-MSDU" : "MSDU");
 	}
-	fWriter.Number("wlan.qos.upper", offset + 1, 1, qos >> 8,
-		"%s: %u", bit4 ? "Queue Size" : "TXOP Limit or Duration Requested",
-		qos >> 8);
+	fWriter.Number("wlan.qos.upper", offset + 1, 1, qos >> 8, "%s: %u",
+		bit4 ? "Queue Size" : "TXOP Limit or Duration Requested", qos >> 8);
 	fWriter.Close();
 }
 
@@ -503,8 +512,8 @@ Decoder::FixedFields(uint32 offset, uint32* end)
 			}
 			at += 2;
 			if (fSubtype == kReassociationRequest && fits(6)) {
-				fWriter.Address("wlan.fixed.current_ap", at,
-					"Current AP: %s", fWriter.AddressText(at));
+				fWriter.Address("wlan.fixed.current_ap", at, "Current AP: %s",
+					fWriter.AddressText(at));
 			}
 			break;
 		case kAssociationResponse:
@@ -609,15 +618,16 @@ Decoder::BlockAck(uint32 offset)
 		return;
 	uint16 control = fWriter.Le16(offset);
 	uint32 kind = (control >> 1) & 0x0f;
-	static const char* const kKinds[4]
-		= {"Basic", "Extended Compressed", "Compressed", "Multi-TID"};
+	static const char* const kKinds[4] = {"Basic", "Extended Compressed",
+		"Compressed", "Multi-TID"};
 	const char* what = fSubtype == kBlockAck ? "BlockAck" : "BlockAckReq";
 	fWriter.Open("wlan.ba.control", kFrameValueNumber, control, offset, 2,
 		"%s Control: 0x%04x (%s, TID %u)", what, control,
 		kind < 4 ? kKinds[kind] : "Reserved", control >> 12);
 	fWriter.Flag("wlan.ba.control.ackpolicy", offset, 2, control & 1,
-		"BA Ack Policy: %s", control & 1 ? "Immediate Acknowledgement required"
-										 : "Normal Acknowledgement");
+		"BA Ack Policy: %s",
+		control & 1 ? "Immediate Acknowledgement required"
+					: "Normal Acknowledgement");
 	fWriter.Number("wlan.ba.control.ba_type", offset, 2, kind, "BA Type: %s",
 		kind < 4 ? kKinds[kind] : "Reserved");
 	fWriter.Number("wlan.ba.basic.tidinfo", offset, 2, control >> 12,
@@ -630,8 +640,8 @@ Decoder::BlockAck(uint32 offset)
 	uint16 ssc = fWriter.Le16(at);
 	fWriter.Open("wlan.fixed.ssc", kFrameValueNumber, ssc, at, 2,
 		"Block Ack Starting Sequence Control (SSC): 0x%04x", ssc);
-	fWriter.Number("wlan.fixed.ssc.fragment", at, 2, ssc & 0x0f,
-		"Fragment: %u", ssc & 0x0f);
+	fWriter.Number("wlan.fixed.ssc.fragment", at, 2, ssc & 0x0f, "Fragment: %u",
+		ssc & 0x0f);
 	fWriter.Number("wlan.fixed.ssc.sequence", at, 2, ssc >> 4,
 		"Starting Sequence Number: %u", ssc >> 4);
 	fWriter.Close();
@@ -640,6 +650,56 @@ Decoder::BlockAck(uint32 offset)
 		fWriter.Bytes("wlan.ba.bm", at, fWriter.Left(at),
 			"Block Ack Bitmap: %u bytes", fWriter.Left(at));
 	}
+}
+
+
+// The QoS control's A-MSDU bit, read without decoding the QoS field.
+bool
+Decoder::AggregateMsdu() const
+{
+	if (fType != kData || (fSubtype & 8) == 0 || (fSubtype & 4) != 0)
+		return false;
+	uint32 qos = (fFc & (kToDs | kFromDs)) == (kToDs | kFromDs) ? 30 : 24;
+	return fWriter.Has(qos, 1) && (fWriter.U8(qos) & 0x80) != 0;
+}
+
+
+void
+Decoder::Subframes(uint32 offset)
+{
+	fWriter.Open("wlan_aggregate", kFrameValueNone, 0, offset,
+		fWriter.Left(offset), "A-MSDU (%u bytes)", fWriter.Left(offset));
+	uint32 at = offset;
+	while (fWriter.Left(at) > 0) {
+		if (!Part(at, 14, "A-MSDU subframe header"))
+			break;
+		uint16 length = static_cast<uint16>(
+			fWriter.U8(at + 12) << 8 | fWriter.U8(at + 13));
+		uint32 have = fWriter.Left(at + 14);
+		uint32 shown = length < have ? length : have;
+		fWriter.Open("wlan_aggregate.a_mdsu.subframe", kFrameValueNone, 0, at,
+			14 + shown, "A-MSDU Subframe: %u bytes", length);
+		Address(at, "wlan.da", "Destination address");
+		Address(at + 6, "wlan.sa", "Source address");
+		fWriter.Number("wlan_aggregate.a_mdsu.length", at + 12, 2, length,
+			"A-MSDU Length: %u", length);
+		if (shown > 0) {
+			fWriter.Bytes("wlan.body", at + 14, shown, "MSDU: %u bytes", shown);
+		}
+		if (length > have) {
+			fWriter.Malformed(at + 12, 2,
+				"Malformed: the subframe's length %u runs past the end of "
+				"the frame (%u bytes left)",
+				length, have);
+			fWriter.Close();
+			break;
+		}
+		fWriter.Close();
+		// Subframes but the last are padded to a multiple of 4 bytes.
+		at += 14 + length;
+		at += (4 - (14 + length) % 4) % 4;
+	}
+	fWriter.Close();
 }
 
 
@@ -654,6 +714,8 @@ Decoder::Body(uint32 offset)
 			"Protected frame body: %u bytes", left);
 	} else if (fType == kManagement)
 		Management(offset);
+	else if (AggregateMsdu())
+		Subframes(offset);
 	else {
 		fWriter.Bytes("wlan.body", offset, left, "Frame body: %u bytes", left);
 	}
@@ -683,9 +745,9 @@ Decoder::Decode()
 	if (fType == kControl && fSubtype == kBlockAckRequest)
 		header = 16;
 
-	fWriter.Open("wlan", kFrameValueNone, 0, 0, header,
-		"IEEE 802.11 %s%s%s%s", frame_kind_name(fType, fSubtype),
-		fFc & 0x0800 ? ", retry" : "", fFc & kProtected ? ", protected" : "",
+	fWriter.Open("wlan", kFrameValueNone, 0, 0, header, "IEEE 802.11 %s%s%s%s",
+		frame_kind_name(fType, fSubtype), fFc & 0x0800 ? ", retry" : "",
+		fFc & kProtected ? ", protected" : "",
 		fFc & kOrder ? ", +HTC/order" : "");
 	FrameControl();
 	bool whole = Part(2, 2, "Duration/ID") && (Duration(), Addresses());
