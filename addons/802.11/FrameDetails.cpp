@@ -163,17 +163,10 @@ Decoder::HeaderLength() const
 {
 	switch (fType) {
 		case kControl:
-			switch (fSubtype) {
-				case kCts:
-				case kAck:
-					return 10;
-				case kControlWrapper:
-				case kBlockAckRequest:
-				case kBlockAck:
-					return 16;
-				default:
-					return 16;
-			}
+			// Frames with a receiver only; the others carry a second
+			// address (or a wrapper's carried frame control and HT control).
+			return fSubtype == kCts || fSubtype == kAck || fSubtype < 2 ? 10
+																		: 16;
 		case kManagement:
 			return 24 + (fFc & kOrder ? 4 : 0);
 		case kData:
@@ -740,10 +733,6 @@ Decoder::Decode()
 	fType = (fFc >> 2) & 3;
 	fSubtype = (fFc >> 4) & 15;
 	uint32 header = HeaderLength();
-	// Management and data frames carry a protected body; control frames
-	// have their own after the addresses.
-	if (fType == kControl && fSubtype == kBlockAckRequest)
-		header = 16;
 
 	fWriter.Open("wlan", kFrameValueNone, 0, 0, header, "IEEE 802.11 %s%s%s%s",
 		frame_kind_name(fType, fSubtype), fFc & 0x0800 ? ", retry" : "",
@@ -771,7 +760,7 @@ Decoder::Decode()
 			fWriter.Close();
 			return;
 		} else
-			at = fSubtype == kCts || fSubtype == kAck || fSubtype < 2 ? 10 : 16;
+			at = header;
 		fWriter.Close();
 		if (fWriter.Left(at) > 0) {
 			fWriter.Bytes("wlan.body", at, fWriter.Left(at),

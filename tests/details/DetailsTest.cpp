@@ -29,8 +29,8 @@ Bytes(const std::string& hex)
 			at++;
 			continue;
 		}
-		bytes.push_back(
-			static_cast<uint8>(strtoul(hex.substr(at, 2).c_str(), nullptr, 16)));
+		bytes.push_back(static_cast<uint8>(
+			strtoul(hex.substr(at, 2).c_str(), nullptr, 16)));
 		at += 2;
 	}
 	return bytes;
@@ -45,7 +45,8 @@ ExpectInside(const std::vector<FieldNode>& fields, size_t size,
 	for (const FieldNode& field : fields) {
 		EXPECT_LE(field.offset + field.length, size)
 			<< where << ": " << field.name << " at " << field.offset;
-		EXPECT_LE(field.bytes.size(), field.length) << where << ": " << field.name;
+		EXPECT_LE(field.bytes.size(), field.length)
+			<< where << ": " << field.name;
 		if (field.kind == kFrameValueAddress) {
 			EXPECT_EQ(field.bytes.size(), 6u) << where << ": " << field.name;
 		}
@@ -90,11 +91,11 @@ TEST_P(MalformedTest, ShowsWhatIsThereAndSaysWhereItGoesWrong)
 
 
 INSTANTIATE_TEST_SUITE_P(Frames, MalformedTest,
-	::testing::Values(
-		MalformedCase{"empty frame", "", 0, "inside the frame control", "wlan"},
+	::testing::Values(MalformedCase{"empty frame", "", 0,
+						  "inside the frame control", "wlan"},
 		MalformedCase{"one byte", "80", 0, "inside the frame control", "wlan"},
-		MalformedCase{"frame control only", "d4 00", 2, "inside the Duration/ID",
-			"wlan.fc.retry"},
+		MalformedCase{"frame control only", "d4 00", 2,
+			"inside the Duration/ID", "wlan.fc.retry"},
 		MalformedCase{"beacon cut in Address 2",
 			"80 00 00 00 ff ff ff ff ff ff 00 1b", 10, "inside the Address 2",
 			"wlan.ra"},
@@ -130,9 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, MalformedTest,
 			"inside the Block Ack starting sequence control",
 			"wlan.ba.control"},
 		MalformedCase{"A-MSDU subframe running past the frame",
-			std::string("88 01 00 00 ") + kAddresses
-				+ " 00 00 80 00 " + std::string(kAddresses).substr(0, 35)
-				+ " 00 40 aa",
+			std::string("88 01 00 00 ") + kAddresses + " 00 00 80 00 "
+				+ std::string(kAddresses).substr(0, 35) + " 00 40 aa",
 			38, "runs past the end of the frame (1 bytes left)",
 			"wlan_aggregate.a_mdsu.length"}));
 
@@ -161,9 +161,9 @@ TEST_P(LabelTest, ReadableFormsGoInTheLabel)
 
 
 INSTANTIATE_TEST_SUITE_P(Fields, LabelTest,
-	::testing::Values(
-		LabelCase{kBeacon + "01 03 82 8b 0c", "wlan.supported_rates", 0,
-			"Supported Rates: 1 Mb/s (basic) (0x82)"},
+	::testing::Values(LabelCase{kBeacon + "01 03 82 8b 0c",
+						  "wlan.supported_rates", 0,
+						  "Supported Rates: 1 Mb/s (basic) (0x82)"},
 		LabelCase{kBeacon + "01 03 82 8b 0c", "wlan.supported_rates", 1,
 			"Supported Rates: 5.5 Mb/s (basic) (0x8b)"},
 		LabelCase{kBeacon + "01 03 82 8b 0c", "wlan.supported_rates", 2,
@@ -174,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, LabelTest,
 			"(0x0007)"},
 		LabelCase{kBeacon + "00 04 61 0a 5c ff", "wlan.ssid", 0,
 			"SSID: a\\x0a\\x5c\\xff"},
-		LabelCase{kBeacon + "dd 07 00 50 f2 02 00 01 00", "wlan.tag.vendor.oui.type",
-			0, "Vendor Specific OUI Type: 2 WMM/WME"},
+		LabelCase{kBeacon + "dd 07 00 50 f2 02 00 01 00",
+			"wlan.tag.vendor.oui.type", 0,
+			"Vendor Specific OUI Type: 2 WMM/WME"},
 		LabelCase{"88 02 00 00 a0 b1 c2 d3 e4 f5 00 1b 2c 3d 4e 5f 02 00 5e 10 "
 				  "a0 ff 00 00 35 00",
 			"wlan.qos", 0, "QoS Control: 0x0035 (TID 5, No Ack)"},

@@ -58,8 +58,9 @@ FieldTree::Open(void* cookie, const FrameField* field)
 		node.bytes.assign(field->fBytes, field->fBytes + field->fByteCount);
 	node.offset = field->fOffset;
 	node.length = field->fLength;
-	std::vector<FieldNode>& siblings
-		= tree->fOpen.empty() ? tree->fFields : tree->fOpen.back()->children;
+	std::vector<FieldNode>& siblings = tree->fOpen.empty()
+		? tree->fFields
+		: tree->fOpen.back()->children;
 	siblings.push_back(std::move(node));
 	tree->fOpen.push_back(&siblings.back());
 }

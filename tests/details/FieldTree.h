@@ -21,14 +21,21 @@ struct FieldNode {
 
 class FieldTree {
 public:
-	void Build(decode_frame_details_func details, const std::vector<uint8>& frame);
+	void Build(decode_frame_details_func details,
+		const std::vector<uint8>& frame);
 
-	const std::vector<FieldNode>& Fields() const { return fFields; }
+	const std::vector<FieldNode>& Fields() const
+	{
+		return fFields;
+	}
 	// Depth first, in the order the decoder gave them.
 	std::vector<const FieldNode*> FindAll(const std::string& name) const;
 	const FieldNode* Find(const std::string& name) const;
 	// False when a close came without its open or a field stayed open.
-	bool Balanced() const { return fBalanced && fOpen.empty(); }
+	bool Balanced() const
+	{
+		return fBalanced && fOpen.empty();
+	}
 
 private:
 	static void Open(void* cookie, const FrameField* field);

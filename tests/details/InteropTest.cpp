@@ -46,7 +46,10 @@ protected:
 		fDirectory = pattern;
 	}
 
-	void TearDown() override { std::filesystem::remove_all(fDirectory); }
+	void TearDown() override
+	{
+		std::filesystem::remove_all(fDirectory);
+	}
 
 	void Compare(const std::string& capture)
 	{
