@@ -62,7 +62,9 @@ Executable()
 std::string
 AddOnFile()
 {
-	return RealPath(RAYDRIFT_BINARY_DIR "/bin/add-ons/802.11");
+	return RealPath(
+		(std::string(RAYDRIFT_BINARY_DIR "/bin/add-ons/") + kHandlerAddOnName)
+			.c_str());
 }
 
 
