@@ -62,7 +62,9 @@ Executable()
 std::string
 AddOnFile()
 {
-	return RealPath(RAYDRIFT_BINARY_DIR "/bin/add-ons/802.11");
+	return RealPath(
+		(std::string(RAYDRIFT_BINARY_DIR "/bin/add-ons/") + kHandlerAddOnName)
+			.c_str());
 }
 
 
@@ -187,6 +189,40 @@ TEST(AddOnBindingTest, TheBindingLetsTheEarlierImageGoAndReleasesInOrder)
 	EXPECT_EQ(FindFactory(second), nullptr);
 	HandlerBinding::Release(&image, &handler);
 	EXPECT_EQ(image, B_ERROR);
+}
+
+
+// The rule of handler/PacketHandler.h that raydrift-cli's decoder relies
+// on: a row the add-on filled is still read and deleted once the binding is
+// released, for every field it set is of a platform class. A field of the
+// add-on's own would have its vtable in the unmapped image.
+TEST(AddOnBindingTest, ARowTheAddOnFilledOutlivesItsRelease)
+{
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	image_id bound = image;
+
+	std::vector<uint8> frame = ParseHex(kBeacon);
+	BPacket packet(frame.data(), frame.size(), 0);
+	std::unique_ptr<BRow> row(new BRow);
+	handler->Handle(&packet, row.get());
+	HandlerBinding::Release(&image, &handler);
+	ASSERT_EQ(FindFactory(bound), nullptr) << "the image is still loaded";
+
+	BStringField platformField("");
+	const std::string platform = ObjectOf(
+		*reinterpret_cast<void**>(&platformField));
+	for (int32 slot = kSourceSlot; slot <= kInformationSlot; slot++) {
+		BField* field = row->GetField(slot);
+		ASSERT_NE(field, nullptr) << "slot " << slot;
+		EXPECT_EQ(ObjectOf(*reinterpret_cast<void**>(field)), platform)
+			<< "slot " << slot;
+	}
+	EXPECT_EQ(ReadRow(row.get()),
+		(DecodedRow{"00:1b:2c:3d:4e:5f", "ff:ff:ff:ff:ff:ff", "management",
+			"beacon"}));
+	row.reset();
 }
 
 }
