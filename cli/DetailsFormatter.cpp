@@ -7,12 +7,105 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 const char kHexDigits[] = "0123456789abcdef";
 const int64 kMicrosPerSecond = 1000000;
 const size_t kChunk = 1024;
+
+const uint64 kOnes = 0x0101010101010101ull;
+const uint64 kHighs = 0x8080808080808080ull;
+
+
+// Whether any of the eight bytes needs an escape in a JSON string: below
+// 0x20, '"', '\\' or 0x7f, and with bytes also anything from 0x80.
+inline bool
+NeedsEscape(uint64 word, bool bytes)
+{
+	auto zero = [](uint64 value) { return (value - kOnes) & ~value & kHighs; };
+	uint64 flagged = ((word - 0x20 * kOnes) & ~word & kHighs)
+		| zero(word ^ ('"' * kOnes)) | zero(word ^ ('\\' * kOnes))
+		| zero(word ^ (0x7f * kOnes));
+	if (bytes)
+		flagged |= word & kHighs;
+	return flagged != 0;
+}
+
+
+// The bytes from text on that go into a JSON string as they are.
+size_t
+CleanRun(const uint8* text, size_t length, bool bytes)
+{
+	size_t run = 0;
+#ifdef __SSE2__
+	const __m128i quote = _mm_set1_epi8('"');
+	const __m128i backslash = _mm_set1_epi8('\\');
+	const __m128i erase = _mm_set1_epi8(0x7f);
+	const __m128i control = _mm_set1_epi8(0x1f);
+	for (; run + 16 <= length; run += 16) {
+		__m128i chunk = _mm_loadu_si128(
+			reinterpret_cast<const __m128i*>(text + run));
+		// Unsigned x <= 0x1f exactly when min(x, 0x1f) == x.
+		__m128i flagged
+			= _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote),
+							   _mm_cmpeq_epi8(chunk, backslash)),
+				_mm_or_si128(_mm_cmpeq_epi8(chunk, erase),
+					_mm_cmpeq_epi8(_mm_min_epu8(chunk, control), chunk)));
+		int mask = _mm_movemask_epi8(flagged);
+		if (bytes)
+			mask |= _mm_movemask_epi8(chunk);
+		if (mask != 0)
+			return run + __builtin_ctz(mask);
+	}
+#endif
+	for (; run + 8 <= length; run += 8) {
+		uint64 word;
+		memcpy(&word, text + run, 8);
+		if (NeedsEscape(word, bytes))
+			break;
+	}
+	for (; run < length; run++) {
+		uint8 byte = text[run];
+		if (byte < 0x20 || byte == '"' || byte == '\\' || byte == 0x7f
+			|| (bytes && byte >= 0x80))
+			break;
+	}
+	return run;
+}
+
+
+// Writes text as a JSON string at cursor, which has room for 6 * length + 2
+// characters; returns the end.
+char*
+PutJsonString(char* cursor, const uint8* text, size_t length, bool bytes)
+{
+	*cursor++ = '"';
+	size_t done = 0;
+	while (done < length) {
+		size_t run = CleanRun(text + done, length - done, bytes);
+		memcpy(cursor, text + done, run);
+		cursor += run;
+		done += run;
+		if (done == length)
+			break;
+		uint8 byte = text[done++];
+		if (byte == '"' || byte == '\\') {
+			*cursor++ = '\\';
+			*cursor++ = static_cast<char>(byte);
+		} else {
+			memcpy(cursor, "\\u00", 4);
+			cursor[4] = kHexDigits[byte >> 4];
+			cursor[5] = kHexDigits[byte & 0x0f];
+			cursor += 6;
+		}
+	}
+	*cursor++ = '"';
+	return cursor;
+}
 
 }
 
@@ -125,35 +218,52 @@ DetailsFormatter::Open(const FrameField& field)
 		return;
 	}
 
-	if (fHasChild.back())
-		fOutput->Append(",", 1);
+	bool sibling = fHasChild.back();
 	fHasChild.back() = true;
 	fHasChild.push_back(false);
 
-	fOutput->Append("{\"name\":", 8);
-	AppendJsonString(reinterpret_cast<const uint8*>(field.fName),
-		strlen(field.fName), false);
-	fOutput->Append(",\"label\":", 9);
-	AppendJsonString(reinterpret_cast<const uint8*>(field.fLabel),
-		strlen(field.fLabel), false);
-	fOutput->Append(",\"value\":", 9);
+	size_t nameLength = strlen(field.fName);
+	size_t labelLength = strlen(field.fLabel);
+	size_t textLength = field.fKind == kFrameValueText ? field.fByteCount : 0;
+	// Everything but a bytes value in one go, escapes and numbers at their
+	// longest; only a text beyond any an 802.11 frame holds is cut in
+	// chunks.
+	const size_t kFixed = 128;
+	if (6 * (nameLength + labelLength + textLength) + kFixed
+		> OutputBuffer::kCapacity) {
+		OpenInParts(field, sibling);
+		return;
+	}
+	char* room = fOutput->Reserve(
+		6 * (nameLength + labelLength + textLength) + kFixed);
+	char* cursor = room;
+	auto put = [&cursor](const char* text, size_t length) {
+		memcpy(cursor, text, length);
+		cursor += length;
+	};
+	if (sibling)
+		*cursor++ = ',';
+	put("{\"name\":", 8);
+	cursor = PutJsonString(cursor, reinterpret_cast<const uint8*>(field.fName),
+		nameLength, false);
+	put(",\"label\":", 9);
+	cursor = PutJsonString(cursor, reinterpret_cast<const uint8*>(field.fLabel),
+		labelLength, false);
+	put(",\"value\":", 9);
 	switch (field.fKind) {
 		case kFrameValueNumber:
-			AppendNumber(field.fNumber);
+			cursor = std::to_chars(cursor, cursor + 24, field.fNumber).ptr;
 			break;
 		case kFrameValueFlag:
 			if (field.fNumber != 0)
-				fOutput->Append("true", 4);
+				put("true", 4);
 			else
-				fOutput->Append("false", 5);
+				put("false", 5);
 			break;
 		case kFrameValueText:
-			AppendJsonString(field.fBytes, field.fByteCount, true);
+			cursor = PutJsonString(cursor, field.fBytes, textLength, true);
 			break;
 		case kFrameValueAddress:
-		{
-			char text[20];
-			char* cursor = text;
 			*cursor++ = '"';
 			for (uint32 i = 0; i < 6 && i < field.fByteCount; i++) {
 				if (i > 0)
@@ -162,18 +272,46 @@ DetailsFormatter::Open(const FrameField& field)
 				*cursor++ = kHexDigits[field.fBytes[i] & 0x0f];
 			}
 			*cursor++ = '"';
-			fOutput->Append(text, cursor - text);
 			break;
-		}
 		case kFrameValueBytes:
-			fOutput->Append("\"", 1);
+			*cursor++ = '"';
+			fOutput->Advance(cursor - room);
 			AppendHex(field.fBytes, field.fByteCount);
-			fOutput->Append("\"", 1);
+			room = fOutput->Reserve(kFixed);
+			cursor = room;
+			*cursor++ = '"';
 			break;
 		default:
-			fOutput->Append("null", 4);
+			put("null", 4);
 			break;
 	}
+	put(",\"offset\":", 10);
+	cursor = std::to_chars(cursor, cursor + 24, field.fOffset).ptr;
+	put(",\"length\":", 10);
+	cursor = std::to_chars(cursor, cursor + 24, field.fLength).ptr;
+	put(",\"children\":[", 13);
+	fOutput->Advance(cursor - room);
+}
+
+
+// A field too long to write in one go (only an add-on that breaks the
+// labels' bounds makes one), in pieces.
+void
+DetailsFormatter::OpenInParts(const FrameField& field, bool sibling)
+{
+	if (sibling)
+		fOutput->Append(",", 1);
+	fOutput->Append("{\"name\":", 8);
+	AppendJsonString(reinterpret_cast<const uint8*>(field.fName),
+		strlen(field.fName), false);
+	fOutput->Append(",\"label\":", 9);
+	AppendJsonString(reinterpret_cast<const uint8*>(field.fLabel),
+		strlen(field.fLabel), false);
+	fOutput->Append(",\"value\":", 9);
+	if (field.fKind == kFrameValueText)
+		AppendJsonString(field.fBytes, field.fByteCount, true);
+	else
+		fOutput->Append("null", 4);
 	fOutput->Append(",\"offset\":", 10);
 	AppendNumber(field.fOffset);
 	fOutput->Append(",\"length\":", 10);
@@ -223,25 +361,30 @@ void
 DetailsFormatter::AppendJsonString(const uint8* text, size_t length, bool bytes)
 {
 	fOutput->Append("\"", 1);
-	for (size_t done = 0; done < length;) {
-		size_t count = length - done < kChunk ? length - done : kChunk;
-		char* room = fOutput->Reserve(6 * count);
-		char* cursor = room;
-		for (size_t i = 0; i < count; i++) {
-			uint8 byte = text[done + i];
-			if (byte == '"' || byte == '\\') {
-				*cursor++ = '\\';
-				*cursor++ = static_cast<char>(byte);
-			} else if (byte < 0x20 || byte == 0x7f || (bytes && byte > 0x7f)) {
-				memcpy(cursor, "\\u00", 4);
-				cursor[4] = kHexDigits[byte >> 4];
-				cursor[5] = kHexDigits[byte & 0x0f];
-				cursor += 6;
-			} else
-				*cursor++ = static_cast<char>(byte);
+	size_t done = 0;
+	while (done < length) {
+		size_t run = CleanRun(text + done, length - done, bytes);
+		for (size_t at = 0; at < run;) {
+			size_t count = run - at < kChunk ? run - at : kChunk;
+			fOutput->Append(reinterpret_cast<const char*>(text + done + at),
+				count);
+			at += count;
 		}
-		fOutput->Advance(cursor - room);
-		done += count;
+		done += run;
+		if (done == length)
+			break;
+		uint8 byte = text[done++];
+		char escaped[6];
+		if (byte == '"' || byte == '\\') {
+			escaped[0] = '\\';
+			escaped[1] = static_cast<char>(byte);
+			fOutput->Append(escaped, 2);
+		} else {
+			memcpy(escaped, "\\u00", 4);
+			escaped[4] = kHexDigits[byte >> 4];
+			escaped[5] = kHexDigits[byte & 0x0f];
+			fOutput->Append(escaped, 6);
+		}
 	}
 	fOutput->Append("\"", 1);
 }

@@ -33,6 +33,7 @@ private:
 	static void CloseField(void* cookie);
 
 	void Open(const FrameField& field);
+	void OpenInParts(const FrameField& field, bool sibling);
 	void Close();
 	// bytes: text of any bytes, each byte at 0x80 and above written as the
 	// code point of its number; otherwise UTF-8 passes through.

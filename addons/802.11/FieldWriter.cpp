@@ -1,10 +1,13 @@
 #include "addons/802.11/FieldWriter.h"
 
+#include "addons/802.11/LabelText.h"
+
 #include <cstdio>
 
 namespace {
 
 const char kHexDigits[] = "0123456789abcdef";
+
 
 }
 
@@ -221,7 +224,12 @@ FieldWriter::Emit(bool open, const char* name, uint32 kind, uint64 number,
 		length = fLength - offset;
 
 	char label[512];
-	vsnprintf(label, sizeof(label), format, arguments);
+	va_list copy;
+	va_copy(copy, arguments);
+	bool known = LabelText(label, sizeof(label)).Format(format, copy);
+	va_end(copy);
+	if (!known)
+		vsnprintf(label, sizeof(label), format, arguments);
 
 	FrameField field;
 	field.fName = name;

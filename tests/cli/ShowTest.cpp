@@ -29,7 +29,10 @@ protected:
 		return RunTool(arguments);
 	}
 
-	std::string Path() const { return fDirectory.Path("capture.pcap"); }
+	std::string Path() const
+	{
+		return fDirectory.Path("capture.pcap");
+	}
 
 	// Frames 1 to count: beacons marked with their number, and an
 	// acknowledgment at frame 2, a quarter of a second after the first.
@@ -62,18 +65,19 @@ protected:
 TEST_F(ShowTest, JsonIsOneArrayOfTheFramesAskedForWithTypedValues)
 {
 	// Repeated and unordered numbers show each frame once, in file order.
-	CliResult result
-		= Show(Frames(5), {"--format", "json", "-n", "4", "-n", "2", "-n", "4"});
+	CliResult result = Show(Frames(5),
+		{"--format", "json", "-n", "4", "-n", "2", "-n", "4"});
 	ASSERT_EQ(result.status, 0) << result.err;
 	EXPECT_EQ(result.err, "");
-	EXPECT_EQ(result.out.rfind("[\n{\"frame\":2,\"time\":100.500000,\"fields\":["
-							   "{\"name\":\"wlan\",\"label\":\"IEEE 802.11 "
-							   "ACK\",\"value\":null,\"offset\":0,\"length\":"
-							   "10,\"children\":[{\"name\":\"wlan.fc.type_"
-							   "subtype\",\"label\":\"Type/Subtype: ACK "
-							   "(0x001d)\",\"value\":29,\"offset\":0,"
-							   "\"length\":1,\"children\":[]},",
-				  0),
+	EXPECT_EQ(result.out
+				  .rfind("[\n{\"frame\":2,\"time\":100.500000,\"fields\":["
+						 "{\"name\":\"wlan\",\"label\":\"IEEE 802.11 "
+						 "ACK\",\"value\":null,\"offset\":0,\"length\":"
+						 "10,\"children\":[{\"name\":\"wlan.fc.type_"
+						 "subtype\",\"label\":\"Type/Subtype: ACK "
+						 "(0x001d)\",\"value\":29,\"offset\":0,"
+						 "\"length\":1,\"children\":[]},",
+					  0),
 		0u)
 		<< result.out;
 	EXPECT_NE(result.out.find("{\"name\":\"wlan.fc.retry\",\"label\":\"Retry: "

@@ -4,8 +4,13 @@
 
 #include "tests/details/FieldTree.h"
 
+#include "addons/802.11/LabelText.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -193,6 +198,66 @@ TEST(DetailsTest, ASinkOfAnOlderSmallerLayoutGetsNothing)
 	std::vector<uint8> frame = Bytes("d4 00 00 00 00 1b 2c 3d 4e 5f");
 	decode_frame_details(frame.data(), frame.size(), &sink);
 	EXPECT_EQ(opened, 0);
+}
+
+}
+
+
+namespace {
+
+// Formats with LabelText, or says that it fell back.
+std::string __attribute__((format(printf, 1, 2))) Label(const char* format, ...)
+{
+	char text[64];
+	va_list arguments;
+	va_start(arguments, format);
+	bool known = LabelText(text, sizeof(text)).Format(format, arguments);
+	va_end(arguments);
+	return known ? std::string(text) : std::string("(vsnprintf)");
+}
+
+
+std::string __attribute__((format(printf, 1, 2)))
+Printed(const char* format, ...)
+{
+	char text[64];
+	va_list arguments;
+	va_start(arguments, format);
+	vsnprintf(text, sizeof(text), format, arguments);
+	va_end(arguments);
+	return text;
+}
+
+
+TEST(LabelTextTest, GivesWhatPrintfGivesForTheConversionsLabelsUse)
+{
+	const struct {
+		std::string label;
+		std::string printed;
+	} cases[] = {
+		{Label("Tag length: %u", 0u), Printed("Tag length: %u", 0u)},
+		{Label("%u", UINT_MAX), Printed("%u", UINT_MAX)},
+		{Label("%d|%d|%d", 0, -128, INT_MIN),
+			Printed("%d|%d|%d", 0, -128, INT_MIN)},
+		{Label("0x%02x 0x%04x 0x%08x", 0x5u, 0xabcu, 0xdeadbeefu),
+			Printed("0x%02x 0x%04x 0x%08x", 0x5u, 0xabcu, 0xdeadbeefu)},
+		{Label("%02x", 0x1234u), Printed("%02x", 0x1234u)},
+		{Label("%llu", ~0ull), Printed("%llu", ~0ull)},
+		{Label("%.6f s", 0.1024), Printed("%.6f s", 0.1024)},
+		{Label("%s: %s%%", "SSID", ""), Printed("%s: %s%%", "SSID", "")},
+		// Cut to the buffer as snprintf cuts.
+		{Label("%s%s", std::string(40, 'a').c_str(),
+			 std::string(40, 'b').c_str()),
+			Printed("%s%s", std::string(40, 'a').c_str(),
+				std::string(40, 'b').c_str())},
+	};
+	for (const auto& test : cases)
+		EXPECT_EQ(test.label, test.printed);
+
+	// What it does not know it leaves to vsnprintf.
+	EXPECT_EQ(Label("%5u", 7u), "(vsnprintf)");
+	EXPECT_EQ(Label("%.2x", 7u), "(vsnprintf)");
+	EXPECT_EQ(Label("%c", 'x'), "(vsnprintf)");
 }
 
 }

@@ -27,8 +27,8 @@ TEST(RowsOnlyTest, ShowGivesTheBytesAndPrintTheRows)
 	TemporaryDirectory directory;
 	CaptureBytes capture;
 	capture.PcapHeader(0xa1b2c3d4, 105);
-	capture.PcapRecord(1, 0, {0xd4, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x2c, 0x3d,
-		0x4e, 0x5f});
+	capture.PcapRecord(1, 0,
+		{0xd4, 0x00, 0x00, 0x00, 0x00, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f});
 	std::string path = directory.Path("ack.pcap");
 	ASSERT_TRUE(capture.WriteTo(path));
 
@@ -42,7 +42,8 @@ TEST(RowsOnlyTest, ShowGivesTheBytesAndPrintTheRows)
 
 	CliResult print = RunTool({"print", path});
 	EXPECT_EQ(print.status, 0) << print.err;
-	EXPECT_EQ(print.out, "1\t0.000000\t\t00:1b:2c:3d:4e:5f\tcontrol\tacknowledgment\n");
+	EXPECT_EQ(print.out,
+		"1\t0.000000\t\t00:1b:2c:3d:4e:5f\tcontrol\tacknowledgment\n");
 }
 
 }
