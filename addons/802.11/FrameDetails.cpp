@@ -144,8 +144,10 @@ private:
 	void QosControl(uint32 offset);
 	void HtControl(uint32 offset);
 	void Management(uint32 offset);
+	uint32 FixedSize() const;
 	bool FixedFields(uint32 offset, uint32* end);
 	void Capabilities(uint32 offset);
+	void StatusCode(uint32 offset);
 	void BlockAck(uint32 offset);
 	void Body(uint32 offset);
 	bool AggregateMsdu() const;
@@ -426,42 +428,50 @@ Decoder::Capabilities(uint32 offset)
 }
 
 
+void
+Decoder::StatusCode(uint32 offset)
+{
+	uint16 status = fWriter.Le16(offset);
+	fWriter.Number("wlan.fixed.status_code", offset, 2, status,
+		"Status code: %s (0x%04x)", status_code_text(status), status);
+}
+
+
+// The bytes of fixed fields before a management subtype's elements.
+uint32
+Decoder::FixedSize() const
+{
+	switch (fSubtype) {
+		case kAssociationRequest:
+			return 4;
+		case kAssociationResponse:
+		case kReassociationResponse:
+		case kAuthentication:
+			return 6;
+		case kReassociationRequest:
+		case kTimingAdvertisement:
+			return 10;
+		case kProbeResponse:
+		case kBeacon:
+			return 12;
+		case kDisassociation:
+		case kDeauthentication:
+			return 2;
+		case kAction:
+		case kActionNoAck:
+			return 1;
+		default:
+			return 0;
+	}
+}
+
+
 // Writes the fixed fields of the management subtype that fit; *end is
 // where the elements begin. False when the frame ends among them.
 bool
 Decoder::FixedFields(uint32 offset, uint32* end)
 {
-	uint32 size = 0;
-	switch (fSubtype) {
-		case kAssociationRequest:
-			size = 4;
-			break;
-		case kAssociationResponse:
-		case kReassociationResponse:
-		case kAuthentication:
-			size = 6;
-			break;
-		case kReassociationRequest:
-			size = 10;
-			break;
-		case kProbeResponse:
-		case kBeacon:
-			size = 12;
-			break;
-		case kTimingAdvertisement:
-			size = 10;
-			break;
-		case kDisassociation:
-		case kDeauthentication:
-			size = 2;
-			break;
-		case kAction:
-		case kActionNoAck:
-			size = 1;
-			break;
-		default:
-			break;
-	}
+	uint32 size = FixedSize();
 	*end = offset + size;
 	if (size == 0)
 		return true;
@@ -514,12 +524,8 @@ Decoder::FixedFields(uint32 offset, uint32* end)
 			if (fits(2))
 				Capabilities(at);
 			at += 2;
-			if (fits(2)) {
-				uint16 status = fWriter.Le16(at);
-				fWriter.Number("wlan.fixed.status_code", at, 2, status,
-					"Status code: %s (0x%04x)", status_code_text(status),
-					status);
-			}
+			if (fits(2))
+				StatusCode(at);
 			at += 2;
 			if (fits(2)) {
 				uint16 aid = fWriter.Le16(at);
@@ -540,12 +546,8 @@ Decoder::FixedFields(uint32 offset, uint32* end)
 					"Authentication SEQ: %u", fWriter.Le16(at));
 			}
 			at += 2;
-			if (fits(2)) {
-				uint16 status = fWriter.Le16(at);
-				fWriter.Number("wlan.fixed.status_code", at, 2, status,
-					"Status code: %s (0x%04x)", status_code_text(status),
-					status);
-			}
+			if (fits(2))
+				StatusCode(at);
 			break;
 		case kDisassociation:
 		case kDeauthentication:
@@ -574,8 +576,8 @@ Decoder::FixedFields(uint32 offset, uint32* end)
 void
 Decoder::Management(uint32 offset)
 {
-	if (fWriter.Left(offset) == 0 && fSubtype != kBeacon
-		&& fSubtype != kProbeResponse)
+	// A subtype with fixed fields says when they are missing.
+	if (fWriter.Left(offset) == 0 && FixedSize() == 0)
 		return;
 	fWriter.Open("wlan.mgt", kFrameValueNone, 0, offset, fWriter.Left(offset),
 		"IEEE 802.11 Wireless Management");
@@ -700,13 +702,16 @@ void
 Decoder::Body(uint32 offset)
 {
 	uint32 left = fWriter.Left(offset);
-	if (left == 0)
-		return;
 	if (fFc & kProtected) {
-		fWriter.Bytes("wlan.body", offset, left,
-			"Protected frame body: %u bytes", left);
-	} else if (fType == kManagement)
+		if (left > 0) {
+			fWriter.Bytes("wlan.body", offset, left,
+				"Protected frame body: %u bytes", left);
+		}
+	} else if (fType == kManagement) {
+		// Also without a body: one with fixed fields says they are missing.
 		Management(offset);
+	} else if (left == 0)
+		return;
 	else if (AggregateMsdu())
 		Subframes(offset);
 	else {
