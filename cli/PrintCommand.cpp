@@ -157,5 +157,6 @@ PrintCommand::Print(const char* path, bool json)
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	return input.Finish(result, number) ? kExitSuccess : kExitFailure;
+	return input.Finish(result, number, "printed") ? kExitSuccess
+												   : kExitFailure;
 }

@@ -133,7 +133,7 @@ ShowCommand::Show(const char* path, bool json,
 	uint64 number = 0;
 	size_t next = 0;
 	CaptureRecord record;
-	RecordReader::Result result;
+	RecordReader::Result result = RecordReader::kEnd;
 	while ((numbers.empty() || next < numbers.size())
 		&& (result = input.Next(&record)) == RecordReader::kRecord) {
 		number++;
@@ -160,7 +160,7 @@ ShowCommand::Show(const char* path, bool json,
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	if (!input.Finish(result, number))
+	if (!input.Finish(result, number, "read"))
 		return kExitFailure;
 	if (next < numbers.size()) {
 		fConsole->Error("%s: no frame %" PRIu64 ": the capture has %s",

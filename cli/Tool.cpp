@@ -15,8 +15,9 @@ namespace {
 const char kUsage[]
 	= "Usage: raydrift-cli COMMAND [ARGUMENTS]\n"
 	  "\n"
-	  "Captures, prints and converts IEEE 802.11 captures from a terminal,\n"
-	  "with the capture, device and decoder code of the Raydrift window.\n"
+	  "Captures, prints, shows and converts IEEE 802.11 captures from a\n"
+	  "terminal, with the capture, device and decoder code of the Raydrift\n"
+	  "window.\n"
 	  "\n"
 	  "Commands:\n"
 	  "  devices                            list the capture devices\n"

@@ -145,16 +145,17 @@ WindowCaptureInput::Next(CaptureRecord* record)
 
 
 bool
-WindowCaptureInput::Finish(RecordReader::Result result, uint64 written)
+WindowCaptureInput::Finish(RecordReader::Result result, uint64 frames,
+	const char* done)
 {
 	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
-		if (written == 0)
+		if (frames == 0)
 			fConsole->Error("%s: %s", fPath, fReader->Error().c_str());
 		else {
-			fConsole->Error("%s: %s (the %s before it %s printed)", fPath,
+			fConsole->Error("%s: %s (the %s before it %s %s)", fPath,
 				fReader->Error().c_str(),
-				Console::Count(written, "frame", "frames").c_str(),
-				written == 1 ? "was" : "were");
+				Console::Count(frames, "frame", "frames").c_str(),
+				frames == 1 ? "was" : "were", done);
 		}
 		return false;
 	}

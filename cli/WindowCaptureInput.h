@@ -26,8 +26,9 @@ public:
 	RecordReader::Result Next(CaptureRecord* record);
 	// After the last Next: says how the input ended when that is worth
 	// saying (a damaged record, bytes too few for a record), given how many
-	// frames were written; false when the command failed.
-	bool Finish(RecordReader::Result result, uint64 written);
+	// frames came before and what was done with them ("printed"); false
+	// when the command failed.
+	bool Finish(RecordReader::Result result, uint64 frames, const char* done);
 
 	// The input as messages name it.
 	const char* Path() const

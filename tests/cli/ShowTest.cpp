@@ -182,7 +182,7 @@ TEST_F(ShowTest, FramesBeforeDamageAreShownAndTheArrayIsClosed)
 	EXPECT_EQ(Count(result.out, "{\"frame\":"), 2u);
 	EXPECT_EQ(result.out.substr(result.out.size() - 3), "\n]\n");
 	EXPECT_NE(result.err.find("record 3"), std::string::npos) << result.err;
-	EXPECT_NE(result.err.find("(the 2 frames before it were printed)"),
+	EXPECT_NE(result.err.find("(the 2 frames before it were read)"),
 		std::string::npos)
 		<< result.err;
 

@@ -19,6 +19,8 @@ TEST(ToolTest, HelpAndVersionGoToStandardOutput)
 		{{"devices", "--help"}, "Usage: raydrift-cli devices"},
 		{{"capture", "--help"}, "Usage: raydrift-cli capture DEVICE -w FILE"},
 		{{"print", "-h"}, "Usage: raydrift-cli print FILE [--format tsv|json]"},
+		{{"show", "--help"},
+			"Usage: raydrift-cli show FILE [-n N]... [--format text|json]"},
 		{{"convert", "--help"}, "Usage: raydrift-cli convert IN -w OUT"},
 	};
 	for (const Case& c : cases) {
