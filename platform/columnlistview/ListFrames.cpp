@@ -1,0 +1,42 @@
+#include "ListFrames.h"
+
+#include "ListScrollBar.h"
+
+
+ListFrames
+ListFrames::Compute(BRect bounds, border_style border, float headerHeight,
+	bool showHorizontal)
+{
+	ListFrames frames;
+	float width = BorderWidth(border);
+	BRect inner = bounds.InsetByCopy(width, width);
+
+	float barSize = ListScrollBar::kThickness;
+	float right = inner.right - barSize;
+	float bottom = showHorizontal ? inner.bottom - barSize : inner.bottom;
+
+	frames.header = BRect(inner.left, inner.top, inner.right,
+		inner.top + headerHeight - 1);
+	frames.data = BRect(inner.left, frames.header.bottom + 1, right, bottom);
+	frames.vertical = BRect(right + 1, frames.header.bottom + 1, inner.right,
+		bottom);
+	if (showHorizontal) {
+		frames.horizontal = BRect(inner.left, bottom + 1, right, inner.bottom);
+		frames.corner = BRect(right + 1, bottom + 1, inner.right, inner.bottom);
+	}
+	return frames;
+}
+
+
+float
+ListFrames::BorderWidth(border_style border)
+{
+	switch (border) {
+		case B_PLAIN_BORDER:
+			return 1;
+		case B_FANCY_BORDER:
+			return 2;
+		default:
+			return 0;
+	}
+}
