@@ -108,4 +108,3 @@ ColumnLayout::CellRect(int32 index, double left, double top,
 	}
 	return Cell(fColumns[index], x, top, bottom);
 }
-

@@ -82,8 +82,7 @@ ListHeader::Draw(const ListFrames& frames, BRect update)
 
 
 void
-ListHeader::DrawSortMark(BRect cell, int32 key, bool ascending,
-	alignment align)
+ListHeader::DrawSortMark(BRect cell, int32 key, bool ascending, alignment align)
 {
 	// The primary key's mark is dark, further keys' lighter; it sits away
 	// from the title's side.
@@ -95,10 +94,10 @@ ListHeader::DrawSortMark(BRect cell, int32 key, bool ascending,
 	float top = middle - 2;
 	float bottom = middle + 2;
 	rgb_color text = colors.Get(B_COLOR_HEADER_TEXT);
-	view->SetHighColor(key == 0 ? text
-								: ListColors::Mix(text,
-									colors.Get(B_COLOR_HEADER_BACKGROUND),
-									0.55f));
+	view->SetHighColor(key == 0
+			? text
+			: ListColors::Mix(text, colors.Get(B_COLOR_HEADER_BACKGROUND),
+				0.55f));
 	if (ascending) {
 		view->FillTriangle(BPoint(left + size / 2, top), BPoint(left, bottom),
 			BPoint(left + size, bottom));

@@ -77,8 +77,8 @@ ListInvalidator::RowsFrom(const RowList& rows, int32 index, bool onlyThisRow,
 	BRect area = data;
 	area.top = static_cast<float>(std::max<double>(top, data.top));
 	if (onlyThisRow && index < rows.Count()) {
-		area.bottom = static_cast<float>(std::min<double>(data.bottom,
-			top + rows.HeightOf(index) - 1));
+		area.bottom = static_cast<float>(
+			std::min<double>(data.bottom, top + rows.HeightOf(index) - 1));
 	}
 	if (area.IsValid())
 		fView->Invalidate(area);

@@ -189,8 +189,7 @@ RowArea::MouseMoved(BPoint where, uint32 transit)
 	int32 index = fList.IndexOf(fRow);
 	double top = RowTop(index, frames);
 	BRect cell = fList.Columns().CellRect(fList.Columns().IndexOf(fColumn),
-		frames.data.left - fList.Scroller().X(), top,
-		top + fRow->Height() - 1);
+		frames.data.left - fList.Scroller().X(), top, top + fRow->Height() - 1);
 	uint32 buttons = 0;
 	BMessage* message = fList.View()->Window()->CurrentMessage();
 	if (message != nullptr) {
