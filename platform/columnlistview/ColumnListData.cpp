@@ -259,13 +259,6 @@ ColumnListData::Clear(bool deleteRows)
 }
 
 
-int32
-ColumnListData::IndexOf(const BRow* row) const
-{
-	return fSelection.IndexOf(fRows, row);
-}
-
-
 BRow*
 ColumnListData::RowAt(BPoint point) const
 {

@@ -78,7 +78,10 @@ public:
 	void RemoveRow(BRow* row);
 	void UpdateRow(BRow* row);
 	void Clear(bool deleteRows);
-	int32 IndexOf(const BRow* row) const;
+	int32 IndexOf(const BRow* row) const
+	{
+		return fSelection.IndexOf(fRows, row);
+	}
 	BRow* RowAt(BPoint point) const;
 
 	// Selection and focus; a change of selection sends its message.

@@ -85,13 +85,6 @@ ListInvalidator::RowsFrom(const RowList& rows, int32 index, bool onlyThisRow,
 }
 
 
-bool
-ListInvalidator::WantsRows() const
-{
-	return !fData && Attached();
-}
-
-
 void
 ListInvalidator::Forget()
 {
@@ -99,11 +92,4 @@ ListInvalidator::Forget()
 	fVertical = false;
 	fHorizontal = false;
 	fHeader = false;
-}
-
-
-bool
-ListInvalidator::Attached() const
-{
-	return fView->Window() != nullptr;
 }

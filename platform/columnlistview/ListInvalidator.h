@@ -2,8 +2,8 @@
 #define _LIST_INVALIDATOR_H
 
 #include <Rect.h>
+#include <View.h>
 
-class BView;
 class RowList;
 
 // What a list view handed to BView::Invalidate and has not drawn yet, so
@@ -22,12 +22,18 @@ public:
 	void RowsFrom(const RowList& rows, int32 index, bool onlyThisRow,
 		BRect data, double scrollY);
 	// False when the rows' area is asked for already or cannot be.
-	bool WantsRows() const;
+	bool WantsRows() const
+	{
+		return !fData && Attached();
+	}
 	// Drawn, or out of the window: nothing is pending.
 	void Forget();
 
 private:
-	bool Attached() const;
+	bool Attached() const
+	{
+		return fView->Window() != nullptr;
+	}
 
 	BView* fView;
 	bool fData;

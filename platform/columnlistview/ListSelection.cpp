@@ -74,31 +74,6 @@ ListSelection::SetFocus(BRow* row, int32 index)
 }
 
 
-void
-ListSelection::Added(BRow* row, int32 index)
-{
-	fAdded = row;
-	fAddedIndex = index;
-}
-
-
-bool
-ListSelection::Removed(const BRow* row, int32 index)
-{
-	if (fFocus == row) {
-		fFocus = nullptr;
-		fFocusIndex = -1;
-	} else if (fFocusIndex > index)
-		fFocusIndex--;
-	if (fAdded == row)
-		fAdded = nullptr;
-	if (fSelected != row)
-		return false;
-	fSelected = nullptr;
-	return true;
-}
-
-
 bool
 ListSelection::Cleared()
 {

@@ -10,7 +10,8 @@ class RowList;
 // Which row of a list is selected, which has the focus (where the keys move
 // from) and the message a change of selection sends. Rows are held as
 // pointers, so they survive a sort; the indexes kept beside them are hints,
-// checked before they are trusted.
+// checked before they are trusted. What every row added or removed calls is
+// inline.
 class ListSelection {
 public:
 	ListSelection();
@@ -37,9 +38,26 @@ public:
 	void SetFocus(BRow* row, int32 index);
 
 	// A live list scrolls to each row it adds: where it went is kept.
-	void Added(BRow* row, int32 index);
+	void Added(BRow* row, int32 index)
+	{
+		fAdded = row;
+		fAddedIndex = index;
+	}
 	// The row at index left the list; true when it was the selected one.
-	bool Removed(const BRow* row, int32 index);
+	bool Removed(const BRow* row, int32 index)
+	{
+		if (fFocus == row) {
+			fFocus = nullptr;
+			fFocusIndex = -1;
+		} else if (fFocusIndex > index)
+			fFocusIndex--;
+		if (fAdded == row)
+			fAdded = nullptr;
+		if (fSelected != row)
+			return false;
+		fSelected = nullptr;
+		return true;
+	}
 	// Every row left; true when one was selected.
 	bool Cleared();
 

@@ -204,7 +204,8 @@ PanelNavigator::Recover()
 	if (!Read(folder, &step, &error))
 		step.relisted = true;
 	fFolder = folder;
-	Tell(&step, "The folder " + Quoted(missing)
+	Tell(&step,
+		"The folder " + Quoted(missing)
 			+ (wasShown ? " no longer exists." : " does not exist."));
 	return step;
 }
@@ -280,7 +281,8 @@ PanelNavigator::Take(const std::string& text, bool location, bool saving)
 		return typed;
 	}
 	if (error != ENOENT && error != ENOTDIR) {
-		Tell(&step, "Cannot use " + Quoted(path) + ": " + ErrorText(error) + ".");
+		Tell(&step,
+			"Cannot use " + Quoted(path) + ": " + ErrorText(error) + ".");
 		return typed;
 	}
 
