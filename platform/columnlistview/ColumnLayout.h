@@ -52,6 +52,11 @@ public:
 	// while it returns true.
 	template<typename Visit>
 	void ForEachVisible(double left, Visit visit) const;
+	// Calls visit(column, cell, visible) for each visible column whose cell
+	// from top to bottom meets clip, visible being the part within it.
+	template<typename Visit>
+	void ForEachCellIn(BRect clip, double left, double top, double bottom,
+		Visit visit) const;
 
 private:
 	ColumnLayout(const ColumnLayout&) = delete;
@@ -83,6 +88,23 @@ ColumnLayout::ForEachVisible(double left, Visit visit) const
 			return;
 		x += Extent(column);
 	}
+}
+
+
+template<typename Visit>
+void
+ColumnLayout::ForEachCellIn(BRect clip, double left, double top, double bottom,
+	Visit visit) const
+{
+	ForEachVisible(left, [&](int32, BColumn* column, double x) {
+		BRect cell = Cell(column, x, top, bottom);
+		if (cell.left > clip.right)
+			return false;
+		BRect visible = cell & clip;
+		if (visible.IsValid())
+			visit(column, cell, visible);
+		return true;
+	});
 }
 
 #endif

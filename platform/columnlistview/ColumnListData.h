@@ -61,6 +61,11 @@ public:
 		return fScroller;
 	}
 	ListFrames Frames() const;
+	// Where the first column's left edge is, scrolled.
+	double ColumnsLeft(const ListFrames& frames) const
+	{
+		return frames.data.left - fScroller.X();
+	}
 
 	// Columns.
 	void AddColumn(BColumn* column, int32 logicalFieldIndex);

@@ -54,15 +54,9 @@ ListHeader::Draw(const ListFrames& frames, BRect update)
 	BRect titles = header;
 	titles.bottom--;
 	const SortKeys& keys = fList.Keys();
-	fList.Columns().ForEachVisible(frames.data.left - fList.Scroller().X(),
-		[&](int32, BColumn* column, double left) {
-			BRect cell = ColumnLayout::Cell(column, left, titles.top,
-				titles.bottom);
-			if (cell.left > titles.right)
-				return false;
-			BRect visible = cell & titles & update;
-			if (!visible.IsValid())
-				return true;
+	fList.Columns().ForEachCellIn(titles & update, fList.ColumnsLeft(frames),
+		titles.top, titles.bottom,
+		[&](BColumn* column, BRect cell, BRect visible) {
 			view->PushState();
 			view->ClipToRect(visible);
 			view->SetHighColor(colors.Get(B_COLOR_HEADER_TEXT));
@@ -76,7 +70,6 @@ ListHeader::Draw(const ListFrames& frames, BRect update)
 			view->StrokeLine(BPoint(cell.right, cell.top + 2),
 				BPoint(cell.right, cell.bottom - 2));
 			view->PopState();
-			return true;
 		});
 }
 
@@ -116,7 +109,7 @@ ListHeader::MouseDown(BPoint where, const ListFrames& frames, int32 modifiers)
 	BColumn* edge = nullptr;
 	float nearest = kResizeSlop + 1;
 	BColumn* under = nullptr;
-	fList.Columns().ForEachVisible(frames.data.left - fList.Scroller().X(),
+	fList.Columns().ForEachVisible(fList.ColumnsLeft(frames),
 		[&](int32, BColumn* column, double left) {
 			BRect cell = ColumnLayout::Cell(column, left, frames.header.top,
 				frames.header.bottom);

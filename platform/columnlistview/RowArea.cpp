@@ -94,15 +94,8 @@ RowArea::Draw(const ListFrames& frames, BRect update)
 
 	// Column by column, each clipped once to its strip.
 	view->BView::SetFont(&fFont);
-	fList.Columns().ForEachVisible(frames.data.left - fList.Scroller().X(),
-		[&](int32, BColumn* column, double left) {
-			BRect strip = ColumnLayout::Cell(column, left, area.top,
-				area.bottom);
-			if (strip.left > area.right)
-				return false;
-			BRect clip = strip & area;
-			if (!clip.IsValid())
-				return true;
+	fList.Columns().ForEachCellIn(area, fList.ColumnsLeft(frames), area.top,
+		area.bottom, [&](BColumn* column, BRect strip, BRect clip) {
 			view->PushState();
 			view->ClipToRect(clip);
 			int32 field = column->LogicalFieldNum();
@@ -118,7 +111,6 @@ RowArea::Draw(const ListFrames& frames, BRect update)
 				column->DrawField(found, cell, view);
 			}
 			view->PopState();
-			return true;
 		});
 }
 
@@ -152,7 +144,7 @@ RowArea::MouseDown(BPoint where, const ListFrames& frames, uint32 buttons,
 	double bottom = top + row->Height() - 1;
 	BColumn* taker = nullptr;
 	BColumnListView* view = fList.View();
-	fList.Columns().ForEachVisible(frames.data.left - fList.Scroller().X(),
+	fList.Columns().ForEachVisible(fList.ColumnsLeft(frames),
 		[&](int32, BColumn* column, double left) {
 			if (!column->WantsEvents())
 				return true;
@@ -189,7 +181,7 @@ RowArea::MouseMoved(BPoint where, uint32 transit)
 	int32 index = fList.IndexOf(fRow);
 	double top = RowTop(index, frames);
 	BRect cell = fList.Columns().CellRect(fList.Columns().IndexOf(fColumn),
-		frames.data.left - fList.Scroller().X(), top, top + fRow->Height() - 1);
+		fList.ColumnsLeft(frames), top, top + fRow->Height() - 1);
 	uint32 buttons = 0;
 	BMessage* message = fList.View()->Window()->CurrentMessage();
 	if (message != nullptr) {
