@@ -286,31 +286,40 @@ PanelNavigator::Take(const std::string& text, bool location, bool saving)
 		return typed;
 	}
 
-	if (!saving) {
+	if (!saving)
 		Tell(&step, Quoted(path) + " does not exist.");
-		return typed;
-	}
+	else
+		TakeNewName(path, wantsFolder, &typed);
+	return typed;
+}
+
+
+// A name to save under that is not there yet: its folder must be.
+void
+PanelNavigator::TakeNewName(const std::string& path, bool wantsFolder,
+	Typed* typed)
+{
+	PanelStep& step = typed->step;
 	if (wantsFolder) {
 		Tell(&step, "The folder " + Quoted(path) + " does not exist.");
-		return typed;
+		return;
 	}
 	std::string folder = PanelPaths::Parent(path);
 	if (!PanelPaths::IsFolder(folder)) {
 		if (folder == fFolder) {
 			step = Recover();
-			return typed;
+			return;
 		}
-		struct stat parentInfo;
-		if (stat(folder.c_str(), &parentInfo) == 0)
+		struct stat info;
+		if (stat(folder.c_str(), &info) == 0)
 			Tell(&step, Quoted(folder) + " is not a folder.");
 		else
 			Tell(&step, "The folder " + Quoted(folder) + " does not exist.");
-		return typed;
+		return;
 	}
-	typed.action = Typed::kSave;
-	typed.folder = folder;
-	typed.name = leaf;
-	return typed;
+	typed->action = Typed::kSave;
+	typed->folder = folder;
+	typed->name = PanelPaths::Leaf(path);
 }
 
 

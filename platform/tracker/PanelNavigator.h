@@ -109,6 +109,7 @@ public:
 private:
 	bool Read(const std::string& path, PanelStep* step, std::string* error);
 	PanelStep Recover();
+	void TakeNewName(const std::string& path, bool wantsFolder, Typed* typed);
 
 	std::string fFolder;
 	// The folder last read.
