@@ -94,21 +94,20 @@ TEST_F(NavigatorTest, TypedTextIsFollowedAsTheUserMeantIt)
 	const Case cases[] = {
 		{"alpha", false, false, T::kEnteredFolder, Path("alpha"), "", "", ""},
 		// Through a link the folder keeps the link's name.
-		{"link-dir/", true, false, T::kEnteredFolder, Path("link-dir"), "",
-			"", ""},
+		{"link-dir/", true, false, T::kEnteredFolder, Path("link-dir"), "", "",
+			""},
 		{"..", false, false, T::kEnteredFolder, "/tmp", "", "", ""},
 		{"~", true, false, T::kEnteredFolder, Path("alpha"), "", "", ""},
-		{"~/inner.pcap", true, false, T::kOpen, root,
-			Path("alpha/inner.pcap"), "", "-"},
+		{"~/inner.pcap", true, false, T::kOpen, root, Path("alpha/inner.pcap"),
+			"", "-"},
 		{"zeta", false, false, T::kOpen, root, Path("zeta"), "", "-"},
 		// A dangling link is a file.
 		{"dangling", false, false, T::kOpen, root, Path("dangling"), "", "-"},
 		{"zeta", false, true, T::kReplace, root, root, "zeta", "-"},
 		{"new.pcap", false, true, T::kSave, root, root, "new.pcap", "-"},
-		{"Beta/new.pcap", false, true, T::kSave, root, Path("Beta"),
-			"new.pcap", "-"},
-		{"alpha/../Beta/x", true, true, T::kSave, root, Path("Beta"), "x",
+		{"Beta/new.pcap", false, true, T::kSave, root, Path("Beta"), "new.pcap",
 			"-"},
+		{"alpha/../Beta/x", true, true, T::kSave, root, Path("Beta"), "x", "-"},
 		// A name is not a path: "~" is a file named so.
 		{"~", false, true, T::kSave, root, root, "~", "-"},
 		{"zeta/", true, false, T::kNothing, root, "", "",
@@ -164,7 +163,8 @@ TEST_F(NavigatorTest, UpStopsAtTheRootAndReturnsTheWayTheUserCame)
 	EXPECT_EQ("/", navigator.Folder());
 
 	ShowIn(&navigator, Path("link-dir"));
-	EXPECT_EQ(std::vector<std::string>{"inner.pcap"}, Names(navigator.Refresh()));
+	EXPECT_EQ(std::vector<std::string>{"inner.pcap"},
+		Names(navigator.Refresh()));
 	step = navigator.GoUp();
 	EXPECT_EQ(fRoot, navigator.Folder());
 	EXPECT_EQ("link-dir", step.select);
@@ -223,8 +223,7 @@ TEST_F(NavigatorTest, AVanishedFolderGivesWayToTheNearestOneAbove)
 		} else
 			EXPECT_FALSE(navigator.CanSaveIn(shown, &step));
 
-		std::string landed = test.landed[0] == '\0' ? fRoot
-													: Path(test.landed);
+		std::string landed = test.landed[0] == '\0' ? fRoot : Path(test.landed);
 		EXPECT_EQ(landed, navigator.Folder());
 		EXPECT_TRUE(step.relisted && step.readable);
 		EXPECT_EQ(landed, step.folder);
