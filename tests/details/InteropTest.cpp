@@ -1,7 +1,7 @@
 // raydrift-cli show against tshark, field by field by display-filter name
 // (tests/details/details_interop.py does the comparing): frames of every
-// kind with real element sets made with scapy, the decoder's own interop
-// captures, and a capture of the simulated radio's scene.
+// kind with real element sets made with scapy, the decoder's and convert's
+// interop captures, and a capture of the simulated radio's scene.
 
 #include "handler/HandlerBinding.h"
 #include "handler/PacketHandler.h"
@@ -88,6 +88,27 @@ TEST_F(DetailsInteropTest, TheDecoderInteropCapturesAgree)
 	ASSERT_EQ(status, 0) << output;
 	Compare(fDirectory + "/crafted.pcap");
 	Compare(fDirectory + "/dumped.pcap");
+}
+
+
+TEST_F(DetailsInteropTest, TheCapturesOfTheOtherToolsAgreeOnceConverted)
+{
+	int status;
+	std::string output = RunCommand("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
+									"/tests/cli/interop/cli_tools.py' write '"
+			+ fDirectory + "'",
+		&status);
+	ASSERT_EQ(status, 0) << output;
+	for (const char* capture : {"bare-105.pcap", "scapy-radiotap.pcap",
+			 "scapy-prism.pcap", "text2pcap-radiotap.pcapng",
+			 "mergecap-mixed.pcapng", "crafted-sections.pcapng"}) {
+		std::string converted = fDirectory + "/" + capture + ".105.pcap";
+		output = RunCommand(std::string("'") + kCli + "' convert '" + fDirectory
+				+ "/" + capture + "' -w '" + converted + "'",
+			&status);
+		ASSERT_EQ(status, 0) << capture << ": " << output;
+		Compare(converted);
+	}
 }
 
 
