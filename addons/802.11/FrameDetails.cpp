@@ -148,7 +148,8 @@ private:
 	bool FixedFields(uint32 offset, uint32* end);
 	void Capabilities(uint32 offset);
 	void StatusCode(uint32 offset);
-	void BlockAck(uint32 offset);
+	bool Header(uint32* body);
+	bool BlockAck(uint32 offset, uint32* end);
 	void Body(uint32 offset);
 	bool AggregateMsdu() const;
 	void Subframes(uint32 offset);
@@ -166,9 +167,16 @@ Decoder::HeaderLength() const
 	switch (fType) {
 		case kControl:
 			// Frames with a receiver only; the others carry a second
-			// address (or a wrapper's carried frame control and HT control).
-			return fSubtype == kCts || fSubtype == kAck || fSubtype < 2 ? 10
-																		: 16;
+			// address (or a wrapper's carried frame control and HT
+			// control). A block ack request's control and starting
+			// sequence belong to it, and so does a block ack's bitmap.
+			if (fSubtype == kCts || fSubtype == kAck || fSubtype < 2)
+				return 10;
+			if (fSubtype == kBlockAckRequest)
+				return 20;
+			if (fSubtype == kBlockAck)
+				return fWriter.Length() > 20 ? fWriter.Length() : 20;
+			return 16;
 		case kManagement:
 			return 24 + (fFc & kOrder ? 4 : 0);
 		case kData:
@@ -606,11 +614,11 @@ Decoder::Management(uint32 offset)
 }
 
 
-void
-Decoder::BlockAck(uint32 offset)
+bool
+Decoder::BlockAck(uint32 offset, uint32* end)
 {
 	if (!Part(offset, 2, "Block Ack control"))
-		return;
+		return false;
 	uint16 control = fWriter.Le16(offset);
 	uint32 kind = (control >> 1) & 0x0f;
 	static const char* const kKinds[4] = {"Basic", "Extended Compressed",
@@ -631,7 +639,7 @@ Decoder::BlockAck(uint32 offset)
 	fWriter.Close();
 	uint32 at = offset + 2;
 	if (!Part(at, 2, "Block Ack starting sequence control"))
-		return;
+		return false;
 	uint16 ssc = fWriter.Le16(at);
 	fWriter.Open("wlan.fixed.ssc", kFrameValueNumber, ssc, at, 2,
 		"Block Ack Starting Sequence Control (SSC): 0x%04x", ssc);
@@ -644,7 +652,10 @@ Decoder::BlockAck(uint32 offset)
 	if (fSubtype == kBlockAck && fWriter.Left(at) > 0) {
 		fWriter.Bytes("wlan.ba.bm", at, fWriter.Left(at),
 			"Block Ack Bitmap: %u bytes", fWriter.Left(at));
+		at = fWriter.Length();
 	}
+	*end = at;
+	return true;
 }
 
 
@@ -720,6 +731,65 @@ Decoder::Body(uint32 offset)
 }
 
 
+// The MAC header, and for block ack frames what follows their addresses;
+// false, having said so, when the frame ends inside it.
+bool
+Decoder::Header(uint32* body)
+{
+	FrameControl();
+	if (!Part(2, 2, "Duration/ID"))
+		return false;
+	Duration();
+	if (!Addresses())
+		return false;
+
+	if (fType == kControl) {
+		*body = HeaderLength();
+		if (fSubtype == kControlWrapper) {
+			if (!Part(10, 2, "carried frame control"))
+				return false;
+			fWriter.Number("wlan.cfc", 10, 2, fWriter.Le16(10),
+				"Carried Frame Control: 0x%04x", fWriter.Le16(10));
+			if (!Part(12, 4, "HT control"))
+				return false;
+			HtControl(12);
+		} else if (fSubtype == kBlockAckRequest || fSubtype == kBlockAck)
+			return BlockAck(16, body);
+		return true;
+	}
+	if (fType == kExtension) {
+		*body = HeaderLength();
+		return true;
+	}
+
+	if (!Part(kSequenceControl, 2, "sequence control"))
+		return false;
+	SequenceControl();
+	uint32 at = kAddress4;
+	if (fType == kData && (fFc & (kToDs | kFromDs)) == (kToDs | kFromDs)) {
+		if (!Part(at, 6, "Address 4"))
+			return false;
+		Address(at, "wlan.sa", "Source address");
+		at += 6;
+	}
+	bool qos = fType == kData && (fSubtype & 8) != 0;
+	if (qos) {
+		if (!Part(at, 2, "QoS control"))
+			return false;
+		QosControl(at);
+		at += 2;
+	}
+	if ((fFc & kOrder) && (qos || fType == kManagement)) {
+		if (!Part(at, 4, "HT control"))
+			return false;
+		HtControl(at);
+		at += 4;
+	}
+	*body = at;
+	return true;
+}
+
+
 void
 Decoder::Decode()
 {
@@ -743,75 +813,11 @@ Decoder::Decode()
 		frame_kind_name(fType, fSubtype), fFc & 0x0800 ? ", retry" : "",
 		fFc & kProtected ? ", protected" : "",
 		fFc & kOrder ? ", +HTC/order" : "");
-	FrameControl();
-	bool whole = Part(2, 2, "Duration/ID") && (Duration(), Addresses());
-	if (!whole) {
-		fWriter.Close();
-		return;
-	}
-
-	uint32 at;
-	if (fType == kControl) {
-		if (fSubtype == kControlWrapper) {
-			if (Part(10, 2, "carried frame control")) {
-				fWriter.Number("wlan.cfc", 10, 2, fWriter.Le16(10),
-					"Carried Frame Control: 0x%04x", fWriter.Le16(10));
-			}
-			if (Part(12, 4, "HT control"))
-				HtControl(12);
-			at = 16;
-		} else if (fSubtype == kBlockAckRequest || fSubtype == kBlockAck) {
-			BlockAck(16);
-			fWriter.Close();
-			return;
-		} else
-			at = header;
-		fWriter.Close();
-		if (fWriter.Left(at) > 0) {
-			fWriter.Bytes("wlan.body", at, fWriter.Left(at),
-				"Frame body: %u bytes", fWriter.Left(at));
-		}
-		return;
-	}
-	if (fType == kExtension) {
-		fWriter.Close();
-		Body(4);
-		return;
-	}
-
-	if (!Part(kSequenceControl, 2, "sequence control")) {
-		fWriter.Close();
-		return;
-	}
-	SequenceControl();
-	at = kAddress4;
-	if (fType == kData && (fFc & (kToDs | kFromDs)) == (kToDs | kFromDs)) {
-		if (!Part(at, 6, "Address 4")) {
-			fWriter.Close();
-			return;
-		}
-		Address(at, "wlan.sa", "Source address");
-		at += 6;
-	}
-	bool qos = fType == kData && (fSubtype & 8) != 0;
-	if (qos) {
-		if (!Part(at, 2, "QoS control")) {
-			fWriter.Close();
-			return;
-		}
-		QosControl(at);
-		at += 2;
-	}
-	if ((fFc & kOrder) && (qos || fType == kManagement)) {
-		if (!Part(at, 4, "HT control")) {
-			fWriter.Close();
-			return;
-		}
-		HtControl(at);
-		at += 4;
-	}
+	uint32 body;
+	bool whole = Header(&body);
 	fWriter.Close();
-	Body(at);
+	if (whole)
+		Body(body);
 }
 
 }

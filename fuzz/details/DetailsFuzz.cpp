@@ -1,7 +1,8 @@
 // Any bytes of any length through the details decoder, with a sink that
-// aborts on anything a caller could trip over: a field outside the frame, a
-// value pointing outside it, an address that is not six bytes, a close
-// without its open or a tree left open.
+// aborts on anything a caller could trip over: a field outside the frame or
+// outside its parent's bytes, a value pointing outside the frame, an
+// address that is not six bytes, a close without its open or a tree left
+// open.
 
 #include "handler/FrameDetails.h"
 
@@ -10,11 +11,17 @@
 
 namespace {
 
+const uint32 kDeepest = 64;
+
 struct Check {
 	const uint8* data;
 	size_t size;
 	uint32 depth;
 	uint32 fields;
+	// The bytes of each open field, so that a child can be checked against
+	// its parent.
+	uint32 begin[kDeepest];
+	uint32 end[kDeepest];
 };
 
 
@@ -51,6 +58,15 @@ Open(void* cookie, const FrameField* field)
 		default:
 			abort();
 	}
+	uint32 end = field->fOffset + field->fLength;
+	if (check->depth > 0
+		&& (field->fOffset < check->begin[check->depth - 1]
+			|| end > check->end[check->depth - 1]))
+		abort();
+	if (check->depth == kDeepest)
+		abort();
+	check->begin[check->depth] = field->fOffset;
+	check->end[check->depth] = end;
 	check->depth++;
 	check->fields++;
 }
@@ -73,7 +89,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if (size > UINT32_MAX)
 		return 0;
-	Check check = {data, size, 0, 0};
+	Check check = {data, size, 0, 0, {}, {}};
 	FrameFieldSink sink = {sizeof(FrameFieldSink), &check, &Open, &Close};
 	decode_frame_details(data, static_cast<uint32>(size), &sink);
 	// Every frame shows at least its 802.11 group, and every field is

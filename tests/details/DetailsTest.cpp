@@ -42,20 +42,23 @@ Bytes(const std::string& hex)
 }
 
 
-// Every field lies inside the frame, and so does every value.
+// Every field lies inside its parent's bytes (the frame's at the top), and
+// so does every value.
 void
-ExpectInside(const std::vector<FieldNode>& fields, size_t size,
+ExpectInside(const std::vector<FieldNode>& fields, uint32 begin, uint32 end,
 	const std::string& where)
 {
 	for (const FieldNode& field : fields) {
-		EXPECT_LE(field.offset + field.length, size)
+		EXPECT_GE(field.offset, begin) << where << ": " << field.name;
+		EXPECT_LE(field.offset + field.length, end)
 			<< where << ": " << field.name << " at " << field.offset;
 		EXPECT_LE(field.bytes.size(), field.length)
 			<< where << ": " << field.name;
 		if (field.kind == kFrameValueAddress) {
 			EXPECT_EQ(field.bytes.size(), 6u) << where << ": " << field.name;
 		}
-		ExpectInside(field.children, size, where);
+		ExpectInside(field.children, field.offset, field.offset + field.length,
+			where);
 	}
 }
 
@@ -83,7 +86,7 @@ TEST_P(MalformedTest, ShowsWhatIsThereAndSaysWhereItGoesWrong)
 	tree.Build(&decode_frame_details, frame);
 
 	EXPECT_TRUE(tree.Balanced()) << test.what;
-	ExpectInside(tree.Fields(), frame.size(), test.what);
+	ExpectInside(tree.Fields(), 0, frame.size(), test.what);
 	std::vector<const FieldNode*> malformed = tree.FindAll("_ws.malformed");
 	ASSERT_EQ(malformed.size(), 1u) << test.what;
 	EXPECT_EQ(malformed[0]->offset, test.offset) << test.what;
