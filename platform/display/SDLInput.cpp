@@ -168,7 +168,8 @@ void
 SDLInput::SendKey(BWindow* window, uint32 what, const char* bytes,
 	int32 scancode, uint32 modifiers)
 {
-	fDisplay.DeliverInput(window, InputMessage::Key(what, bytes, scancode, modifiers));
+	fDisplay.DeliverInput(window,
+		InputMessage::Key(what, bytes, scancode, modifiers));
 }
 
 
