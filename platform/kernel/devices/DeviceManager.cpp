@@ -9,11 +9,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-const char* const DeviceManager::kRootPath = "/dev/net";
-
 namespace {
 
-const size_t kRootLength = 8;
+// Without the terminating zero.
+const size_t kRootLength = sizeof(DeviceManager::kRootPath) - 1;
 
 // Constant-initialised, so it is empty before any registration's
 // constructor runs, whatever order the library's objects initialise in.
