@@ -20,15 +20,17 @@ const size_t kMaxSignatureLength = 255;
 // Claims the one application slot; be_app follows it.
 std::atomic<BApplication*> sApplication(NULL);
 
-// Every window that exists, in the order they were made; windows add and
-// remove themselves from their own threads.
 struct WindowEntry {
 	BWindow* window;
 	BLooper* looper;
 };
+
+// Every window that exists, in the order they were made; windows add and
+// remove themselves from their own threads.
 std::mutex sWindowsLock;
 std::vector<WindowEntry> sWindows;
 
+// Set by the display, which sits above this kit.
 std::atomic<void (*)()> sRunEnded(NULL);
 
 

@@ -9,6 +9,7 @@ class BApplication;
 class BWindow;
 
 extern BApplication* be_app;
+extern BMessenger be_app_messenger;
 
 // For the kits above the app kit: the display registers here to be closed
 // once an application's Run() has closed its windows.
@@ -16,7 +17,6 @@ class ApplicationHooks {
 public:
 	static void SetRunEnded(void (*hook)());
 };
-extern BMessenger be_app_messenger;
 
 // The process's one application: its loop runs on the thread that calls
 // Run(). The signature must be "application/x-" followed by a name; only
