@@ -279,6 +279,9 @@ Decoder::AddressPair(uint32 offset, const char* name1, const char* role1,
 bool
 Decoder::Addresses()
 {
+	// Extension frames lay out their header each in its own way.
+	if (fType == kExtension)
+		return true;
 	if (!Part(kAddress1, 6, "Address 1"))
 		return false;
 	uint32 ds = (fFc & (kToDs | kFromDs)) >> 8;
@@ -299,8 +302,6 @@ Decoder::Addresses()
 			Address(kAddress2, "wlan.ta", "Transmitter address");
 		return true;
 	}
-	if (fType == kExtension)
-		return true;
 
 	// Management frames take the roles of a frame between stations.
 	if (fType == kManagement)

@@ -148,6 +148,33 @@ INSTANTIATE_TEST_SUITE_P(Frames, MalformedTest,
 			"wlan_aggregate.a_mdsu.length"}));
 
 
+TEST(DetailsTest, EveryKindOfFrameCutAtAnyLengthKeepsItsFieldsInside)
+{
+	// Every type and subtype, with each DS combination and the protected
+	// and +HTC/order flags, followed by bytes that make a QoS control with
+	// an A-MSDU and element headers of many lengths; cut at every length.
+	const uint8 kFlags[] = {0x00, 0x01, 0x02, 0x03, 0x40, 0x80, 0x83, 0xc3};
+	for (uint32 first = 0; first < 0x100; first += 4) {
+		for (uint8 flags : kFlags) {
+			std::vector<uint8> frame = {static_cast<uint8>(first), flags};
+			for (uint32 i = 2; i < 48; i++)
+				frame.push_back(static_cast<uint8>(i * 37 + 0x80));
+			uint32 fc = first | flags << 8;
+			for (size_t length = 0; length <= frame.size(); length++) {
+				std::vector<uint8> cut(frame.begin(), frame.begin() + length);
+				FieldTree tree;
+				tree.Build(&decode_frame_details, cut);
+				std::string where = "frame control " + std::to_string(fc) + ", "
+					+ std::to_string(length) + " bytes";
+				EXPECT_TRUE(tree.Balanced()) << where;
+				ASSERT_FALSE(tree.Fields().empty()) << where;
+				ExpectInside(tree.Fields(), 0, cut.size(), where);
+			}
+		}
+	}
+}
+
+
 struct LabelCase {
 	std::string frame;
 	const char* name;
