@@ -5,15 +5,28 @@
 #include <List.h>
 #include <String.h>
 
+class AtomicFile;
 class BLooper;
 class BPacket;
 class CaptureProgress;
 
-// The supported driver directories under /dev/net, null-terminated.
+// The table of supported drivers: the names of the driver directories
+// under /dev/net that hold capture devices, ending with NULL. Only a name
+// equal to one of them, byte for byte, is a supported driver.
 extern const char* supported[];
 
 // One capture: the devices found under /dev/net when it was made, the
 // options chosen for it, its packets and the looper its reader posts to.
+//
+// Threads. The constructor, the destructor, AddPacket, GetPacketAt,
+// LoadPackets, SavePackets, the packet list and fFirstTimestamp belong to
+// the main window's thread, which also opens the chosen device. The start
+// dialog's thread reads the devices and fDeviceIndex and writes
+// fDeviceIndex and fScroll, all before it posts its result to fLooper; the
+// window reads them only once it has that result. The device reader's
+// thread reads fLooper alone. The device list and fLooper never change
+// after the constructor. There is no lock: the posting of messages orders
+// the writers before the readers.
 class Capture {
 public:
 	Capture(BLooper* looper);
@@ -33,7 +46,8 @@ public:
 	// endian, microseconds). Packets of records before a failure stay.
 	bool LoadPackets(const char* path);
 	// Writes the packets beside path and renames the new file over it only
-	// once complete; on failure the previous file is left as it was.
+	// once complete; on failure the previous file is left as it was, and
+	// errno says why.
 	bool SavePackets(const char* path);
 	// The same, telling progress how far they got (bytes read of the file,
 	// packets written); false from it ends the work as a failure would. A
@@ -53,7 +67,7 @@ public:
 
 private:
 	bool ReadRecords(int descriptor, int64 size, CaptureProgress* progress);
-	bool WriteRecords(int descriptor, CaptureProgress* progress);
+	bool WriteRecords(AtomicFile* file, CaptureProgress* progress);
 };
 
 #endif

@@ -1,6 +1,6 @@
-#include "cli/FrameExtractor.h"
+#include "capture/file/FrameExtractor.h"
 
-#include "cli/ByteOrder.h"
+#include "capture/file/ByteOrder.h"
 
 #include <RadiotapHeader.h>
 
