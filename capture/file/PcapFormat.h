@@ -91,7 +91,6 @@ public:
 	// (before 1970, or past the last second 32 bits count).
 	static bool SplitTimestamp(int64 timestamp, uint32* seconds,
 		uint32* micros);
-
 };
 
 #endif

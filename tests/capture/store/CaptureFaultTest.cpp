@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -22,6 +23,7 @@ const int kSaveFailed = 0;
 const int kSaveSucceeded = 1;
 const int kSetUpFailed = 2;
 const int kNotPossible = 3;
+const int kFailedWithoutReason = 4;
 
 
 void
@@ -97,6 +99,34 @@ TEST_F(CaptureFaultTest, FileSizeLimitFailsSaveAndKeepsOldFile)
 	// The same save without a limit succeeds, so the limit was the cause.
 	ASSERT_TRUE(capture.SavePackets(fOld.c_str()));
 	EXPECT_EQ(read_file(fOld).size(), 24u + 50 * 1016);
+}
+
+
+TEST_F(CaptureFaultTest, AWriteCutShortSaysWhy)
+{
+	// The kernel takes what fits under the limit and says EFBIG only to the
+	// next write; a save that stopped at the short one left errno as it was.
+	Capture capture(nullptr);
+	FillCapture(&capture, 50, 1000);
+	const rlim_t limits[] = {10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
+
+	for (rlim_t limit : limits) {
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			signal(SIGXFSZ, SIG_IGN);
+			struct rlimit size = {limit, limit};
+			if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+				_exit(kSetUpFailed);
+			errno = 0;
+			if (capture.SavePackets(fOld.c_str()))
+				_exit(kSaveSucceeded);
+			_exit(errno == EFBIG ? kSaveFailed : kFailedWithoutReason);
+		}
+		EXPECT_EQ(WaitForChild(child), kSaveFailed)
+			<< "limit " << limit << " (4: errno was not EFBIG)";
+		ExpectOldFileIntact(fDirectory.Path());
+	}
 }
 
 
