@@ -158,7 +158,7 @@ Capture::LoadPackets(const char* path, CaptureProgress* progress)
 {
 	int descriptor;
 	int64 size;
-	if (InputFile::Open(path, &descriptor, &size) != InputFile::kOpened)
+	if (!InputFile::Open(path, &descriptor, &size))
 		return false;
 	bool result = ReadRecords(descriptor, size, progress);
 	close(descriptor);

@@ -171,15 +171,10 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 		inputName = "standard input";
 	else {
 		int64 size;
-		switch (InputFile::Open(inputPath, &descriptor, &size)) {
-			case InputFile::kCannotOpen:
-				fConsole->Error("%s: %s", inputPath, strerror(errno));
-				return kExitFailure;
-			case InputFile::kNotRegular:
-				fConsole->Error("%s: not a regular file", inputPath);
-				return kExitFailure;
-			case InputFile::kOpened:
-				break;
+		std::string reason;
+		if (!InputFile::Open(inputPath, &descriptor, &size, &reason)) {
+			fConsole->Error("%s: %s", inputPath, reason.c_str());
+			return kExitFailure;
 		}
 	}
 

@@ -127,15 +127,10 @@ PrintCommand::Run(int argc, const char* const* argv)
 
 	int descriptor;
 	int64 size;
-	switch (InputFile::Open(path, &descriptor, &size)) {
-		case InputFile::kCannotOpen:
-			fConsole->Error("%s: %s", path, strerror(errno));
-			return kExitFailure;
-		case InputFile::kNotRegular:
-			fConsole->Error("%s: not a regular file", path);
-			return kExitFailure;
-		case InputFile::kOpened:
-			break;
+	std::string reason;
+	if (!InputFile::Open(path, &descriptor, &size, &reason)) {
+		fConsole->Error("%s: %s", path, reason.c_str());
+		return kExitFailure;
 	}
 	int result = Print(path, descriptor, json);
 	close(descriptor);
