@@ -10,17 +10,20 @@ class BLooper;
 class BPacket;
 class CaptureProgress;
 
-// The table of supported drivers: the names of the driver directories
-// under /dev/net that hold capture devices, ending with NULL. Only a name
-// equal to one of them, byte for byte, is a supported driver.
+// Not a flag but the table of supported drivers: the names of the driver
+// directories under /dev/net that hold capture devices, ending with NULL.
+// Only a name equal to one of them, byte for byte, is a supported driver
+// (IsSupportedDevice).
 extern const char* supported[];
 
 // One capture: the devices found under /dev/net when it was made, the
 // options chosen for it, its packets and the looper its reader posts to.
 //
 // Threads. The constructor, the destructor, AddPacket, GetPacketAt,
-// LoadPackets, SavePackets, the packet list and fFirstTimestamp belong to
-// the main window's thread, which also opens the chosen device. The start
+// LoadPackets, SavePackets, the packet list, fFirstTimestamp and
+// fHasFirstTimestamp belong to the thread that made the capture (the main
+// window's; in raydrift-cli the command's), which also opens the chosen
+// device. The start
 // dialog's thread reads the devices and fDeviceIndex and writes
 // fDeviceIndex and fScroll, all before it posts its result to fLooper; the
 // window reads them only once it has that result. The device reader's
