@@ -23,13 +23,12 @@ extern const char* supported[];
 // LoadPackets, SavePackets, the packet list, fFirstTimestamp and
 // fHasFirstTimestamp belong to the thread that made the capture (the main
 // window's; in raydrift-cli the command's), which also opens the chosen
-// device. The start
-// dialog's thread reads the devices and fDeviceIndex and writes
-// fDeviceIndex and fScroll, all before it posts its result to fLooper; the
-// window reads them only once it has that result. The device reader's
-// thread reads fLooper alone. The device list and fLooper never change
-// after the constructor. There is no lock: the posting of messages orders
-// the writers before the readers.
+// device. The start dialog's thread reads the devices and fDeviceIndex
+// and writes fDeviceIndex and fScroll, all before it posts its result to
+// fLooper; the window reads them only once it has that result. The device
+// reader's thread reads fLooper alone. The device list and fLooper never
+// change after the constructor. There is no lock: the posting of messages
+// orders the writers before the readers.
 class Capture {
 public:
 	Capture(BLooper* looper);
