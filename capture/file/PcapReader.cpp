@@ -25,8 +25,8 @@ PcapReader::Start()
 		if (fInput->Failed())
 			Fail("cannot read: %s", fInput->ReadError().c_str());
 		else
-			Fail("too short for a pcap file header (%zu of 24 bytes)",
-				fInput->Available());
+			Fail("too short for a pcap file header (%zu of %zu bytes)",
+				fInput->Available(), PcapFormat::kFileHeaderSize);
 		return false;
 	}
 
