@@ -23,33 +23,6 @@ namespace {
 const char kFixtures[] = RAYDRIFT_SOURCE_DIR "/tests/decoder/make_fixtures.py";
 
 
-bool
-RunShell(const std::string& command, std::string* output)
-{
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return false;
-	output->clear();
-	char block[65536];
-	size_t count;
-	while ((count = fread(block, 1, sizeof(block), pipe)) > 0)
-		output->append(block, count);
-	return pclose(pipe) == 0;
-}
-
-
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream input(text);
-	std::string line;
-	while (std::getline(input, line))
-		lines.push_back(line);
-	return lines;
-}
-
-
 std::string
 JsonText(const char* text)
 {

@@ -25,21 +25,6 @@ const char kTools[] = RAYDRIFT_SOURCE_DIR
 	"/tests/capture/file/interop/capture_tools.py";
 
 
-bool
-RunShell(const std::string& command, std::string* output)
-{
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return false;
-	output->clear();
-	char block[65536];
-	size_t count;
-	while ((count = fread(block, 1, sizeof(block), pipe)) > 0)
-		output->append(block, count);
-	return pclose(pipe) == 0;
-}
-
-
 std::string
 Tools(const std::string& command, const std::string& argument)
 {
@@ -49,18 +34,6 @@ Tools(const std::string& command, const std::string& argument)
 		&output))
 		<< command << " " << argument;
 	return output;
-}
-
-
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream input(text);
-	std::string line;
-	while (std::getline(input, line))
-		lines.push_back(line);
-	return lines;
 }
 
 
@@ -142,8 +115,8 @@ CaptureFrames(Capture* capture, bool withStamps = true)
 		line.length = std::to_string(packet->fLength);
 		line.seconds = withStamps ? packet->fTimestamp / 1000000 : -1;
 		line.micros = withStamps ? packet->fTimestamp % 1000000 : -1;
-		line.hex = Hex(std::vector<uint8>(packet->fData,
-			packet->fData + packet->fLength));
+		line.hex = Hex(
+			std::vector<uint8>(packet->fData, packet->fData + packet->fLength));
 		if (line.hex.empty())
 			line.hex = "-";
 		lines.push_back(line);
@@ -208,8 +181,8 @@ protected:
 			GTEST_SKIP() << "needs " << *sMissing
 						 << " (scripts/install-deps.sh installs them)";
 		}
-		ASSERT_TRUE(sWritten) << "could not write the other tools' files: "
-							  << *sWriteOutput;
+		ASSERT_TRUE(sWritten)
+			<< "could not write the other tools' files: " << *sWriteOutput;
 	}
 
 	static std::string File(const std::string& name)

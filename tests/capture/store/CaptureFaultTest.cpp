@@ -46,6 +46,29 @@ WaitForChild(pid_t child)
 }
 
 
+// Saves in a child under a file-size limit, SIGXFSZ ignored so writes
+// past it fail with EFBIG. The child's exit code; a failed save whose
+// errno says something else is kFailedWithoutReason.
+int
+SaveUnderLimit(Capture* capture, const std::string& path, rlim_t limit)
+{
+	pid_t child = fork();
+	if (child < 0)
+		return -1;
+	if (child == 0) {
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit size = {limit, limit};
+		if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+			_exit(kSetUpFailed);
+		errno = 0;
+		if (capture->SavePackets(path.c_str()))
+			_exit(kSaveSucceeded);
+		_exit(errno == EFBIG ? kSaveFailed : kFailedWithoutReason);
+	}
+	return WaitForChild(child);
+}
+
+
 class CaptureFaultTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -82,17 +105,9 @@ TEST_F(CaptureFaultTest, FileSizeLimitFailsSaveAndKeepsOldFile)
 	const rlim_t limits[] = {0, 10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
 
 	for (rlim_t limit : limits) {
-		pid_t child = fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
-			signal(SIGXFSZ, SIG_IGN);
-			struct rlimit size = {limit, limit};
-			if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-				_exit(kSetUpFailed);
-			_exit(capture.SavePackets(fOld.c_str()) ? kSaveSucceeded
-													: kSaveFailed);
-		}
-		EXPECT_EQ(WaitForChild(child), kSaveFailed) << "limit " << limit;
+		int result = SaveUnderLimit(&capture, fOld, limit);
+		EXPECT_TRUE(result == kSaveFailed || result == kFailedWithoutReason)
+			<< "limit " << limit << ": " << result;
 		ExpectOldFileIntact(fDirectory.Path());
 	}
 
@@ -111,19 +126,7 @@ TEST_F(CaptureFaultTest, AWriteCutShortSaysWhy)
 	const rlim_t limits[] = {10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
 
 	for (rlim_t limit : limits) {
-		pid_t child = fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
-			signal(SIGXFSZ, SIG_IGN);
-			struct rlimit size = {limit, limit};
-			if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-				_exit(kSetUpFailed);
-			errno = 0;
-			if (capture.SavePackets(fOld.c_str()))
-				_exit(kSaveSucceeded);
-			_exit(errno == EFBIG ? kSaveFailed : kFailedWithoutReason);
-		}
-		EXPECT_EQ(WaitForChild(child), kSaveFailed)
+		EXPECT_EQ(SaveUnderLimit(&capture, fOld, limit), kSaveFailed)
 			<< "limit " << limit << " (4: errno was not EFBIG)";
 		ExpectOldFileIntact(fDirectory.Path());
 	}
