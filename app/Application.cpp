@@ -34,7 +34,7 @@ void
 Application::AboutRequested()
 {
 	BString text;
-	text << "Raydrift 0.0.4\n\n";
+	text << "Raydrift " RAYDRIFT_VERSION "\n\n";
 	text << "BeOS network capture tool\n";
 	// Credit lines, a blank line between them and no line feed after the
 	// last.

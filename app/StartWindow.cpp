@@ -9,6 +9,7 @@
 #include <Font.h>
 #include <MenuField.h>
 #include <MenuItem.h>
+#include <MessageFilter.h>
 #include <PopUpMenu.h>
 #include <Screen.h>
 #include <String.h>
@@ -42,6 +43,19 @@ FontHeight(BView* view, bool withLeading)
 	if (withLeading)
 		result += height.leading;
 	return result;
+}
+
+
+// The dialog's key filter: Escape becomes 'canc', so it ends the dialog as
+// Cancel does. Every key goes on to its target.
+filter_result
+cancel_filter(BMessage* message, BHandler** /*target*/,
+	BMessageFilter* /*filter*/)
+{
+	int8 byte;
+	if (message->FindInt8("byte", &byte) == B_OK && byte == B_ESCAPE)
+		message->what = START_CANCEL;
+	return B_DISPATCH_MESSAGE;
 }
 
 }
@@ -176,15 +190,4 @@ StartWindow::Finish(uint32 result)
 		return;
 	Lock();
 	Quit();
-}
-
-
-filter_result
-cancel_filter(BMessage* message, BHandler** /*target*/,
-	BMessageFilter* /*filter*/)
-{
-	int8 byte;
-	if (message->FindInt8("byte", &byte) == B_OK && byte == B_ESCAPE)
-		message->what = START_CANCEL;
-	return B_DISPATCH_MESSAGE;
 }

@@ -1,7 +1,6 @@
 #ifndef RAYDRIFT_START_WINDOW_H
 #define RAYDRIFT_START_WINDOW_H
 
-#include <MessageFilter.h>
 #include <Window.h>
 
 class Capture;
@@ -30,9 +29,5 @@ private:
 
 	Capture* fCapture;
 };
-
-// Turns Escape into 'canc', so it ends the dialog as Cancel does.
-filter_result cancel_filter(BMessage* message, BHandler** target,
-	BMessageFilter* filter);
 
 #endif

@@ -7,6 +7,8 @@
 #include "capture/Capture.h"
 #include "capture/Device.h"
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <Alert.h>
@@ -26,12 +28,18 @@
 
 namespace {
 
-const char* kAddOnName = "802.11";
-const char* kFactoryName = "instantiate_packet_handler";
 const float kRowHeight = 16;
 // Reading a file takes most of an open; building its rows the rest.
 const float kReadingShare = 0.85f;
 const int32 kProgressRows = 4096;
+
+
+// The start dialog's "Scroll in view" option, which it stores as 1 or 0.
+bool
+ScrollsInView(const Capture* capture)
+{
+	return capture->fScroll == 1;
+}
 
 
 // An alert that could not be made takes the given answer, the one that
@@ -87,21 +95,21 @@ Window::Window() :
 	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
 	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
 							 B_ALIGN_RIGHT),
-		0);
+		kFrameSlot);
 	fListView->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT),
-		1);
+		kTimeSlot);
 	fListView->AddColumn(new BStringColumn("Source", 135, 135, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		2);
+		kSourceSlot);
 	fListView->AddColumn(new BStringColumn("Destination", 135, 135, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		3);
+		kDestinationSlot);
 	fListView->AddColumn(new BStringColumn("Type", 80, 80, 80, B_TRUNCATE_END,
 							 B_ALIGN_LEFT),
-		4);
+		kTypeSlot);
 	fListView->AddColumn(new BStringColumn("Information", 500, 500, 1000,
 							 B_TRUNCATE_END, B_ALIGN_LEFT),
-		5);
+		kInformationSlot);
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
@@ -203,17 +211,8 @@ Window::QuitRequested()
 		Stop();
 	}
 
-	if (!fSaved) {
-		switch (AskToSave()) {
-			case PROMPT_DONT_SAVE:
-				break;
-			case PROMPT_SAVE:
-				PostMessage(FILE_SAVE_AS);
-				return false;
-			default:
-				return false;
-		}
-	}
+	if (!PassSavePrompt(false))
+		return false;
 
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
@@ -223,10 +222,17 @@ Window::QuitRequested()
 void
 Window::UpdateTitle()
 {
-	fUntitled++;
 	BString title("Raydrift [Untitled ");
-	title << fUntitled << "]";
+	title << TakeUntitledNumber() << "]";
 	SetTitle(title.String());
+}
+
+
+// Never reset, so no two captures of a run share a number.
+uint32
+Window::TakeUntitledNumber()
+{
+	return ++fUntitled;
 }
 
 
@@ -251,11 +257,9 @@ Window::UpdateMenu(bool capturing)
 }
 
 
-// The rows are deleted, not only detached, so no capture's rows outlive
-// it. That is safe even after the add-on that filled them is unloaded: its
-// fields are BStringFields, whose constructor, vtable and destructor live
-// in the platform library, not in the add-on's image; fields 0 and 1 are
-// the program's own.
+// The rows are deleted, not only detached, so no capture's rows outlive it.
+// That holds also once the add-on that filled them is unloaded, by the rule
+// in handler/PacketHandler.h.
 void
 Window::ClearRows()
 {
@@ -320,7 +324,7 @@ Window::AddPacket(BPacket* packet)
 	BRow* row = BuildRow(packet, count + 1);
 	if (row != NULL) {
 		fListView->AddRow(row, count, NULL);
-		if (fCapture->fScroll == 1)
+		if (ScrollsInView(fCapture))
 			fListView->ScrollTo(row);
 	}
 	fCapture->AddPacket(packet);
@@ -337,7 +341,7 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 
 	BField* number = new BIntegerField(frameNumber);
 	// SetField takes the field even when it fails.
-	if (number == NULL || row->SetField(number, 0) != B_OK) {
+	if (number == NULL || row->SetField(number, kFrameSlot) != B_OK) {
 		delete row;
 		return NULL;
 	}
@@ -350,7 +354,7 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 	float seconds = static_cast<float>(
 		static_cast<long double>(micros) / 1000000.0L);
 	BField* time = new BFloatField(seconds);
-	if (time == NULL || row->SetField(time, 1) != B_OK) {
+	if (time == NULL || row->SetField(time, kTimeSlot) != B_OK) {
 		delete row;
 		return NULL;
 	}
@@ -445,7 +449,10 @@ Window::PassSavePrompt(bool replacesAtOnce)
 	if (fSaved)
 		return true;
 
-	switch (AskToSave()) {
+	BAlert* alert = new (std::nothrow)
+		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
+			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	switch (Ask(alert, PROMPT_CANCEL)) {
 		case PROMPT_DONT_SAVE:
 			// Open… gives the frames up only once a file replaces them: a
 			// cancelled open panel leaves them unsaved.
@@ -461,59 +468,34 @@ Window::PassSavePrompt(bool replacesAtOnce)
 }
 
 
-int32
-Window::AskToSave()
-{
-	BAlert* alert = new (std::nothrow)
-		BAlert("Warning", "Save capture?", "Cancel", "Don't save", "Save",
-			B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
-	return Ask(alert, PROMPT_CANCEL);
-}
-
-
 // A handler and image still held from an earlier Open... are released
-// first; their rows may stay, for the rows' fields hold no add-on code.
+// first; their rows may stay (handler/PacketHandler.h says why).
 bool
 Window::BindAddOn()
 {
-	ReleaseAddOn();
-
-	fAddOn = load_add_on(kAddOnName);
-	if (fAddOn < 0) {
-		fAddOn = B_ERROR;
-		ShowError("Unable to load add-on");
-		return false;
+	switch (HandlerBinding::Bind(&fAddOn, &fPacketHandler)) {
+		case HandlerBinding::kBound:
+			return true;
+		case HandlerBinding::kNoAddOn:
+			ShowError("Unable to load add-on");
+			return false;
+		case HandlerBinding::kNoFactory:
+		case HandlerBinding::kNoHandler:
+			// Rows cannot be built without a handler, so a factory that
+			// makes none counts as a missing one. The image goes after the
+			// alert.
+			ShowError("Unable to create packet handler");
+			ReleaseAddOn();
+			return false;
 	}
-
-	void* factory = NULL;
-	if (get_image_symbol(fAddOn, kFactoryName, B_SYMBOL_TYPE_ANY, &factory)
-			== B_OK
-		&& factory != NULL) {
-		fPacketHandler = reinterpret_cast<instantiate_packet_handler_func>(
-			factory)();
-	}
-	// Rows cannot be built without a handler, so a factory that makes none
-	// counts as a missing one.
-	if (fPacketHandler == NULL) {
-		ShowError("Unable to create packet handler");
-		unload_add_on(fAddOn);
-		fAddOn = B_ERROR;
-		return false;
-	}
-	return true;
+	return false;
 }
 
 
-// The handler goes before its image. The id is forgotten once unloaded, so
-// a later release never unloads an image that reused it.
 void
 Window::ReleaseAddOn()
 {
-	delete fPacketHandler;
-	fPacketHandler = NULL;
-	if (fAddOn >= 0)
-		unload_add_on(fAddOn);
-	fAddOn = B_ERROR;
+	HandlerBinding::Release(&fAddOn, &fPacketHandler);
 }
 
 

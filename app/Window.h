@@ -26,6 +26,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 
+	// Numbers a new capture: advances fUntitled, then titles the window
+	// "Raydrift [Untitled N]" with it.
 	void UpdateTitle();
 	void UpdateMenu(bool capturing);
 	void ClearRows();
@@ -43,11 +45,13 @@ private:
 		PROMPT_SAVE = 2,
 	};
 
-	// True when the command may go on past the save prompt. "Don't save"
-	// counts the frames as saved only when they go at once.
+	// True when the command may go on past the save prompt, which is asked
+	// only while something is unsaved. "Don't save" counts the frames as
+	// saved only when the command replaces them at once (Start); Open… waits
+	// for a chosen file, and quitting changes nothing.
 	bool PassSavePrompt(bool replacesAtOnce);
-	// The save prompt's answer.
-	int32 AskToSave();
+	uint32 TakeUntitledNumber();
+	// Shows the failure's alert; nothing stays bound after a failure.
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();

@@ -1,12 +1,14 @@
 #include "cli/PacketDecoder.h"
 
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <ColumnTypes.h>
 #include <Row.h>
 
 PacketDecoder::PacketDecoder() :
-	fImage(-1),
+	fImage(B_ERROR),
 	fHandler(nullptr),
 	fRow(nullptr)
 {
@@ -15,35 +17,33 @@ PacketDecoder::PacketDecoder() :
 
 PacketDecoder::~PacketDecoder()
 {
-	// The fields were made by the add-on's code: gone before it is.
+	HandlerBinding::Release(&fImage, &fHandler);
 	delete fRow;
-	delete fHandler;
-	if (fImage >= 0)
-		unload_add_on(fImage);
 }
 
 
 bool
 PacketDecoder::Load(std::string* error)
 {
-	fImage = load_add_on("802.11");
-	if (fImage < 0) {
-		*error = "cannot load the 802.11 decoder add-on (looked in add-ons/ "
-				 "beside the program and in " RAYDRIFT_ADDON_INSTALL_DIR ")";
-		return false;
+	const std::string name(kHandlerAddOnName);
+	switch (HandlerBinding::Bind(&fImage, &fHandler)) {
+		case HandlerBinding::kBound:
+			break;
+		case HandlerBinding::kNoAddOn:
+			*error = "cannot load the " + name
+				+ " decoder add-on (looked in add-ons/ beside the program and "
+				  "in " RAYDRIFT_ADDON_INSTALL_DIR ")";
+			return false;
+		case HandlerBinding::kNoFactory:
+			*error = "the " + name + " add-on has no " + kHandlerFactoryName;
+			return false;
+		case HandlerBinding::kNoHandler:
+			*error = "the " + name + " add-on made no packet handler";
+			return false;
 	}
-	void* symbol = nullptr;
-	if (get_image_symbol(fImage, "instantiate_packet_handler",
-			B_SYMBOL_TYPE_ANY, &symbol)
-			!= B_OK
-		|| symbol == nullptr) {
-		*error = "the 802.11 add-on has no instantiate_packet_handler";
-		return false;
-	}
-	fHandler = reinterpret_cast<instantiate_packet_handler_func>(symbol)();
 	fRow = new BRow;
-	if (fHandler == nullptr || fRow == nullptr) {
-		*error = "the 802.11 add-on made no packet handler";
+	if (fRow == nullptr) {
+		*error = "the " + name + " add-on made no packet handler";
 		return false;
 	}
 	return true;
@@ -71,7 +71,7 @@ PacketDecoder::Text(int32 slot) const
 void
 PacketDecoder::ClearRow()
 {
-	for (int32 slot = kSource; slot <= kInformation; slot++) {
+	for (int32 slot = kSourceSlot; slot <= kInformationSlot; slot++) {
 		if (fRow->GetField(slot) != nullptr)
 			fRow->SetField(nullptr, slot);
 	}

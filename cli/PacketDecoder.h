@@ -1,6 +1,7 @@
 #ifndef RAYDRIFT_CLI_PACKET_DECODER_H
 #define RAYDRIFT_CLI_PACKET_DECODER_H
 
+#include <SupportDefs.h>
 #include <image.h>
 
 #include <string>
@@ -10,22 +11,16 @@ class BPacketHandler;
 class BRow;
 
 // The window's decoding without the window: the 802.11 add-on's handler
-// fills slots 2 to 5 of one row that is reused for every packet, so
-// decoding a frame allocates only the handler's own fields.
+// fills the slots of handler/HandlerContract.h in one row that is reused for
+// every packet, so decoding a frame allocates only the handler's own fields.
 class PacketDecoder {
 public:
-	enum {
-		kSource = 2,
-		kDestination = 3,
-		kType = 4,
-		kInformation = 5
-	};
-
 	PacketDecoder();
-	// Deletes the row's fields and the handler before the add-on goes.
+	// Releases the binding, then the row: rows may outlive the add-on
+	// (handler/PacketHandler.h).
 	~PacketDecoder();
 
-	// Loads the add-on and makes its handler; false with the reason.
+	// Binds the add-on and makes its handler; false with the reason.
 	bool Load(std::string* error);
 
 	void Decode(BPacket* packet);

@@ -12,6 +12,7 @@
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
 #include "cli/RowFormatter.h"
+#include "handler/HandlerContract.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -210,10 +211,10 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 
 		decoder.Decode(&packet);
 		const char* texts[4] = {
-			decoder.Text(PacketDecoder::kSource),
-			decoder.Text(PacketDecoder::kDestination),
-			decoder.Text(PacketDecoder::kType),
-			decoder.Text(PacketDecoder::kInformation),
+			decoder.Text(kSourceSlot),
+			decoder.Text(kDestinationSlot),
+			decoder.Text(kTypeSlot),
+			decoder.Text(kInformationSlot),
 		};
 		formatter.Row(number, time, texts);
 		if (output->Closed())

@@ -38,28 +38,37 @@ stop_xserver() {
 }
 trap stop_xserver EXIT
 
+# Runs the command until it succeeds, for at most 30 seconds (a loaded
+# machine starts a server slowly); false if it never did.
+within_30s() {
+	local deadline=$((SECONDS + 30))
+	until "$@"; do
+		[ $SECONDS -lt $deadline ] || return 1
+		sleep 0.1
+	done
+}
+
+wm_announced() {
+	xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
 start_xserver() {
 	local n
 	for n in $(seq 90 120); do
 		if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
 			Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp > "$builds/xvfb.log" 2>&1 &
 			xserver_pid=$!
-			for _ in $(seq 1 50); do
-				[ -e "/tmp/.X11-unix/X$n" ] && break
-				sleep 0.1
-			done
-			if [ -e "/tmp/.X11-unix/X$n" ]; then
+			if within_30s test -e "/tmp/.X11-unix/X$n"; then
 				export DISPLAY=":$n"
 				openbox > "$builds/openbox.log" 2>&1 &
 				wm_pid=$!
 				# Windows mapped before the window manager runs would be taken
 				# over under the tests' feet: wait until it announces itself.
-				for _ in $(seq 1 50); do
-					xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null \
-						| grep -q "window id" && break
-					sleep 0.1
-				done
-				return 0
+				if within_30s wm_announced; then
+					return 0
+				fi
+				echo "test.sh: openbox did not start on :$n" >&2
+				return 1
 			fi
 			stop_xserver
 		fi

@@ -10,6 +10,7 @@
 // texts "" and "unknown" need no address bytes and are always set.
 
 #include "handler/PacketHandler.h"
+#include "handler/HandlerContract.h"
 
 #include "capture/Packet.h"
 
@@ -17,13 +18,6 @@
 #include <Row.h>
 
 namespace {
-
-enum {
-	kSourceIndex = 2,
-	kDestinationIndex = 3,
-	kTypeIndex = 4,
-	kInformationIndex = 5,
-};
 
 const uint32 kAddressLength = 6;
 
@@ -288,10 +282,10 @@ BPacketHandler::Handle(BPacket* packet, BRow* row)
 	uint16 fc = static_cast<uint16>(control[0] | control[1] << 8);
 
 	AddressPair addresses = frame_addresses(fc);
-	set_address_field(row, kSourceIndex, packet, addresses.source);
-	set_address_field(row, kDestinationIndex, packet, addresses.destination);
-	row->SetField(new BStringField(frame_type(fc)), kTypeIndex);
-	row->SetField(new BStringField(frame_subtype(fc)), kInformationIndex);
+	set_address_field(row, kSourceSlot, packet, addresses.source);
+	set_address_field(row, kDestinationSlot, packet, addresses.destination);
+	row->SetField(new BStringField(frame_type(fc)), kTypeSlot);
+	row->SetField(new BStringField(frame_subtype(fc)), kInformationSlot);
 }
 
 

@@ -34,6 +34,7 @@
 #include "capture/Capture.h"
 #include "capture/Packet.h"
 #include "capture/file/PcapFormat.h"
+#include "handler/HandlerBinding.h"
 #include "handler/PacketHandler.h"
 
 #include <AppDefs.h>
@@ -225,15 +226,11 @@ OpenPhase(size_t frames, const std::string& directory)
 	double bareLoad = BareLoad(path.c_str(), &count);
 	Capture capture(NULL);
 	capture.LoadPackets(path.c_str());
-	image_id image = load_add_on("802.11");
-	void* factory = NULL;
-	get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-		&factory);
-	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
-		factory)();
+	image_id image = B_ERROR;
+	BPacketHandler* handler = NULL;
+	HandlerBinding::Bind(&image, &handler);
 	double bareRows = BareRows(&capture, handler);
-	delete handler;
-	unload_add_on(image);
+	HandlerBinding::Release(&image, &handler);
 	uint64 packetBytes = 0;
 	for (int32 i = 0; capture.GetPacketAt(i) != NULL; i++)
 		packetBytes += capture.GetPacketAt(i)->fLength;

@@ -150,8 +150,8 @@ BenchProgram::Wait()
 int32
 BenchProgram::CountRows()
 {
-	BColumnListView* list
-		= dynamic_cast<BColumnListView*>(FindView(fWindow, "clv"));
+	BColumnListView* list = dynamic_cast<BColumnListView*>(
+		FindView(fWindow, "clv"));
 	int32 count = -1;
 	if (list != NULL && fWindow->Lock()) {
 		count = list->CountRows(NULL);
@@ -175,8 +175,8 @@ BenchProgram::StartCapture(bool unsaved, bool scroll, const char* device)
 		return false;
 	WaitForIdle(dialog, 10000000);
 	if (device != NULL) {
-		BMenuField* field
-			= dynamic_cast<BMenuField*>(FindView(dialog, "device"));
+		BMenuField* field = dynamic_cast<BMenuField*>(
+			FindView(dialog, "device"));
 		if (field == NULL
 			|| MenuTesting::ChoosePopUpItem(field, device) != B_OK)
 			return false;

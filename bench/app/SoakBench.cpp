@@ -100,8 +100,8 @@ private:
 	double fRate;
 	std::vector<std::vector<uint8>> fFrames;
 	std::thread fThread;
-	std::atomic<bool> fStop {false};
-	std::atomic<long long> fWritten {0};
+	std::atomic<bool> fStop{false};
+	std::atomic<long long> fWritten{0};
 };
 
 
@@ -109,8 +109,8 @@ private:
 // the capture's start costs once.
 void
 PrintInterval(double elapsed, int32 rows, int32 rowsBefore, double seconds,
-	int32 rowsSinceFirst, long long heapGrowth, long residentGrowthKiB, std::vector<double> answers,
-	int64 refused)
+	int32 rowsSinceFirst, long long heapGrowth, long residentGrowthKiB,
+	std::vector<double> answers, int64 refused)
 {
 	std::sort(answers.begin(), answers.end());
 	double worst = answers.empty() ? 0 : answers.back();
@@ -122,8 +122,7 @@ PrintInterval(double elapsed, int32 rows, int32 rowsBefore, double seconds,
 		elapsed, rows, (rows - rowsBefore) / seconds,
 		rowsSinceFirst > 0 ? double(heapGrowth) / rowsSinceFirst : 0.0,
 		rowsSinceFirst > 0 ? residentGrowthKiB * 1024.0 / rowsSinceFirst : 0.0,
-		p99 * 1e3,
-		worst * 1e3, static_cast<long long>(refused));
+		p99 * 1e3, worst * 1e3, static_cast<long long>(refused));
 	fflush(stdout);
 }
 
@@ -154,8 +153,8 @@ main(int argc, char** argv)
 		}
 		device = "wm3b2200bg/" + tap->Name();
 		feeder = std::make_unique<TapFeeder>(*tap, rate);
-		printf("== %s fed at %.0f frames/s for %.0f s\n", device.c_str(),
-			rate, duration);
+		printf("== %s fed at %.0f frames/s for %.0f s\n", device.c_str(), rate,
+			duration);
 	} else
 		printf("== %s for %.0f s\n", device.c_str(), duration);
 
@@ -181,8 +180,8 @@ main(int argc, char** argv)
 	int32 firstRows = 0;
 	for (double next = interval; next <= duration + 1e-9; next += interval) {
 		double intervalStart = Now();
-		std::vector<double> answers
-			= program.Probe([&] { return Now() - start >= next; });
+		std::vector<double> answers = program.Probe(
+			[&] { return Now() - start >= next; });
 		int32 rows = program.CountRows();
 		long long heap = HeapInUse();
 		long resident = ResidentKiB("VmRSS:");
@@ -204,7 +203,8 @@ main(int argc, char** argv)
 	for (int64 seen = -1; feeder;) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(250));
 		program.Wait();
-		int64 now = program.CountRows() + program.fWindow->CountDroppedMessages();
+		int64 now = program.CountRows()
+			+ program.fWindow->CountDroppedMessages();
 		if (now == seen)
 			break;
 		seen = now;

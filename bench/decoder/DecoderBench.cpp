@@ -3,6 +3,8 @@
 // row costs. Prints figures; asserts nothing about time.
 
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <ColumnTypes.h>
@@ -216,20 +218,13 @@ NaiveRowBytes(const std::vector<BPacket*>& packets)
 int
 main()
 {
-	image_id image = load_add_on("802.11");
-	if (image < 0) {
-		fprintf(stderr, "decoder-bench: cannot load the add-on 802.11\n");
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	if (HandlerBinding::Bind(&image, &handler) != HandlerBinding::kBound) {
+		fprintf(stderr, "decoder-bench: cannot bind the add-on %s\n",
+			kHandlerAddOnName);
 		return 1;
 	}
-	void* symbol = nullptr;
-	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-			&symbol)
-		!= B_OK) {
-		fprintf(stderr, "decoder-bench: no instantiate_packet_handler\n");
-		return 1;
-	}
-	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
-		symbol)();
 
 	gNaiveHandler = handler;
 	std::vector<BPacket*> packets = MakeFrames();
@@ -275,8 +270,7 @@ main()
 			round + 1, kFrames / handleSeconds, kFrames / rowSeconds);
 	}
 
-	delete handler;
-	unload_add_on(image);
+	HandlerBinding::Release(&image, &handler);
 	for (BPacket* packet : packets)
 		delete packet;
 	return wrong == 0 ? 0 : 1;

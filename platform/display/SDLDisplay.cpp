@@ -255,6 +255,9 @@ SDLDisplay::Run(std::promise<std::string>* started)
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	// SDL_Quit puts back the handler SDL found, and the X connection's last
+	// errors arrive after that.
+	IgnoreX11ProtocolErrors();
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
 		std::string error = SDL_GetError();
 		started->set_value(

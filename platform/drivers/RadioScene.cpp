@@ -5,7 +5,7 @@
 
 namespace {
 
-const uint8 kBroadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+const std::array<uint8, 6> kBroadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 const char* const kNetworkNames[] = {
 	"Harbourside",
@@ -93,6 +93,26 @@ AddElement(std::vector<uint8>& frame, uint8 id, const uint8* bytes,
 	frame.push_back(id);
 	frame.push_back(static_cast<uint8>(count));
 	AddBytes(frame, bytes, count);
+}
+
+
+// A QoS data or null frame's control field: the traffic identifier, no
+// flags.
+void
+AddQosControl(std::vector<uint8>& frame, uint32 tid)
+{
+	frame.push_back(static_cast<uint8>(tid));
+	frame.push_back(0);
+}
+
+
+// Open system authentication, sequence 1 asking and 2 answering, success.
+void
+AddAuthentication(std::vector<uint8>& frame, uint16 sequence)
+{
+	AddLe16(frame, 0);
+	AddLe16(frame, sequence);
+	AddLe16(frame, 0);
 }
 
 }
@@ -296,9 +316,7 @@ void
 RadioScene::Beacon(bigtime_t time, uint32 index)
 {
 	AccessPoint& ap = fAccessPoints[index];
-	Address broadcast;
-	memcpy(broadcast.data(), kBroadcast, 6);
-	std::vector<uint8> frame = Header(FC_BEACON, 0, broadcast, ap.fBssid,
+	std::vector<uint8> frame = Header(FC_BEACON, 0, kBroadcast, ap.fBssid,
 		&ap.fBssid);
 	AddNetworkElements(frame, ap, time, true);
 	Emit(time, std::move(frame));
@@ -311,261 +329,319 @@ void
 RadioScene::StationStep(bigtime_t time, uint32 index)
 {
 	Station& station = fStations[index];
-	AccessPoint& ap = fAccessPoints[station.fAccessPoint];
-	Address broadcast;
-	memcpy(broadcast.data(), kBroadcast, 6);
 	bigtime_t next = time;
-
 	switch (station.fState) {
 		case kScanning:
-		{
-			// A wildcard or a directed probe; every access point answers the
-			// wildcard, only the wanted one the directed probe.
-			bool directed = Between(0, 2) == 0;
-			std::vector<uint8> probe = Header(FC_PROBE_REQUEST, 0, broadcast,
-				station.fAddress, &broadcast);
-			if (directed)
-				AddElement(probe, 0,
-					reinterpret_cast<const uint8*>(ap.fSsid.data()),
-					ap.fSsid.size());
-			else
-				AddElement(probe, 0, nullptr, 0);
-			AddRates(probe, 1, true);
-			size_t probeSize = probe.size();
-			Emit(time, std::move(probe));
-			next = time + Airtime(probeSize) + 300;
-			for (uint32 i = 0; i < fAccessPoints.size(); i++) {
-				if (directed && i != station.fAccessPoint)
-					continue;
-				AccessPoint& answering = fAccessPoints[i];
-				std::vector<uint8> response = Header(FC_PROBE_RESPONSE, 0,
-					station.fAddress, answering.fBssid, &answering.fBssid);
-				AddNetworkElements(response, answering, next, false);
-				next = SendAcked(next, std::move(response)) + Between(50, 400);
-			}
-			station.fState = kAuthenticating;
-			next += Between(2000, 9000);
+			next = Scan(time, station);
 			break;
-		}
-
 		case kAuthenticating:
-		{
-			std::vector<uint8> request = Header(FC_AUTH, 0, ap.fBssid,
-				station.fAddress, &ap.fBssid);
-			AddLe16(request, 0);
-			AddLe16(request, 1);
-			AddLe16(request, 0);
-			next = SendAcked(time, std::move(request)) + 200;
-			std::vector<uint8> response = Header(FC_AUTH, 0, station.fAddress,
-				ap.fBssid, &ap.fBssid);
-			AddLe16(response, 0);
-			AddLe16(response, 2);
-			AddLe16(response, 0);
-			next = SendAcked(next, std::move(response));
-			station.fState = kAssociating;
-			next += Between(300, 2000);
+			next = Authenticate(time, station);
 			break;
-		}
-
 		case kAssociating:
-		{
-			std::vector<uint8> request = Header(FC_ASSOC_REQUEST, 0, ap.fBssid,
-				station.fAddress, &ap.fBssid);
-			AddLe16(request, ap.fChannel > 14 ? 0x0001 : 0x0421);
-			AddLe16(request, 10);
-			AddElement(request, 0,
-				reinterpret_cast<const uint8*>(ap.fSsid.data()),
-				ap.fSsid.size());
-			AddRates(request, ap.fChannel, true);
-			next = SendAcked(time, std::move(request)) + 300;
-
-			station.fAid = static_cast<uint16>(1 + (index % 2007));
-			std::vector<uint8> response = Header(FC_ASSOC_RESPONSE, 0,
-				station.fAddress, ap.fBssid, &ap.fBssid);
-			AddLe16(response, ap.fChannel > 14 ? 0x0001 : 0x0421);
-			AddLe16(response, 0);
-			AddLe16(response, 0xc000 | station.fAid);
-			AddRates(response, ap.fChannel, true);
-			next = SendAcked(next, std::move(response));
-			station.fState = kAssociated;
-			station.fDozing = false;
-			station.fRemaining = Between(150, 500);
-			next += Between(1000, 5000);
+			next = Associate(time, station, index);
 			break;
-		}
-
 		case kAssociated:
-			if (station.fRemaining == 0) {
-				// Leave, by deauthentication or disassociation.
-				bool deauth = Between(0, 1) == 0;
-				std::vector<uint8> frame = Header(deauth ? FC_DEAUTH
-														 : FC_DISASSOC,
-					0, ap.fBssid, station.fAddress, &ap.fBssid);
-				AddLe16(frame, deauth ? 3 : 8);
-				next = SendAcked(time, std::move(frame));
-				station.fState = kAway;
-				next += Between(300000, 1500000);
-				break;
-			}
-			station.fRemaining--;
-			next = StationTraffic(time, station) + Between(2000, 24000);
+			next = station.fRemaining == 0 ? Leave(time, station)
+										   : Converse(time, station);
 			break;
-
 		case kAway:
-			// Come back, perhaps to another network.
-			if (Between(0, 2) == 0)
-				station.fAccessPoint = Between(0, fAccessPoints.size() - 1);
-			station.fState = kScanning;
-			next = time + Between(1000, 10000);
+			next = ComeBack(time, station);
 			break;
 	}
-
 	Schedule(next, kStation, index);
+}
+
+
+bigtime_t
+RadioScene::Scan(bigtime_t time, Station& station)
+{
+	// A wildcard or a directed probe; every access point answers the
+	// wildcard, only the wanted one the directed probe.
+	const AccessPoint& wanted = fAccessPoints[station.fAccessPoint];
+	bool directed = Between(0, 2) == 0;
+	std::vector<uint8> probe = Header(FC_PROBE_REQUEST, 0, kBroadcast,
+		station.fAddress, &kBroadcast);
+	if (directed)
+		AddSsid(probe, wanted);
+	else
+		AddElement(probe, 0, nullptr, 0);
+	AddRates(probe, 1, true);
+	size_t probeSize = probe.size();
+	Emit(time, std::move(probe));
+	bigtime_t next = time + Airtime(probeSize) + 300;
+	for (uint32 i = 0; i < fAccessPoints.size(); i++) {
+		if (directed && i != station.fAccessPoint)
+			continue;
+		const AccessPoint& answering = fAccessPoints[i];
+		std::vector<uint8> response = Header(FC_PROBE_RESPONSE, 0,
+			station.fAddress, answering.fBssid, &answering.fBssid);
+		AddNetworkElements(response, answering, next, false);
+		next = SendAcked(next, std::move(response)) + Between(50, 400);
+	}
+	station.fState = kAuthenticating;
+	return next + Between(2000, 9000);
+}
+
+
+bigtime_t
+RadioScene::Authenticate(bigtime_t time, Station& station)
+{
+	// Open system: the station's request, the access point's answer.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	std::vector<uint8> request = Header(FC_AUTH, 0, ap.fBssid, station.fAddress,
+		&ap.fBssid);
+	AddAuthentication(request, 1);
+	bigtime_t next = SendAcked(time, std::move(request)) + 200;
+	std::vector<uint8> response = Header(FC_AUTH, 0, station.fAddress,
+		ap.fBssid, &ap.fBssid);
+	AddAuthentication(response, 2);
+	next = SendAcked(next, std::move(response));
+	station.fState = kAssociating;
+	return next + Between(300, 2000);
+}
+
+
+bigtime_t
+RadioScene::Associate(bigtime_t time, Station& station, uint32 index)
+{
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	std::vector<uint8> request = Header(FC_ASSOC_REQUEST, 0, ap.fBssid,
+		station.fAddress, &ap.fBssid);
+	AddLe16(request, Capability(ap));
+	AddLe16(request, 10);
+	AddSsid(request, ap);
+	AddRates(request, ap.fChannel, true);
+	bigtime_t next = SendAcked(time, std::move(request)) + 300;
+
+	station.fAid = static_cast<uint16>(1 + (index % 2007));
+	std::vector<uint8> response = Header(FC_ASSOC_RESPONSE, 0, station.fAddress,
+		ap.fBssid, &ap.fBssid);
+	AddLe16(response, Capability(ap));
+	AddLe16(response, 0);
+	AddLe16(response, 0xc000 | station.fAid);
+	AddRates(response, ap.fChannel, true);
+	next = SendAcked(next, std::move(response));
+	station.fState = kAssociated;
+	station.fDozing = false;
+	station.fRemaining = Between(150, 500);
+	return next + Between(1000, 5000);
+}
+
+
+bigtime_t
+RadioScene::Converse(bigtime_t time, Station& station)
+{
+	station.fRemaining--;
+	// Two statements: the order of the draws is part of the scene.
+	bigtime_t next = StationTraffic(time, station);
+	return next + Between(2000, 24000);
+}
+
+
+bigtime_t
+RadioScene::Leave(bigtime_t time, Station& station)
+{
+	// By deauthentication or disassociation.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	bool deauth = Between(0, 1) == 0;
+	std::vector<uint8> frame = Header(deauth ? FC_DEAUTH : FC_DISASSOC, 0,
+		ap.fBssid, station.fAddress, &ap.fBssid);
+	AddLe16(frame, deauth ? 3 : 8);
+	bigtime_t next = SendAcked(time, std::move(frame));
+	station.fState = kAway;
+	return next + Between(300000, 1500000);
+}
+
+
+bigtime_t
+RadioScene::ComeBack(bigtime_t time, Station& station)
+{
+	// Perhaps to another network.
+	if (Between(0, 2) == 0)
+		station.fAccessPoint = Between(0, fAccessPoints.size() - 1);
+	station.fState = kScanning;
+	return time + Between(1000, 10000);
 }
 
 
 bigtime_t
 RadioScene::StationTraffic(bigtime_t time, Station& station)
 {
-	AccessPoint& ap = fAccessPoints[station.fAccessPoint];
-	Address broadcast;
-	memcpy(broadcast.data(), kBroadcast, 6);
-	const uint8 dataControl = station.fQos ? FC_QOS_DATA : FC_DATA;
 	uint32 pick = Between(0, 99);
+	if (pick < 32)
+		return SendUp(time, station);
+	if (pick < 70)
+		return SendDown(time, station);
+	if (pick < 76)
+		return AskForGateway(time, station);
+	if (pick < 86)
+		return ToggleDozing(time, station);
+	if (pick < 94)
+		return PollBuffered(time, station);
+	return Chat(time, station);
+}
 
-	if (pick < 32) {
-		// Up to the gateway, large ones protected by RTS/CTS, now and then
-		// sent twice as a retry.
-		size_t payload = Between(0, 3) == 0 ? Between(900, 1464)
-											: Between(18, 400);
-		std::vector<uint8> frame = Header(dataControl, TO_DS, ap.fBssid,
-			station.fAddress, &ap.fGateway);
-		if (station.fQos) {
-			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
-			frame.push_back(0);
-		}
-		AddUdp(frame, ap.fSubnet, station.fHost, 1,
-			static_cast<uint16>(52000 + station.fHost), 41000, payload);
-		bigtime_t at = time;
-		if (payload > 1000 && Between(0, 1) == 0) {
-			std::vector<uint8> rts = Header(FC_RTS, 0, ap.fBssid,
-				station.fAddress, nullptr);
-			bigtime_t reserve = 3 * kSifs + kControlAirtime
-				+ Airtime(frame.size()) + kControlAirtime;
-			rts[2] = reserve & 0xff;
-			rts[3] = reserve >> 8;
-			Emit(at, std::move(rts));
-			at += kControlAirtime + kSifs;
-			std::vector<uint8> cts;
-			cts.push_back(FC_CTS);
-			cts.push_back(0);
-			AddLe16(cts,
-				static_cast<uint16>(reserve - kSifs - kControlAirtime));
-			AddBytes(cts, station.fAddress.data(), 6);
-			Emit(at, std::move(cts));
-			at += kControlAirtime + kSifs;
-		}
-		if (Between(0, 9) == 0) {
-			std::vector<uint8> lost = frame;
-			Emit(at, std::move(lost));
-			at += Airtime(frame.size()) + 60;
-			frame[1] |= RETRY;
-		}
-		return SendAcked(at, std::move(frame));
+
+bigtime_t
+RadioScene::SendUp(bigtime_t time, const Station& station)
+{
+	// To the gateway, large ones protected by RTS/CTS, now and then sent
+	// twice as a retry.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	size_t payload = Between(0, 3) == 0 ? Between(900, 1464) : Between(18, 400);
+	std::vector<uint8> frame = GatewayData(station, TO_DS, kBulk);
+	AddUdp(frame, ap.fSubnet, station.fHost, 1,
+		static_cast<uint16>(52000 + station.fHost), 41000, payload);
+	bigtime_t at = time;
+	if (payload > 1000 && Between(0, 1) == 0)
+		at = ReserveMedium(at, station, frame.size());
+	if (Between(0, 9) == 0) {
+		std::vector<uint8> lost = frame;
+		Emit(at, std::move(lost));
+		at += Airtime(frame.size()) + 60;
+		frame[1] |= RETRY;
 	}
+	return SendAcked(at, std::move(frame));
+}
 
-	if (pick < 70) {
-		// Down from the gateway.
-		size_t payload = Between(0, 1) == 0 ? Between(1000, 1464)
-											: Between(20, 600);
-		std::vector<uint8> frame = Header(dataControl, FROM_DS,
-			station.fAddress, ap.fBssid, &ap.fGateway);
-		if (station.fQos) {
-			frame.push_back(static_cast<uint8>(Between(0, 1) * 5));
-			frame.push_back(0);
-		}
-		AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
-			static_cast<uint16>(52000 + station.fHost), payload);
-		return SendAcked(time, std::move(frame));
-	}
 
-	if (pick < 76) {
-		// Who has the gateway? Up as a broadcast, relayed by the access
-		// point, answered by the gateway through it.
-		std::vector<uint8> request = Header(FC_DATA, TO_DS, ap.fBssid,
-			station.fAddress, &broadcast);
-		AddArp(request, 1, station.fAddress, ap.fSubnet, station.fHost,
-			Address{}, 1);
-		std::vector<uint8> relay = request;
-		bigtime_t at = SendAcked(time, std::move(request));
-		relay[1] = FROM_DS;
-		memcpy(&relay[4], broadcast.data(), 6);
-		memcpy(&relay[10], ap.fBssid.data(), 6);
-		memcpy(&relay[16], station.fAddress.data(), 6);
-		size_t relaySize = relay.size();
-		Emit(at + 100, std::move(relay));
-		at += 100 + Airtime(relaySize) + 400;
-		std::vector<uint8> reply = Header(FC_DATA, FROM_DS, station.fAddress,
-			ap.fBssid, &ap.fGateway);
-		AddArp(reply, 2, ap.fGateway, ap.fSubnet, 1, station.fAddress,
-			station.fHost);
-		return SendAcked(at, std::move(reply));
-	}
+bigtime_t
+RadioScene::ReserveMedium(bigtime_t time, const Station& station,
+	size_t frameSize)
+{
+	// RTS from the station, CTS back to it; both reserve the medium for
+	// the rest of the exchange.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	std::vector<uint8> rts = Header(FC_RTS, 0, ap.fBssid, station.fAddress,
+		nullptr);
+	bigtime_t reserve = 3 * kSifs + kControlAirtime + Airtime(frameSize)
+		+ kControlAirtime;
+	rts[2] = reserve & 0xff;
+	rts[3] = reserve >> 8;
+	Emit(time, std::move(rts));
+	time += kControlAirtime + kSifs;
+	std::vector<uint8> cts;
+	cts.push_back(FC_CTS);
+	cts.push_back(0);
+	AddLe16(cts, static_cast<uint16>(reserve - kSifs - kControlAirtime));
+	AddBytes(cts, station.fAddress.data(), 6);
+	Emit(time, std::move(cts));
+	return time + kControlAirtime + kSifs;
+}
 
-	if (pick < 86) {
-		// Going to sleep or waking up, told by a null function frame.
-		station.fDozing = !station.fDozing;
-		uint8 control = station.fQos && Between(0, 1) == 0 ? FC_QOS_NULL
-														   : FC_NULL;
-		std::vector<uint8> frame = Header(control,
-			TO_DS | (station.fDozing ? POWER_MANAGEMENT : 0), ap.fBssid,
-			station.fAddress, &ap.fBssid);
-		if (control == FC_QOS_NULL) {
-			frame.push_back(0);
-			frame.push_back(0);
-		}
-		return SendAcked(time, std::move(frame));
-	}
 
-	if (pick < 94) {
-		// A dozing station fetches what the access point kept for it.
-		std::vector<uint8> poll;
-		poll.push_back(FC_PS_POLL);
-		poll.push_back(station.fDozing ? POWER_MANAGEMENT : 0);
-		AddLe16(poll, 0xc000 | station.fAid);
-		AddBytes(poll, ap.fBssid.data(), 6);
-		AddBytes(poll, station.fAddress.data(), 6);
-		Emit(time, std::move(poll));
-		bigtime_t at = time + kControlAirtime + kSifs;
-		std::vector<uint8> frame = Header(FC_DATA, FROM_DS, station.fAddress,
-			ap.fBssid, &ap.fGateway);
-		AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
-			static_cast<uint16>(52000 + station.fHost), Between(40, 300));
-		return SendAcked(at, std::move(frame));
-	}
+bigtime_t
+RadioScene::SendDown(bigtime_t time, const Station& station)
+{
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	size_t payload = Between(0, 1) == 0 ? Between(1000, 1464)
+										: Between(20, 600);
+	std::vector<uint8> frame = GatewayData(station, FROM_DS, kBulk);
+	AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
+		static_cast<uint16>(52000 + station.fHost), payload);
+	return SendAcked(time, std::move(frame));
+}
 
-	// A short chat of small frames both ways.
+
+bigtime_t
+RadioScene::AskForGateway(bigtime_t time, const Station& station)
+{
+	// Who has the gateway? Up as a broadcast, relayed by the access point,
+	// answered by the gateway through it.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	std::vector<uint8> request = Header(FC_DATA, TO_DS, ap.fBssid,
+		station.fAddress, &kBroadcast);
+	AddArp(request, 1, station.fAddress, ap.fSubnet, station.fHost, Address{},
+		1);
+	std::vector<uint8> relay = request;
+	bigtime_t at = SendAcked(time, std::move(request));
+	relay[1] = FROM_DS;
+	memcpy(&relay[4], kBroadcast.data(), 6);
+	memcpy(&relay[10], ap.fBssid.data(), 6);
+	memcpy(&relay[16], station.fAddress.data(), 6);
+	size_t relaySize = relay.size();
+	Emit(at + 100, std::move(relay));
+	at += 100 + Airtime(relaySize) + 400;
+	std::vector<uint8> reply = Header(FC_DATA, FROM_DS, station.fAddress,
+		ap.fBssid, &ap.fGateway);
+	AddArp(reply, 2, ap.fGateway, ap.fSubnet, 1, station.fAddress,
+		station.fHost);
+	return SendAcked(at, std::move(reply));
+}
+
+
+bigtime_t
+RadioScene::ToggleDozing(bigtime_t time, Station& station)
+{
+	// Going to sleep or waking up, told by a null function frame.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	station.fDozing = !station.fDozing;
+	uint8 control = station.fQos && Between(0, 1) == 0 ? FC_QOS_NULL : FC_NULL;
+	std::vector<uint8> frame = Header(control,
+		TO_DS | (station.fDozing ? POWER_MANAGEMENT : 0), ap.fBssid,
+		station.fAddress, &ap.fBssid);
+	if (control == FC_QOS_NULL)
+		AddQosControl(frame, 0);
+	return SendAcked(time, std::move(frame));
+}
+
+
+bigtime_t
+RadioScene::PollBuffered(bigtime_t time, const Station& station)
+{
+	// A dozing station fetches what the access point kept for it.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	std::vector<uint8> poll;
+	poll.push_back(FC_PS_POLL);
+	poll.push_back(station.fDozing ? POWER_MANAGEMENT : 0);
+	AddLe16(poll, 0xc000 | station.fAid);
+	AddBytes(poll, ap.fBssid.data(), 6);
+	AddBytes(poll, station.fAddress.data(), 6);
+	Emit(time, std::move(poll));
+	bigtime_t at = time + kControlAirtime + kSifs;
+	std::vector<uint8> frame = Header(FC_DATA, FROM_DS, station.fAddress,
+		ap.fBssid, &ap.fGateway);
+	AddUdp(frame, ap.fSubnet, 1, station.fHost, 41000,
+		static_cast<uint16>(52000 + station.fHost), Between(40, 300));
+	return SendAcked(at, std::move(frame));
+}
+
+
+bigtime_t
+RadioScene::Chat(bigtime_t time, const Station& station)
+{
+	// Small frames both ways.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
 	bigtime_t at = time;
 	for (uint32 i = 0; i < 3; i++) {
-		std::vector<uint8> up = Header(dataControl, TO_DS, ap.fBssid,
-			station.fAddress, &ap.fGateway);
-		if (station.fQos) {
-			up.push_back(6);
-			up.push_back(0);
-		}
+		std::vector<uint8> up = GatewayData(station, TO_DS, kVoice);
 		AddUdp(up, ap.fSubnet, station.fHost, 1, 41000, 41000, Between(14, 60));
 		at = SendAcked(at, std::move(up)) + 200;
-		std::vector<uint8> down = Header(dataControl, FROM_DS, station.fAddress,
-			ap.fBssid, &ap.fGateway);
-		if (station.fQos) {
-			down.push_back(6);
-			down.push_back(0);
-		}
+		std::vector<uint8> down = GatewayData(station, FROM_DS, kVoice);
 		AddUdp(down, ap.fSubnet, 1, station.fHost, 41000, 41000,
 			Between(14, 60));
 		at = SendAcked(at, std::move(down)) + 200;
 	}
 	return at;
+}
+
+
+std::vector<uint8>
+RadioScene::GatewayData(const Station& station, uint8 direction,
+	Priority priority)
+{
+	// Up (ToDS) from the station or down (FromDS) to it, the gateway beyond
+	// the access point either way.
+	const AccessPoint& ap = fAccessPoints[station.fAccessPoint];
+	const uint8 control = station.fQos ? FC_QOS_DATA : FC_DATA;
+	std::vector<uint8> frame = direction == TO_DS
+		? Header(control, TO_DS, ap.fBssid, station.fAddress, &ap.fGateway)
+		: Header(control, FROM_DS, station.fAddress, ap.fBssid, &ap.fGateway);
+	if (!station.fQos)
+		return frame;
+	// Bulk data goes as best effort or video, drawn only for QoS stations.
+	AddQosControl(frame, priority == kVoice ? 6 : Between(0, 1) * 5);
+	return frame;
 }
 
 
@@ -688,9 +764,8 @@ RadioScene::AddNetworkElements(std::vector<uint8>& frame, const AccessPoint& ap,
 	for (int i = 0; i < 8; i++)
 		frame.push_back(static_cast<uint8>(stamp >> (8 * i)));
 	AddLe16(frame, 100);
-	AddLe16(frame, ap.fChannel > 14 ? 0x0001 : 0x0421);
-	AddElement(frame, 0, reinterpret_cast<const uint8*>(ap.fSsid.data()),
-		ap.fSsid.size());
+	AddLe16(frame, Capability(ap));
+	AddSsid(frame, ap);
 	AddRates(frame, ap.fChannel, false);
 	AddElement(frame, 3, &ap.fChannel, 1);
 	if (tim) {
@@ -703,6 +778,22 @@ RadioScene::AddNetworkElements(std::vector<uint8>& frame, const AccessPoint& ap,
 		AddElement(frame, 42, &erp, 1);
 		AddExtendedRates(frame);
 	}
+}
+
+
+uint16
+RadioScene::Capability(const AccessPoint& ap)
+{
+	// An access point; on 2.4 GHz also short preamble and short slot time.
+	return ap.fChannel > 14 ? 0x0001 : 0x0421;
+}
+
+
+void
+RadioScene::AddSsid(std::vector<uint8>& frame, const AccessPoint& ap)
+{
+	AddElement(frame, 0, reinterpret_cast<const uint8*>(ap.fSsid.data()),
+		ap.fSsid.size());
 }
 
 

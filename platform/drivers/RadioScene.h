@@ -98,9 +98,34 @@ private:
 	void Emit(bigtime_t time, std::vector<uint8>&& data);
 	void StampSequence(std::vector<uint8>& frame);
 
+	// The priorities of a QoS station's data.
+	enum Priority {
+		kBulk,
+		kVoice,
+	};
+
 	void Beacon(bigtime_t time, uint32 index);
 	void StationStep(bigtime_t time, uint32 index);
+	// Each step of a station's life returns when the station acts next.
+	bigtime_t Scan(bigtime_t time, Station& station);
+	bigtime_t Authenticate(bigtime_t time, Station& station);
+	bigtime_t Associate(bigtime_t time, Station& station, uint32 index);
+	bigtime_t Converse(bigtime_t time, Station& station);
+	bigtime_t Leave(bigtime_t time, Station& station);
+	bigtime_t ComeBack(bigtime_t time, Station& station);
+	// One exchange of an associated station, picked at random; it and each
+	// kind of exchange return when the medium is free again.
 	bigtime_t StationTraffic(bigtime_t time, Station& station);
+	bigtime_t SendUp(bigtime_t time, const Station& station);
+	bigtime_t ReserveMedium(bigtime_t time, const Station& station,
+		size_t frameSize);
+	bigtime_t SendDown(bigtime_t time, const Station& station);
+	bigtime_t AskForGateway(bigtime_t time, const Station& station);
+	bigtime_t ToggleDozing(bigtime_t time, Station& station);
+	bigtime_t PollBuffered(bigtime_t time, const Station& station);
+	bigtime_t Chat(bigtime_t time, const Station& station);
+	std::vector<uint8> GatewayData(const Station& station, uint8 direction,
+		Priority priority);
 	void WdsStep(bigtime_t time);
 	void AdHocStep(bigtime_t time);
 	void OddStep(bigtime_t time);
@@ -111,6 +136,8 @@ private:
 
 	std::vector<uint8> Header(uint8 frameControl, uint8 flags,
 		const Address& a1, const Address& a2, const Address* a3);
+	static uint16 Capability(const AccessPoint& ap);
+	static void AddSsid(std::vector<uint8>& frame, const AccessPoint& ap);
 	void AddNetworkElements(std::vector<uint8>& frame, const AccessPoint& ap,
 		bigtime_t time, bool tim);
 	void AddRates(std::vector<uint8>& frame, uint8 channel, bool extended);

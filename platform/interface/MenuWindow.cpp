@@ -205,6 +205,18 @@ public:
 		}
 	}
 
+	void GetItems(std::vector<MenuWindow::Item>* items) const
+	{
+		for (const Entry& entry : fEntries) {
+			if ((entry.flags & kMenuEntrySeparator) != 0)
+				continue;
+			items->push_back(MenuWindow::Item{entry.label,
+				BRect(kBorder, entry.top, Bounds().right - kBorder,
+					entry.bottom),
+				entry.flags});
+		}
+	}
+
 	void ReleaseAt(BPoint where)
 	{
 		int32 index = ChoosableAt(where);
@@ -400,6 +412,15 @@ MenuWindow::Choose(int32 index)
 	chosen.AddInt32("serial", fSerial);
 	Report(&chosen);
 	Quit();
+}
+
+
+std::vector<MenuWindow::Item>
+MenuWindow::Items() const
+{
+	std::vector<Item> items;
+	fView->GetItems(&items);
+	return items;
 }
 
 

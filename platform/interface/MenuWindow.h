@@ -91,6 +91,15 @@ public:
 	void Close(const BPoint* screenWhere, int32 step);
 	void OpenSubmenu(int32 index, float top, bool byKeyboard);
 
+	// The items as drawn, separators left out; frames in the window's
+	// coordinates. On the window's thread.
+	struct Item {
+		BString label;
+		BRect frame;
+		uint32 flags;
+	};
+	std::vector<Item> Items() const;
+
 private:
 	void ReportClosed(const BPoint* screenWhere, int32 step);
 	void Report(BMessage* message);

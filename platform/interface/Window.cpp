@@ -1,5 +1,7 @@
 #include <Window.h>
 
+#include "ReportChannel.h"
+
 #include <Application.h>
 #include <Button.h>
 #include <MenuBar.h>
@@ -114,7 +116,8 @@ BWindow::Show()
 	if (!Lock())
 		return;
 	fData->showLevel--;
-	if (fData->showLevel == 0) {
+	bool shown = fData->showLevel == 0;
+	if (shown) {
 		fData->surface->InvalidateAll();
 		fData->refreshRequested = false;
 		RequestRefresh();
@@ -123,6 +126,8 @@ BWindow::Show()
 	}
 	if (Thread() < 0)
 		Run();
+	if (shown)
+		ReportChannel::WindowShown(this, true);
 	Unlock();
 }
 
@@ -136,6 +141,7 @@ BWindow::Hide()
 	if (fData->showLevel == 1) {
 		if (Display* display = Display::Running())
 			display->ShowWindow(this, false);
+		ReportChannel::WindowShown(this, false);
 	}
 	Unlock();
 }
@@ -153,6 +159,7 @@ BWindow::Quit()
 {
 	if (Display* display = Display::Running())
 		display->ShowWindow(this, false);
+	ReportChannel::WindowShown(this, false);
 	if ((fData->flags & B_QUIT_ON_WINDOW_CLOSE) != 0 && be_app != NULL)
 		be_app->PostMessage(B_QUIT_REQUESTED);
 	BLooper::Quit();
@@ -169,6 +176,7 @@ BWindow::QuitRequested()
 void
 BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+	ReportChannel::Dispatch report(this, fData->surface);
 	if (handler == this) {
 		switch (message->what) {
 			case kMsgWindowUpdate:

@@ -284,6 +284,15 @@ ThreadTable::Rename(thread_id id, const char* name)
 }
 
 
+int32
+ThreadTable::CountWaiters(thread_id id)
+{
+	Guard guard(*this);
+	RecordRef record = Lookup(id);
+	return record ? record->fWaiters : 0;
+}
+
+
 thread_id
 ThreadTable::Current()
 {

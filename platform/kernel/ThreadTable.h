@@ -43,6 +43,9 @@ public:
 	thread_id Find(const char* name);
 	status_t Rename(thread_id id, const char* name);
 	static thread_id Current();
+	// Threads waiting in Wait for the thread now; for the testing library,
+	// so a test learns that a waiter got there rather than pausing.
+	int32 CountWaiters(thread_id id);
 	// Nobody will wait for the calling thread: its record goes when it ends.
 	void ReleaseCurrent();
 

@@ -3,6 +3,7 @@
 #include <Alert.h>
 #include <Button.h>
 #include <InterfaceTesting.h>
+#include <WaitTesting.h>
 
 #include <cstring>
 
@@ -12,28 +13,32 @@ namespace AlertTesting {
 BAlert*
 WaitForAlert(const char* textOrTitle, bigtime_t timeout)
 {
-	const bigtime_t kPollInterval = 2000;
-	bigtime_t deadline = system_time() + timeout;
-	while (true) {
-		for (BWindow* window : InterfaceTesting::ShownWindows()) {
-			BAlert* alert = dynamic_cast<BAlert*>(window);
-			if (alert == NULL)
-				continue;
-			if (textOrTitle == NULL)
-				return alert;
-			if (!alert->Lock())
-				continue;
-			bool matches = strcmp(alert->Text(), textOrTitle) == 0
-				|| (alert->Title() != NULL
-					&& strcmp(alert->Title(), textOrTitle) == 0);
-			alert->Unlock();
-			if (matches)
-				return alert;
-		}
-		if (system_time() > deadline)
-			return NULL;
-		snooze(kPollInterval);
-	}
+	BAlert* found = NULL;
+	WaitTesting::WaitUntil(
+		[&] {
+			for (BWindow* window : InterfaceTesting::ShownWindows()) {
+				BAlert* alert = dynamic_cast<BAlert*>(window);
+				if (alert == NULL)
+					continue;
+				if (textOrTitle == NULL) {
+					found = alert;
+					return true;
+				}
+				if (!alert->Lock())
+					continue;
+				bool matches = strcmp(alert->Text(), textOrTitle) == 0
+					|| (alert->Title() != NULL
+						&& strcmp(alert->Title(), textOrTitle) == 0);
+				alert->Unlock();
+				if (matches) {
+					found = alert;
+					return true;
+				}
+			}
+			return false;
+		},
+		timeout);
+	return found;
 }
 
 

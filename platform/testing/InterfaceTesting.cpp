@@ -8,6 +8,7 @@
 #include <Messenger.h>
 #include <OS.h>
 #include <View.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <Display.h>
@@ -22,9 +23,11 @@
 #include <mutex>
 #include <thread>
 
+using WaitTesting::WaitUntil;
+
 namespace {
 
-const bigtime_t kPollInterval = 2000;
+const bigtime_t kStartTimeout = 5000000;
 
 struct RunningApplication {
 	std::thread thread;
@@ -135,13 +138,11 @@ StartApplication(BApplication* app)
 	});
 
 	// Ready once ReadyToRun and whatever it posted have been handled.
-	bigtime_t deadline = system_time() + 5000000;
-	while (app->Thread() < 0) {
-		if (system_time() > deadline)
-			return B_TIMED_OUT;
-		snooze(500);
-	}
-	return LooperTesting::WaitForLooper(app, deadline - system_time());
+	bigtime_t deadline = system_time() + kStartTimeout;
+	if (!WaitUntil([app] { return app->Thread() >= 0; }, kStartTimeout))
+		return B_TIMED_OUT;
+	return LooperTesting::WaitForLooper(app,
+		std::max(bigtime_t(0), deadline - system_time()));
 }
 
 
@@ -185,22 +186,25 @@ ShownWindows()
 BWindow*
 WaitForWindow(const char* title, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
 	Display* display = Display::Running();
 	int64 shownBefore = display != NULL ? display->ShowCount() : 0;
-	while (true) {
-		display = Display::Running();
-		if (display != NULL) {
+	BWindow* found = NULL;
+	WaitUntil(
+		[&] {
+			Display* display = Display::Running();
+			if (display == NULL)
+				return false;
 			for (const Display::ShownWindow& shown : display->ShownWindows()) {
 				if (title != NULL ? shown.title == title
-								  : shown.order > shownBefore)
-					return shown.window;
+								  : shown.order > shownBefore) {
+					found = shown.window;
+					return true;
+				}
 			}
-		}
-		if (system_time() > deadline)
-			return NULL;
-		snooze(kPollInterval);
-	}
+			return false;
+		},
+		timeout);
+	return found;
 }
 
 
@@ -209,14 +213,10 @@ WaitForWindowToQuit(BWindow* window, bigtime_t timeout)
 {
 	if (window == NULL)
 		return B_BAD_VALUE;
-	BMessenger messenger(window);
-	bigtime_t deadline = system_time() + timeout;
-	while (messenger.IsValid()) {
-		if (system_time() > deadline)
-			return B_TIMED_OUT;
-		snooze(kPollInterval);
-	}
-	return B_OK;
+	BMessenger messenger = LooperTesting::MessengerIfLive(window);
+	return WaitUntil([&] { return !messenger.IsValid(); }, timeout)
+		? B_OK
+		: B_TIMED_OUT;
 }
 
 
@@ -226,25 +226,31 @@ WaitForIdle(BWindow* window, bigtime_t timeout)
 	if (window == NULL)
 		return B_BAD_VALUE;
 	bigtime_t deadline = system_time() + timeout;
-	// The window may quit while it is waited for; after the first round it
+	// The window may quit while it is waited for, or have quit already: it
 	// is only touched while its messenger says it is still there.
-	BMessenger messenger(window);
-	while (true) {
-		if (!messenger.IsValid())
-			return B_CANCELED;
-		status_t status = LooperTesting::WaitForLooper(window,
-			std::max(bigtime_t(0), deadline - system_time()));
-		if (status != B_OK)
-			return status;
-		// What the handled messages posted in turn comes after the marker.
-		Display* display = Display::Running();
-		if (window->CountQueuedMessages() == 0
-			&& (display == NULL || display->IsIdle(window)))
-			return B_OK;
-		if (system_time() > deadline)
-			return B_TIMED_OUT;
-		snooze(500);
-	}
+	BMessenger messenger = LooperTesting::MessengerIfLive(window);
+	status_t status = B_TIMED_OUT;
+	WaitUntil(
+		[&] {
+			if (!messenger.IsValid()) {
+				status = B_CANCELED;
+				return true;
+			}
+			status = LooperTesting::WaitForLooper(window,
+				std::max(bigtime_t(0), deadline - system_time()));
+			if (status != B_OK)
+				return true;
+			// What the handled messages posted in turn comes after the
+			// marker.
+			Display* display = Display::Running();
+			if (window->CountQueuedMessages() == 0
+				&& (display == NULL || display->IsIdle(window)))
+				return true;
+			status = B_TIMED_OUT;
+			return false;
+		},
+		timeout);
+	return status;
 }
 
 

@@ -1,5 +1,6 @@
 #include <LooperTesting.h>
 
+#include <LooperRegistry.h>
 #include <MessageQueue.h>
 
 #include <chrono>
@@ -43,6 +44,18 @@ private:
 	std::shared_ptr<DrainState> fState;
 };
 
+
+// With the registry's lock held.
+bool
+IsRegistered(LooperRegistry& registry, const BLooper* looper)
+{
+	for (int32 i = 0; i < registry.CountLoopers(); i++) {
+		if (registry.LooperAt(i) == looper)
+			return true;
+	}
+	return false;
+}
+
 }
 
 
@@ -51,8 +64,6 @@ LooperTesting::WaitForLooper(BLooper* looper, bigtime_t timeout)
 {
 	if (looper == NULL)
 		return B_BAD_VALUE;
-	if (find_thread(NULL) == looper->Thread())
-		return B_WOULD_BLOCK;
 
 	std::shared_ptr<DrainState> state(new (std::nothrow) DrainState);
 	if (!state)
@@ -61,8 +72,24 @@ LooperTesting::WaitForLooper(BLooper* looper, bigtime_t timeout)
 	if (marker == NULL)
 		return B_NO_MEMORY;
 
+	status_t status;
+	{
+		// Under the registry's lock, which a looper's deletion waits for:
+		// the looper may be one that quit before the call.
+		LooperRegistry& registry = LooperRegistry::Default();
+		std::lock_guard<std::mutex> lock(registry.Lock());
+		if (!IsRegistered(registry, looper))
+			status = B_CANCELED;
+		else if (find_thread(NULL) == looper->Thread())
+			status = B_WOULD_BLOCK;
+		else {
+			// The queue takes the marker, whatever it answers.
+			status = looper->Enqueue(marker, looper, false, NULL, false);
+			marker = NULL;
+		}
+	}
+	delete marker;
 	// From here on the looper may be gone; only the state is used.
-	status_t status = looper->Enqueue(marker, looper, false, NULL, false);
 	if (status != B_OK)
 		return status;
 
@@ -82,4 +109,15 @@ LooperTesting::WaitForLooper(BLooper* looper, bigtime_t timeout)
 		default:
 			return B_TIMED_OUT;
 	}
+}
+
+
+BMessenger
+LooperTesting::MessengerIfLive(const BLooper* looper)
+{
+	// A looper leaves the registry under its lock before its memory goes,
+	// so while the lock is held a looper found there can be followed.
+	LooperRegistry& registry = LooperRegistry::Default();
+	std::lock_guard<std::mutex> lock(registry.Lock());
+	return IsRegistered(registry, looper) ? BMessenger(looper) : BMessenger();
 }

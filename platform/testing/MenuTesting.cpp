@@ -3,11 +3,13 @@
 #include <AppDefs.h>
 #include <Application.h>
 #include <InterfaceTesting.h>
+#include <LooperTesting.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Messenger.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <Display.h>
@@ -16,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-const bigtime_t kPollInterval = 2000;
-
 
 // Asked of the display, which decides under its lock: a window of the
 // application's list may be in its destructor on another thread.
@@ -42,13 +41,9 @@ Middle(BRect rect)
 status_t
 WaitGone(const BMessenger& messenger, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (messenger.IsValid()) {
-		if (system_time() > deadline)
-			return B_TIMED_OUT;
-		snooze(kPollInterval);
-	}
-	return B_OK;
+	return WaitTesting::WaitUntil([&] { return !messenger.IsValid(); }, timeout)
+		? B_OK
+		: B_TIMED_OUT;
 }
 
 
@@ -59,7 +54,7 @@ status_t
 ChooseInOpenMenu(BWindow* owner, BMenu* menu, BWindow* menuWindow,
 	const char* itemLabel, bigtime_t timeout)
 {
-	BMessenger menuMessenger(menuWindow);
+	BMessenger menuMessenger = LooperTesting::MessengerIfLive(menuWindow);
 	if (!owner->Lock())
 		return B_ERROR;
 	BMenuItem* item = menu->FindItem(itemLabel);
@@ -115,15 +110,17 @@ CountMenuWindows()
 BWindow*
 WaitForMenuWindow(int32 openBefore, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (true) {
-		std::vector<BWindow*> windows = MenuWindows();
-		if (int32(windows.size()) > openBefore)
-			return windows.back();
-		if (system_time() > deadline)
-			return NULL;
-		snooze(kPollInterval);
-	}
+	BWindow* found = NULL;
+	WaitTesting::WaitUntil(
+		[&] {
+			std::vector<BWindow*> windows = MenuWindows();
+			if (int32(windows.size()) <= openBefore)
+				return false;
+			found = windows.back();
+			return true;
+		},
+		timeout);
+	return found;
 }
 
 

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <new>
-#include <thread>
 
 class ScriptedDriver::Handle : public DeviceHandle {
 public:
@@ -56,9 +55,11 @@ ScriptedDriver::Handle::Read(void* buffer, size_t size)
 			case DeviceScript::END_FAIL:
 				return fScript.EndError();
 			case DeviceScript::END_BLOCK:
-				fDriver->fBlockedReads++;
+				// Counted under the handle's lock, which the wait gives up:
+				// a Close seen after the count finds the reader waiting.
+				fDriver->ReaderBlocked(1);
 				fClosedCondition.wait(lock, [this] { return fClosed; });
-				fDriver->fBlockedReads--;
+				fDriver->ReaderBlocked(-1);
 				return B_FILE_ERROR;
 		}
 	}
@@ -235,12 +236,17 @@ ScriptedDriver::CountBlockedReads() const
 bool
 ScriptedDriver::WaitForBlockedReads(int32 count, bigtime_t timeout) const
 {
-	auto deadline = std::chrono::steady_clock::now()
-		+ std::chrono::microseconds(timeout);
-	while (fBlockedReads < count) {
-		if (std::chrono::steady_clock::now() >= deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	}
-	return true;
+	std::unique_lock<std::mutex> lock(fBlockedLock);
+	return fBlockedChanged.wait_for(lock,
+		std::chrono::microseconds(std::max(timeout, bigtime_t(0))),
+		[&] { return fBlockedReads >= count; });
+}
+
+
+void
+ScriptedDriver::ReaderBlocked(int32 change)
+{
+	std::lock_guard<std::mutex> lock(fBlockedLock);
+	fBlockedReads += change;
+	fBlockedChanged.notify_all();
 }

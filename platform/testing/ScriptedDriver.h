@@ -6,6 +6,7 @@
 #include <WirelessDrivers.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -41,11 +42,14 @@ public:
 	int32 CountBlockedReads() const;
 
 	// Waits until at least count reads are blocked at the end of their
-	// script; false when that did not happen within timeout.
+	// script; false when that did not happen within timeout. A read counts
+	// once it waits, so a Close after this call finds it blocked.
 	bool WaitForBlockedReads(int32 count, bigtime_t timeout) const;
 
 private:
 	class Handle;
+
+	void ReaderBlocked(int32 change);
 
 	std::string fName;
 	mutable std::mutex fLock;
@@ -58,6 +62,8 @@ private:
 	std::atomic<int64> fReads;
 	std::atomic<int64> fFrames;
 	std::atomic<int32> fBlockedReads;
+	mutable std::mutex fBlockedLock;
+	mutable std::condition_variable fBlockedChanged;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/AppMessages.h"
+#include "handler/HandlerContract.h"
 
 #include <InterfaceTesting.h>
 #include <Window.h>
@@ -129,7 +130,7 @@ TEST_F(AddOnFaultTest, EachFaultEndsTheCommandWithItsAlert)
 	EXPECT_EQ(radio->CountOpens(), 0);
 
 	// The real add-on works again in the same run.
-	ASSERT_TRUE(InstallAddOn("802.11"));
+	ASSERT_TRUE(InstallAddOn(kHandlerAddOnName));
 	StartAndDrain(OpenStartDialog());
 	EXPECT_EQ(CountRows(), 1);
 	Stop();

@@ -15,8 +15,10 @@
 #include <MenuItem.h>
 #include <MenuTesting.h>
 #include <Messenger.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 using namespace InterfaceTesting;
+using WaitTesting::WaitUntil;
 
 #if defined(__SANITIZE_THREAD__)
 // Pango runs fontconfig on worker threads of its own ("[pango] FcInit",
@@ -53,10 +56,8 @@ const bool kHeadless = (UseHeadlessDisplay(), true);
 void
 WaitGone(const BMessenger& window)
 {
-	bigtime_t deadline = system_time() + kWait;
-	while (window.IsValid() && system_time() < deadline)
-		snooze(1000);
-	ASSERT_FALSE(window.IsValid()) << "the window stays open";
+	ASSERT_TRUE(WaitUntil([&] { return !window.IsValid(); }, kWait))
+		<< "the window stays open";
 }
 
 
@@ -244,10 +245,8 @@ template<typename Input>
 status_t
 WhenNoModalIsClosing(Input input)
 {
-	bigtime_t until = system_time() + kWait;
 	status_t status;
-	while ((status = input()) == B_NOT_ALLOWED && system_time() < until)
-		snooze(2000);
+	WaitUntil([&] { return (status = input()) != B_NOT_ALLOWED; }, kWait);
 	return status;
 }
 
@@ -281,10 +280,10 @@ AppTest::Choose(const char* menu, const char* item)
 	BPoint itemWhere = Middle(entry->Frame());
 	fWindow->Unlock();
 	ASSERT_EQ(Click(menuWindow, itemWhere), B_OK);
-	bigtime_t deadline = system_time() + kWait;
-	while (MenuTesting::CountMenuWindows() > before && system_time() < deadline)
-		snooze(1000);
-	ASSERT_EQ(MenuTesting::CountMenuWindows(), before) << "menu stays open";
+	ASSERT_TRUE(
+		WaitUntil([&] { return MenuTesting::CountMenuWindows() == before; },
+			kWait))
+		<< "menu stays open";
 }
 
 
@@ -475,18 +474,13 @@ void
 AppTest::PressPanelButton(BWindow* panel, const char* button)
 {
 	ASSERT_EQ(PressButton(panel, button), B_OK) << button;
-	bigtime_t deadline = system_time() + kWait;
-	bool shown = true;
-	while (shown && system_time() < deadline) {
-		shown = false;
-		for (BWindow* window : ShownWindows()) {
-			if (window == panel)
-				shown = true;
-		}
-		if (shown)
-			snooze(1000);
-	}
-	ASSERT_FALSE(shown) << "the panel stays after " << button;
+	auto shown = [panel] {
+		std::vector<BWindow*> windows = ShownWindows();
+		return std::find(windows.begin(), windows.end(), panel)
+			!= windows.end();
+	};
+	ASSERT_TRUE(WaitUntil([&] { return !shown(); }, kWait))
+		<< "the panel stays after " << button;
 	Idle();
 }
 

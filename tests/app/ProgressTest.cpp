@@ -15,6 +15,7 @@
 #include <InterfaceTesting.h>
 #include <Messenger.h>
 #include <StatusBar.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -329,10 +330,10 @@ TEST_F(ProgressTest, QuittingStopsTheWork)
 	status_t stopped = B_ERROR;
 	std::thread quitter(
 		[&] { stopped = StopApplication(fApplication, kWait); });
-	bigtime_t deadline = system_time() + kWait;
-	while (progressWindow.IsValid() && system_time() < deadline)
-		snooze(1000);
-	EXPECT_FALSE(progressWindow.IsValid());
+	EXPECT_TRUE(
+		WaitTesting::WaitUntil([&] { return !progressWindow.IsValid(); },
+			kWait))
+		<< "the progress window stays after the quit";
 	gate.Release();
 	quitter.join();
 	fRunning = false;

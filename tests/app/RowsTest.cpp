@@ -5,6 +5,7 @@
 #include "tests/app/AppFixture.h"
 
 #include "app/AppMessages.h"
+#include "handler/HandlerContract.h"
 
 #include <AllocatorTesting.h>
 #include <ColumnListView.h>
@@ -100,9 +101,9 @@ TEST_F(RowsTest, RowsOutliveTheAddOnThatFilledThem)
 		BField* field = row->GetField(i);
 		ASSERT_NE(field, nullptr) << i;
 		std::string object = ObjectOf(*reinterpret_cast<void**>(field));
-		EXPECT_EQ(object.find("802.11"), std::string::npos)
+		EXPECT_EQ(object.find(kHandlerAddOnName), std::string::npos)
 			<< "field " << i << " in " << object;
-		if (i >= 2) {
+		if (i >= kSourceSlot) {
 			EXPECT_EQ(object, platform) << "field " << i;
 		}
 	}

@@ -12,6 +12,7 @@
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
 #include <TypeConstants.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -34,13 +35,9 @@ Seconds(int64 micros)
 bool
 WaitUntilQueued(BWindow* window, int32 count)
 {
-	bigtime_t deadline = system_time() + kWait;
-	while (window->CountQueuedMessages() < count) {
-		if (system_time() >= deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
+	return WaitTesting::
+		WaitUntil([&] { return window->CountQueuedMessages() >= count; },
+			kWait);
 }
 
 }
@@ -57,6 +54,9 @@ TEST_F(TimesTest, ABacklogKeepsEveryFramesCaptureTime)
 	BWindow* dialog = OpenStartDialog();
 	ASSERT_NE(dialog, nullptr);
 	PressAndWaitGone(dialog, "Start");
+	// The start is queued for the window once the dialog is gone; locked
+	// before it handled it, the window would never start the capture.
+	Idle();
 
 	// The window's thread kept busy while hundreds of frames arrive, as a
 	// sort or a flood keeps it.

@@ -13,6 +13,7 @@
 #include <OS.h>
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -366,13 +367,7 @@ namespace {
 bool
 WaitFor(const std::function<bool()>& done, bigtime_t patience)
 {
-	bigtime_t deadline = system_time() + patience;
-	while (!done()) {
-		if (system_time() >= deadline)
-			return false;
-		snooze(2000);
-	}
-	return true;
+	return WaitTesting::WaitUntil(done, patience);
 }
 
 

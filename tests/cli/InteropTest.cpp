@@ -7,6 +7,7 @@
 
 #include "capture/Capture.h"
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
 #include "handler/PacketHandler.h"
 
 #include <ColumnTypes.h>
@@ -88,14 +89,9 @@ TEST(CliInteropTest, PrintShowsTheWindowsRowsForTheDecoderFixtures)
 		&output))
 		<< output;
 
-	image_id image = load_add_on("802.11");
-	ASSERT_GT(image, 0);
-	void* factory = nullptr;
-	ASSERT_EQ(get_image_symbol(image, "instantiate_packet_handler",
-				  B_SYMBOL_TYPE_ANY, &factory),
-		B_OK);
-	BPacketHandler* handler = reinterpret_cast<instantiate_packet_handler_func>(
-		factory)();
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
 
 	for (const char* name : {"crafted.pcap", "dumped.pcap"}) {
 		std::string path = directory.Path(name);
@@ -120,6 +116,5 @@ TEST(CliInteropTest, PrintShowsTheWindowsRowsForTheDecoderFixtures)
 		ASSERT_EQ(tsv.status, 0) << tsv.err;
 		EXPECT_EQ(Lines(tsv.out).size(), expected.size()) << name;
 	}
-	delete handler;
-	unload_add_on(image);
+	HandlerBinding::Release(&image, &handler);
 }

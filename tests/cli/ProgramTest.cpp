@@ -8,6 +8,7 @@
 
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -66,20 +67,52 @@ public:
 	// The exit status, or -1 when it did not end in time (or by a signal).
 	int Wait()
 	{
-		for (int waited = 0; waited < kPatienceMilliseconds; waited += 10) {
-			int status;
-			pid_t done = waitpid(fPid, &status, WNOHANG);
-			if (done == fPid) {
-				fPid = -1;
-				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			}
-			usleep(10000);
-		}
-		return -1;
+		int status;
+		if (!WaitTesting::WaitUntil(
+				[&] { return waitpid(fPid, &status, WNOHANG) == fPid; },
+				kPatienceMilliseconds * bigtime_t(1000)))
+			return -1;
+		fPid = -1;
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
 	pid_t fPid;
 };
+
+
+// Reads what the program writes to its terminal until enough says so or the
+// program closes it; false when neither happens in time.
+bool
+ReadTerminal(int master, std::string* text,
+	bool (*enough)(const std::string&) = nullptr)
+{
+	char block[4096];
+	while (enough == nullptr || !enough(*text)) {
+		pollfd descriptor = {master, POLLIN, 0};
+		if (poll(&descriptor, 1, kPatienceMilliseconds) <= 0)
+			return false;
+		ssize_t count = read(master, block, sizeof(block));
+		if (count <= 0)
+			return enough == nullptr;
+		text->append(block, count);
+	}
+	return true;
+}
+
+
+// A progress line ("\rN frames, ...") with at least one frame.
+bool
+ShowsAFrame(const std::string& text)
+{
+	for (size_t at = text.find('\r'); at != std::string::npos;
+		 at = text.find('\r', at + 1)) {
+		char* end;
+		uint64 frames = strtoull(text.c_str() + at + 1, &end, 10);
+		if (frames > 0 && strncmp(end, " frames,", 8) == 0)
+			return true;
+	}
+	return false;
+}
 
 
 std::string
@@ -129,15 +162,19 @@ TEST(ProgramTest, ASignalEndsTheCaptureWithACompleteFile)
 	for (int signal : {SIGINT, SIGTERM}) {
 		TemporaryDirectory directory;
 		std::string file = directory.Path("air.pcap");
-		int errors = memfd_create("errors", 0);
-		Child child({"capture", "rt25xx/0", "-w", file}, 1, errors);
+		// On a terminal, which shows when the first frame is in.
+		int master;
+		int terminal;
+		ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+		Child child({"capture", "rt25xx/0", "-w", file}, 1, terminal);
+		close(terminal);
 		ASSERT_GT(child.fPid, 0);
-		// Let the simulated radio deliver some frames first.
-		usleep(700000);
+		std::string text;
+		ASSERT_TRUE(ReadTerminal(master, &text, ShowsAFrame)) << text;
 		ASSERT_EQ(kill(child.fPid, signal), 0);
+		EXPECT_TRUE(ReadTerminal(master, &text)) << text;
 		EXPECT_EQ(child.Wait(), 0) << strsignal(signal);
-		std::string text = ReadDescriptor(errors);
-		close(errors);
+		close(master);
 
 		uint64 reported = CapturedCount(text);
 		EXPECT_GT(reported, 0u) << text;
@@ -244,16 +281,7 @@ TEST(ProgramTest, OnATerminalTheCaptureShowsItsProgressAtMostFourTimesASecond)
 	close(terminal);
 
 	std::string text;
-	char block[4096];
-	while (true) {
-		pollfd descriptor = {master, POLLIN, 0};
-		if (poll(&descriptor, 1, kPatienceMilliseconds) <= 0)
-			break;
-		ssize_t count = read(master, block, sizeof(block));
-		if (count <= 0)
-			break;
-		text.append(block, count);
-	}
+	EXPECT_TRUE(ReadTerminal(master, &text)) << text;
 	EXPECT_EQ(child.Wait(), 0) << text;
 	struct timespec end;
 	clock_gettime(CLOCK_MONOTONIC, &end);
@@ -299,12 +327,8 @@ namespace {
 bool
 WaitUntil(const std::function<bool()>& done)
 {
-	for (int waited = 0; waited < kPatienceMilliseconds; waited += 5) {
-		if (done())
-			return true;
-		usleep(5000);
-	}
-	return done();
+	return WaitTesting::WaitUntil(done,
+		kPatienceMilliseconds * bigtime_t(1000));
 }
 
 

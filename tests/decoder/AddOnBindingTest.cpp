@@ -6,6 +6,8 @@
 #include "tests/decoder/DecodedRow.h"
 
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 #include "handler/PacketHandler.h"
 
 #include <ColumnTypes.h>
@@ -60,7 +62,9 @@ Executable()
 std::string
 AddOnFile()
 {
-	return RealPath(RAYDRIFT_BINARY_DIR "/bin/add-ons/802.11");
+	return RealPath(
+		(std::string(RAYDRIFT_BINARY_DIR "/bin/add-ons/") + kHandlerAddOnName)
+			.c_str());
 }
 
 
@@ -77,8 +81,7 @@ instantiate_packet_handler_func
 FindFactory(image_id image)
 {
 	void* symbol = nullptr;
-	if (get_image_symbol(image, "instantiate_packet_handler", B_SYMBOL_TYPE_ANY,
-			&symbol)
+	if (get_image_symbol(image, kHandlerFactoryName, B_SYMBOL_TYPE_ANY, &symbol)
 		!= B_OK)
 		return nullptr;
 	return reinterpret_cast<instantiate_packet_handler_func>(symbol);
@@ -100,8 +103,8 @@ TEST(AddOnBindingTest, TheExecutableDefinesTheApplicationsHandler)
 
 TEST(AddOnBindingTest, TheFactorysHandlerRunsTheAddOnsCode)
 {
-	image_id image = load_add_on("802.11");
-	ASSERT_GT(image, 0) << "load_add_on(\"802.11\") failed: " << image;
+	image_id image = load_add_on(kHandlerAddOnName);
+	ASSERT_GT(image, 0) << "load_add_on failed: " << image;
 	instantiate_packet_handler_func factory = FindFactory(image);
 	ASSERT_NE(factory, nullptr);
 	EXPECT_EQ(ObjectOf(reinterpret_cast<void*>(factory)), AddOnFile());
@@ -138,7 +141,7 @@ TEST(AddOnBindingTest, TheFactorysHandlerRunsTheAddOnsCode)
 TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 {
 	for (int round = 0; round < 3; round++) {
-		image_id image = load_add_on("802.11");
+		image_id image = load_add_on(kHandlerAddOnName);
 		ASSERT_GT(image, 0) << "round " << round;
 		instantiate_packet_handler_func factory = FindFactory(image);
 		ASSERT_NE(factory, nullptr) << "round " << round;
@@ -156,6 +159,70 @@ TEST(AddOnBindingTest, LoadingAgainAfterUnloadingGivesAWorkingHandler)
 		delete second;
 		EXPECT_EQ(unload_add_on(image), B_OK) << "round " << round;
 	}
+}
+
+
+// The binding the window and raydrift-cli share. Binding again lets the
+// earlier image go; releasing deletes the handler while its code is still
+// loaded (the other order runs the destructor from an unmapped image) and
+// leaves nothing to release twice.
+TEST(AddOnBindingTest, TheBindingLetsTheEarlierImageGoAndReleasesInOrder)
+{
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	ASSERT_NE(handler, nullptr);
+	EXPECT_EQ(ObjectOf(TableOf(handler)), AddOnFile());
+	image_id first = image;
+
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	EXPECT_EQ(FindFactory(first), nullptr) << "the first image is still loaded";
+	ASSERT_NE(FindFactory(image), nullptr);
+	EXPECT_EQ(Decode(*handler, ParseHex(kBeacon)),
+		(DecodedRow{"00:1b:2c:3d:4e:5f", "ff:ff:ff:ff:ff:ff", "management",
+			"beacon"}));
+
+	image_id second = image;
+	HandlerBinding::Release(&image, &handler);
+	EXPECT_EQ(handler, nullptr);
+	EXPECT_EQ(image, B_ERROR);
+	EXPECT_EQ(FindFactory(second), nullptr);
+	HandlerBinding::Release(&image, &handler);
+	EXPECT_EQ(image, B_ERROR);
+}
+
+
+// The rule of handler/PacketHandler.h that raydrift-cli's decoder relies
+// on: a row the add-on filled is still read and deleted once the binding is
+// released, for every field it set is of a platform class. A field of the
+// add-on's own would have its vtable in the unmapped image.
+TEST(AddOnBindingTest, ARowTheAddOnFilledOutlivesItsRelease)
+{
+	image_id image = B_ERROR;
+	BPacketHandler* handler = nullptr;
+	ASSERT_EQ(HandlerBinding::Bind(&image, &handler), HandlerBinding::kBound);
+	image_id bound = image;
+
+	std::vector<uint8> frame = ParseHex(kBeacon);
+	BPacket packet(frame.data(), frame.size(), 0);
+	std::unique_ptr<BRow> row(new BRow);
+	handler->Handle(&packet, row.get());
+	HandlerBinding::Release(&image, &handler);
+	ASSERT_EQ(FindFactory(bound), nullptr) << "the image is still loaded";
+
+	BStringField platformField("");
+	const std::string platform = ObjectOf(
+		*reinterpret_cast<void**>(&platformField));
+	for (int32 slot = kSourceSlot; slot <= kInformationSlot; slot++) {
+		BField* field = row->GetField(slot);
+		ASSERT_NE(field, nullptr) << "slot " << slot;
+		EXPECT_EQ(ObjectOf(*reinterpret_cast<void**>(field)), platform)
+			<< "slot " << slot;
+	}
+	EXPECT_EQ(ReadRow(row.get()),
+		(DecodedRow{"00:1b:2c:3d:4e:5f", "ff:ff:ff:ff:ff:ff", "management",
+			"beacon"}));
+	row.reset();
 }
 
 }

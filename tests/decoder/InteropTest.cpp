@@ -6,6 +6,7 @@
 
 #include "capture/Capture.h"
 #include "capture/Packet.h"
+#include "handler/HandlerBinding.h"
 #include "handler/PacketHandler.h"
 
 #include <List.h>
@@ -251,21 +252,13 @@ protected:
 			&status);
 		ASSERT_EQ(status, 0) << "fixture script failed: " << output;
 
-		fImage = load_add_on("802.11");
-		ASSERT_GT(fImage, 0) << "load_add_on(\"802.11\") failed";
-		void* factory = nullptr;
-		ASSERT_EQ(get_image_symbol(fImage, "instantiate_packet_handler",
-					  B_SYMBOL_TYPE_ANY, &factory),
-			B_OK);
-		fHandler = reinterpret_cast<instantiate_packet_handler_func>(factory)();
-		ASSERT_NE(fHandler, nullptr);
+		ASSERT_EQ(HandlerBinding::Bind(&fImage, &fHandler),
+			HandlerBinding::kBound);
 	}
 
 	void TearDown() override
 	{
-		delete fHandler;
-		if (fImage > 0)
-			unload_add_on(fImage);
+		HandlerBinding::Release(&fImage, &fHandler);
 		if (!fDirectory.empty())
 			std::filesystem::remove_all(fDirectory);
 	}
@@ -322,7 +315,7 @@ protected:
 	}
 
 	std::string fDirectory;
-	image_id fImage = -1;
+	image_id fImage = B_ERROR;
 	BPacketHandler* fHandler = nullptr;
 };
 

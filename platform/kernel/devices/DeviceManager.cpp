@@ -10,11 +10,10 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-const char* const DeviceManager::kRootPath = "/dev/net";
-
 namespace {
 
-const size_t kRootLength = 8;
+// Without the terminating zero.
+const size_t kRootLength = sizeof(DeviceManager::kRootPath) - 1;
 
 // What a driver publishes, without the names no directory could hold.
 std::vector<std::string>

@@ -27,7 +27,7 @@ public:
 		NODE_PLAIN   // an entry directly under /dev/net, not a directory
 	};
 
-	static const char* const kRootPath;
+	static constexpr char kRootPath[] = "/dev/net";
 
 	static DeviceManager* Default();
 

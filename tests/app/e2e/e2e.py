@@ -10,7 +10,9 @@ questions answered.
 Needs DISPLAY (a running X server with a window manager), xdotool, import
 (ImageMagick) and tshark. The tap mode also needs root: it makes a TAP
 interface with link type 803 and checks that the frames written into it come
-out of the saved file unchanged. Screenshots go to OUTPUT-DIR."""
+out of the saved file unchanged. Screenshots go to OUTPUT-DIR, and so does
+what Raydrift reports of its windows (report.txt): the script clicks where
+the report says things are and waits for what it says happened."""
 
 import os
 import re
@@ -20,22 +22,10 @@ import subprocess
 import sys
 import time
 
-# Where things are, in window coordinates, with the platform's fonts: the
-# menu titles and items, the start dialog's controls (its pop-up opens with
-# the marked item over the field, one item every 21 pixels) and the alerts'
-# buttons.
-MENU_Y = 10
-FILE_X = 15
-CAPTURE_X = 60
-FILE_ITEMS = {"open": 35, "save": 56, "about": 86, "quit": 116}
-CAPTURE_ITEMS = {"start": 35, "stop": 56}
-DEVICE_FIELD = (110, 27)
-POP_UP_ITEM_HEIGHT = 21
-SCROLL_BOX = (16, 49)
-START_BUTTON = (252, 176)
-ALERT_BUTTONS = {"Cancel": (50, 70), "Don't save": (176, 70),
-                 "Save": (260, 70), "Stop": (260, 70)}
-TIMEOUT = 20
+TIMEOUT = 30
+# How often a wait looks again at what it waits for; it never sleeps for
+# anything else.
+POLL = 0.02
 
 
 class Failure(Exception):
@@ -55,30 +45,212 @@ def xdo(*args, check=True):
 
 def wait_for(what, predicate, timeout=TIMEOUT):
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    while True:
         value = predicate()
         if value:
             return value
-        time.sleep(0.05)
-    raise Failure("timed out waiting for " + what)
+        if time.monotonic() >= deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(POLL)
 
 
-def window(title):
-    """The id of the shown window titled exactly so."""
-    def find():
-        out = xdo("search", "--onlyvisible", "--name",
-                  "^" + re.escape(title) + "$", check=False).split()
-        return out[0] if out else None
-    return wait_for("window " + title, find)
+def rect(field):
+    return tuple(int(v) for v in field.split())
 
 
-def title_of(wid):
-    return xdo("getwindowname", wid, check=False).strip()
+def middle(r):
+    return ((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
 
 
-def click(wid, x, y):
-    xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
+class Window:
+    """What Raydrift last said of one of its windows."""
+
+    def __init__(self, report, wid, title, frame):
+        self.report = report
+        self.id = wid
+        self.title = title
+        self.frame = frame
+        self.shown = True
+        self.views = {}
+        self.texts = {}
+        self.items = []
+        self.alert = None
+        self.active = False
+        # Where in the report it last laid out and went idle.
+        self.laid_out = -1
+        self.idle = -1
+
+    def view(self, name=None, label=None):
+        for view_name, (r, view_label, state) in self.views.items():
+            if name in (None, view_name) and label in (None, view_label):
+                return r, view_label, state
+        return None
+
+    def item(self, label):
+        for item_label, r, state in self.items:
+            if item_label == label:
+                return r, state
+        return None
+
+    def find_x(self):
+        """Its X window if the X server shows it. Windows are told apart by
+        title; one just closed may still be on the screen under the same
+        title (an alert after an alert), so an X window once found for
+        another window is never this one's, and of the rest the newest is."""
+        owners = self.report.x_owners
+        newest = None
+        for xid in visible(self.title):
+            owner = owners.get(xid)
+            if owner == self.id:
+                return xid
+            if owner is None and (newest is None or int(xid) > int(newest)):
+                newest = xid
+        if newest is not None:
+            owners[newest] = self.id
+        return newest
+
+    def x_window(self):
+        """Its X window, once the X server shows it under the title it last
+        reported (the two may change the title in either order)."""
+        def find():
+            self.report.update()
+            return self.find_x()
+        return wait_for("window %s on the X server" % self.title, find)
+
+
+class Report:
+    """Raydrift's report channel (RAYDRIFT_UI_REPORT): which windows are
+    shown, where their views and menu items are on the screen, and when each
+    has handled and drawn what it was given. Lines are numbered as they
+    come; a wait looks only at what came after the mark it is given."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = b""
+        self.count = 0
+        self.windows = {}
+        # X window id -> the id of the window it was found for.
+        self.x_owners = {}
+
+    def mark(self):
+        self.update()
+        return self.count
+
+    def update(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self.offset)
+                data = f.read()
+        except FileNotFoundError:
+            return
+        self.offset += len(data)
+        *lines, self.partial = (self.partial + data).split(b"\n")
+        for line in lines:
+            self.take(line.decode("utf-8").split("\t"))
+
+    def take(self, fields):
+        self.count += 1
+        kind, wid = fields[0], int(fields[1])
+        window = self.windows.get(wid)
+        if kind == "shown":
+            self.windows[wid] = Window(self, wid, fields[2], rect(fields[3]))
+        elif window is None:
+            return
+        elif kind == "hidden":
+            window.shown = False
+        elif kind == "layout":
+            window.title, window.frame = fields[2], rect(fields[3])
+            window.active = "active" in fields[4].split()
+            window.views, window.items, window.alert = {}, [], None
+            window.texts = {}
+            window.laid_out = self.count
+        elif kind == "view":
+            window.views[fields[2]] = (rect(fields[3]), fields[4], fields[5])
+        elif kind == "text":
+            window.texts[fields[2]] = fields[3]
+        elif kind == "item":
+            window.items.append((fields[2], rect(fields[3]), fields[4]))
+        elif kind == "alert":
+            window.alert = fields[2]
+        elif kind == "idle":
+            window.idle = self.count
+
+    def wait(self, what, predicate, timeout=TIMEOUT):
+        def check():
+            self.update()
+            return predicate()
+        return wait_for(what, check, timeout)
+
+    def ready(self, predicate, after):
+        """The newest window shown that satisfies predicate, has laid out
+        since the mark, gone idle since and is on the X server."""
+        for window in reversed(list(self.windows.values())):
+            if (window.shown and window.laid_out > after
+                    and window.idle > window.laid_out and predicate(window)
+                    and window.find_x()):
+                return window
+        return None
+
+    def shown_window(self, title, after, what=None):
+        return self.wait(what or "window " + title, lambda: self.ready(
+            lambda window: window.title == title, after))
+
+    def until(self, window, what, predicate, timeout=TIMEOUT):
+        """Waits until the window's latest layout satisfies predicate."""
+        def holds():
+            now = self.windows.get(window.id)
+            return now is not None and now.shown and predicate(now)
+        return self.wait(what, holds, timeout)
+
+    def gone(self, window):
+        self.wait("window %s to close" % window.title,
+                  lambda: not self.windows[window.id].shown)
+
+
+def visible(title):
+    """The X windows shown with exactly that title."""
+    return xdo("search", "--onlyvisible", "--name",
+               "^" + re.escape(title) + "$", check=False).split()
+
+
+def click_at(window, r):
+    """Clicks the middle of a rectangle the window reported. A menu lies
+    exactly where it was put; other windows are placed by the window
+    manager, which may move them after they said where they are, so those
+    are clicked relative to the window, and only once the window says it
+    has the keyboard: SDL drops a click that comes with the focus."""
+    x, y = middle(r)
+    if window.title == "menu":
+        xdo("mousemove", "--sync", str(x), str(y))
+    else:
+        # The frame of the same layout as the rectangle.
+        x, y = x - window.frame[0], y - window.frame[1]
+        wid = window.x_window()
+        window.report.update()
+        if not window.active:
+            activate(wid)
+            window.report.until(window, "window %s to be active"
+                                % window.title, lambda w: w.active)
+        xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
     xdo("click", "1")
+
+
+def click_view(window, name=None, label=None):
+    found = window.view(name, label)
+    if found is None:
+        raise Failure("%s has no view %s" % (window.title, name or label))
+    click_at(window, found[0])
+
+
+def click_item(window, label):
+    found = window.item(label)
+    if found is None:
+        raise Failure("%s has no item %r" % (window.title, label))
+    r, state = found
+    if "disabled" in state.split():
+        raise Failure("%s: %r is disabled" % (window.title, label))
+    click_at(window, r)
 
 
 def activate(wid):
@@ -87,45 +259,74 @@ def activate(wid):
     return xdo("getactivewindow", check=False).strip() == wid
 
 
-def keys(wid, *names):
+def keys(window, *names):
     # On a loaded machine a window just shown may not have the keyboard yet,
     # and keys sent then go to the window behind it.
-    wait_for("window %s to take the keyboard" % wid, lambda: activate(wid))
+    wid = window.x_window()
+    wait_for("window %s to take the keyboard" % window.title,
+             lambda: activate(wid))
     xdo("key", "--clearmodifiers", *names)
 
 
-def type_text(text):
-    xdo("type", "--delay", "15", text)
+def type_into(report, window, field, text):
+    """Types the text into the window's focused text field and waits until
+    the field holds it. Under load a key typed through xdotool is, rarely,
+    lost before it reaches the program (typed into the field alone, 140 times
+    on two loaded cores, none was); the run says so and types the text
+    again over the selected field."""
+    for attempt in range(3):
+        if attempt:
+            print("the %s field holds %r after %r was typed; typing it again"
+                  % (field, window.texts.get(field), text))
+            keys(window, "ctrl+a")
+        xdo("type", "--delay", "15", text)
+        try:
+            report.until(window, "the %s field to hold %r" % (field, text),
+                         lambda w: w.texts.get(field) == text, timeout=10)
+            return
+        except Failure:
+            pass
+    raise Failure("the %s field never held %r" % (field, text))
 
 
-def choose(wid, menu_x, item_y):
-    click(wid, menu_x, MENU_Y)
-    time.sleep(0.3)
-    click(wid, menu_x, item_y)
+def rows(window):
+    """The rows of the window's list, as its list view reports them."""
+    for _, _, state in window.views.values():
+        for word in state.split():
+            if word.startswith("rows="):
+                return int(word[5:])
+    return -1
 
 
-def pick_device(dialog, index, marked=0, shot=None):
-    """Opens the device pop-up and clicks the device at that index."""
-    click(dialog, *DEVICE_FIELD)
-    time.sleep(0.3)
+def choose(report, window, menu, item):
+    """Opens the menu from the window's menu bar and clicks the item."""
+    mark = report.mark()
+    click_item(window, menu)
+    opened = report.shown_window("menu", mark, "the %s menu" % menu)
+    click_item(opened, item)
+    report.gone(opened)
+
+
+def pick_device(report, dialog, device, shot=None):
+    """Opens the device pop-up and clicks the device."""
+    current = dialog.items[0][0]
+    mark = report.mark()
+    click_item(dialog, current)
+    opened = report.shown_window("menu", mark, "the device pop-up")
     if shot:
         screenshot(shot)
-    click(dialog, DEVICE_FIELD[0],
-          DEVICE_FIELD[1] + (index - marked) * POP_UP_ITEM_HEIGHT)
-    time.sleep(0.2)
+    click_item(opened, device)
+    report.gone(opened)
+    report.until(dialog, "the pop-up to show " + device,
+                 lambda w: w.items and w.items[0][0] == device)
 
 
-def answer(text, button):
-    """Presses the button of the alert asking text; the alert is found by
-    its title, the text is in the screenshot."""
-    wid = window("Warning")
-    time.sleep(0.3)
-    click(wid, *ALERT_BUTTONS[button])
-    wait_for("the alert %r to close" % text,
-             lambda: not xdo("search", "--onlyvisible", "--name",
-                             "^Warning$", check=False).split()
-             or xdo("search", "--onlyvisible", "--name", "^Warning$",
-                    check=False).split()[0] != wid)
+def answer(report, text, button):
+    """Presses the button of the alert asking text."""
+    alert = report.wait("the alert %r" % text, lambda: report.ready(
+        lambda window: window.alert == text, 0))
+    click_view(alert, label=button)
+    report.gone(alert)
 
 
 def screenshot(path):
@@ -203,6 +404,8 @@ def main():
 
     tap = None
     sent = []
+    # Unique on the machine: another run may have its own interface up.
+    tap_name = "rdtap%d" % (os.getpid() % 1000000)
     if mode == "tap":
         wrapped, sent = radiotap_frames(60)
         frames_path = os.path.join(out_dir, "tap-frames.bin")
@@ -212,48 +415,61 @@ def main():
         tap = subprocess.Popen(
             [sys.executable, os.path.join(os.path.dirname(__file__),
                                           "tap_frames.py"),
-             "rdtap0", frames_path],
+             tap_name, frames_path],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         if tap.stdout.readline().strip() != "ready":
             raise Failure("no TAP interface (needs root)")
-    raydrift = subprocess.Popen([program])
+    report_path = os.path.join(out_dir, "report.txt")
+    if os.path.exists(report_path):
+        os.unlink(report_path)
+    report = Report(report_path)
+    raydrift = subprocess.Popen(
+        [program], env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
     try:
-        main_window = window("Raydrift")
-        time.sleep(0.5)
+        main_window = report.shown_window("Raydrift", 0)
         screenshot(os.path.join(out_dir, "1-started.png"))
 
-        choose(main_window, CAPTURE_X, CAPTURE_ITEMS["start"])
-        dialog = window("Start")
-        time.sleep(0.3)
+        mark = report.mark()
+        choose(report, main_window, "Capture", "Start")
+        dialog = report.shown_window("Start", mark)
         # /dev/net lists the monitor bridge's interfaces first, then the
         # simulated radio's two devices.
-        pick_device(dialog, 0 if mode == "tap" else 1,
+        pick_device(report, dialog,
+                    "wm3b2200bg/" + tap_name if mode == "tap" else "rt25xx/1",
                     shot=os.path.join(out_dir, "2-devices.png"))
-        click(dialog, *SCROLL_BOX)
-        time.sleep(0.2)
+        click_view(dialog, "scroll")
+        report.until(dialog, "Scroll in view to be ticked",
+                     lambda w: "value=1" in w.view("scroll")[2].split())
         screenshot(os.path.join(out_dir, "3-start-dialog.png"))
-        click(dialog, *START_BUTTON)
-        wait_for("the capture to start",
-                 lambda: title_of(main_window) == "Raydrift [Untitled 1]")
+        click_view(dialog, "start")
+        report.gone(dialog)
+        report.until(main_window, "the capture to start",
+                     lambda w: w.title == "Raydrift [Untitled 1]")
 
         if mode == "tap":
             tap.stdin.write("send\n")
             tap.stdin.flush()
             tap.stdout.readline()
-        time.sleep(3)
+            report.until(main_window, "the %d frames to be listed" % len(sent),
+                         lambda w: rows(w) == len(sent))
+        else:
+            report.until(main_window, "frames to stream in",
+                         lambda w: rows(w) >= 50)
         screenshot(os.path.join(out_dir, "4-capturing.png"))
         keys(main_window, "ctrl+s")
-        time.sleep(0.5)
 
         saved = os.path.join(out_dir, "saved.pcap")
-        choose(main_window, FILE_X, FILE_ITEMS["save"])
-        panel = window("Save")
+        mark = report.mark()
+        choose(report, main_window, "File", "Save as\u2026")
+        panel = report.shown_window("Save", mark)
         keys(panel, "ctrl+l")
-        time.sleep(0.3)
-        type_text(saved)
+        report.until(panel, "the location field to take the keys",
+                     lambda w: "focus" in (w.view("location") or
+                                           ((), "", ""))[2].split())
+        type_into(report, panel, "location", saved)
         keys(panel, "Return")
-        wait_for("the save", lambda: title_of(main_window)
-                 == "Raydrift [saved.pcap]")
+        report.until(main_window, "the save",
+                     lambda w: w.title == "Raydrift [saved.pcap]")
         records = read_pcap(saved)
         if not records:
             raise Failure("nothing was captured")
@@ -269,30 +485,34 @@ def main():
 
         reopen = os.path.join(out_dir, "reopen.pcap")
         shutil.copyfile(saved, reopen)
-        choose(main_window, FILE_X, FILE_ITEMS["open"])
-        panel = window("Open")
+        mark = report.mark()
+        choose(report, main_window, "File", "Open\u2026")
+        panel = report.shown_window("Open", mark)
         keys(panel, "ctrl+l")
-        time.sleep(0.3)
-        type_text(reopen)
+        report.until(panel, "the location field to take the keys",
+                     lambda w: "focus" in (w.view("location") or
+                                           ((), "", ""))[2].split())
+        type_into(report, panel, "location", reopen)
         keys(panel, "Return")
-        wait_for("the file to open", lambda: title_of(main_window)
-                 == "Raydrift [reopen.pcap]")
-        time.sleep(0.5)
+        report.until(main_window, "the file to open",
+                     lambda w: w.title == "Raydrift [reopen.pcap]"
+                     and rows(w) == len(records) and w.idle > w.laid_out)
         screenshot(os.path.join(out_dir, "5-reopened.png"))
 
         # A second capture, quit while it runs: both questions, once each.
-        choose(main_window, CAPTURE_X, CAPTURE_ITEMS["start"])
-        dialog = window("Start")
-        time.sleep(0.3)
+        mark = report.mark()
+        choose(report, main_window, "Capture", "Start")
+        dialog = report.shown_window("Start", mark)
         if mode == "tap":
-            pick_device(dialog, 1)
-        click(dialog, *START_BUTTON)
-        wait_for("the second capture", lambda: title_of(main_window)
-                 == "Raydrift [Untitled 2]")
-        time.sleep(1)
+            pick_device(report, dialog, "rt25xx/0")
+        click_view(dialog, "start")
+        report.gone(dialog)
+        report.until(main_window, "the second capture",
+                     lambda w: w.title == "Raydrift [Untitled 2]"
+                     and rows(w) > 0)
         keys(main_window, "ctrl+q")
-        answer("Capture in progress", "Stop")
-        answer("Save capture?", "Don't save")
+        answer(report, "Capture in progress", "Stop")
+        answer(report, "Save capture?", "Don't save")
         status = raydrift.wait(timeout=TIMEOUT)
         if status != 0:
             raise Failure("Raydrift ended with status %d" % status)

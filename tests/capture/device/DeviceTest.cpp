@@ -12,6 +12,7 @@
 #include <OS.h>
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -252,12 +253,14 @@ TEST_F(DeviceTest, AFailingReadEndsTheReader)
 	Device* device = new Device(fCapture);
 	ASSERT_TRUE(device->Open());
 	ASSERT_TRUE(fLooper->WaitForPackets(2, kPatience));
-	bigtime_t deadline = system_time() + kPatience;
-	while (radio->CountReads() < 4 && system_time() < deadline)
-		snooze(1000);
+	ASSERT_TRUE(WaitTesting::WaitUntil([&] { return radio->CountReads() >= 4; },
+		kPatience));
 
 	// Ended: the reader left the descriptor open and never read again.
-	snooze(20000);
+	EXPECT_TRUE(WaitTesting::WaitUntil(
+		[&] { return resume_thread(device->fThread) == B_BAD_THREAD_ID; },
+		kPatience))
+		<< "the reader runs on after its read failed";
 	EXPECT_EQ(4, radio->CountReads());
 	EXPECT_EQ(0, radio->CountCloses());
 	EXPECT_TRUE(DeleteReturns(device));
@@ -289,13 +292,15 @@ TEST_F(DeviceTest, NothingIsPostedAfterTheDestructorReturned)
 	Device* device = new Device(fCapture);
 	ASSERT_TRUE(device->Open());
 	ASSERT_TRUE(fLooper->WaitForPackets(1000, kPatience));
+	thread_id reader = device->fThread;
 	EXPECT_TRUE(DeleteReturns(device));
 
 	int64 delivered = radio->CountFramesDelivered();
 	int64 reads = radio->CountReads();
-	snooze(50000);
-	EXPECT_EQ(reads, radio->CountReads());
+	// No reader is left to read or post.
+	EXPECT_EQ(B_BAD_THREAD_ID, resume_thread(reader));
 	fLooper->Drain();
+	EXPECT_EQ(reads, radio->CountReads());
 	EXPECT_EQ(delivered,
 		static_cast<int64>(fLooper->CountPackets())
 			+ fLooper->CountDroppedMessages());

@@ -5,6 +5,7 @@
 #include <LooperTesting.h>
 #include <Message.h>
 #include <TypeConstants.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,8 @@ PacketLooper::CountMalformed() const
 bool
 PacketLooper::WaitForPackets(size_t count, bigtime_t timeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (CountPackets() < count) {
-		if (system_time() >= deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
+	return WaitTesting::WaitUntil([&] { return CountPackets() >= count; },
+		timeout);
 }
 
 

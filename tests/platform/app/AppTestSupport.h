@@ -5,6 +5,7 @@
 #include <Looper.h>
 #include <LooperTesting.h>
 #include <Message.h>
+#include <WaitTesting.h>
 
 #include <atomic>
 #include <string>
@@ -112,13 +113,7 @@ private:
 inline bool
 WaitForFlag(const std::atomic<bool>& flag, bigtime_t timeout = kWaitTimeout)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (!flag.load()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
+	return WaitTesting::WaitUntil([&] { return flag.load(); }, timeout);
 }
 
 #endif

@@ -6,12 +6,15 @@
 #include <LooperTesting.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
 using LooperTesting::WaitForLooper;
+using WaitTesting::WaitUntil;
 
 namespace {
 
@@ -93,12 +96,9 @@ TEST(LooperTest, PostersNeverWaitForALockedLooper)
 			finished.fetch_add(1);
 		});
 	}
-	std::atomic<bool> allPosted(false);
-	bigtime_t deadline = system_time() + kWaitTimeout;
-	while (finished.load() < kPosters && system_time() < deadline)
-		snooze(1000);
-	allPosted.store(finished.load() == kPosters);
-	EXPECT_TRUE(allPosted.load()) << "a poster blocked on the held lock";
+	EXPECT_TRUE(
+		WaitUntil([&] { return finished.load() == kPosters; }, kWaitTimeout))
+		<< "a poster blocked on the held lock";
 	EXPECT_TRUE(looper->LockingThread() >= 0);
 
 	release.store(true);
@@ -314,11 +314,17 @@ TEST(LooperTest, LockTargetFailsWhenLooperIsDeleted)
 	ASSERT_GE(looper->Run(), 0);
 	ASSERT_TRUE(looper->Lock());
 
-	// Most likely blocked in LockTarget when the looper goes; either way it
-	// must fail, never lock freed memory.
+	// Blocked in LockTarget when the looper goes: it must fail, never lock
+	// freed memory.
 	bool locked = true;
-	std::thread waiter([&] { locked = messenger.LockTarget(); });
-	snooze(20000);
+	std::atomic<pid_t> task(0);
+	std::thread waiter([&] {
+		task = ThreadTesting::CurrentTask();
+		locked = messenger.LockTarget();
+	});
+	EXPECT_TRUE(WaitUntil([&] { return task.load() != 0; }, kWaitTimeout));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kWaitTimeout))
+		<< "the waiter never blocked in LockTarget";
 	looper->Quit();
 	waiter.join();
 	EXPECT_TRUE(deleted.load());
@@ -488,10 +494,8 @@ TEST(LooperTest, WaitForLooperTimesOutOrIsCanceled)
 	status_t status = B_OK;
 	std::thread waiter([&] { status = WaitForLooper(looper, kWaitTimeout); });
 	// Its marker queues behind the first, timed-out one.
-	bigtime_t deadline = system_time() + kWaitTimeout;
-	while (looper->CountQueuedMessages() < 2 && system_time() < deadline)
-		snooze(1000);
-	if (looper->CountQueuedMessages() < 2) {
+	if (!WaitUntil([&] { return looper->CountQueuedMessages() >= 2; },
+			kWaitTimeout)) {
 		waiter.join();
 		FAIL() << "the waiter's marker never arrived";
 	}

@@ -8,6 +8,7 @@
 #include <thread>
 
 using LooperTesting::WaitForLooper;
+using WaitTesting::WaitUntil;
 
 namespace {
 
@@ -149,31 +150,38 @@ TEST(MessengerTest, SendersRacingALooperThatQuitsItself)
 	ASSERT_GE(looper->Run(), 0);
 
 	const int kSenders = 4;
+	std::atomic<int32> started(0);
 	std::atomic<int32> failures(0);
 	std::vector<std::thread> senders;
 	for (int i = 0; i < kSenders; i++) {
 		senders.emplace_back([&] {
 			BMessage message('data');
 			message.AddData("packet", B_RAW_TYPE, "0123456789", 10);
+			started.fetch_add(1);
 			while (messenger.SendMessage(&message) == B_OK)
 				;
 			failures.fetch_add(1);
 		});
 	}
-	snooze(5000);
+	// The quit races senders that are already sending.
+	EXPECT_TRUE(
+		WaitUntil([&] { return started.load() == kSenders; }, kWaitTimeout));
 	// The senders may have filled the queue for a moment.
-	while (messenger.SendMessage('quit') == B_WOULD_BLOCK)
-		snooze(100);
+	if (!WaitUntil(
+			[&] { return messenger.SendMessage('quit') != B_WOULD_BLOCK; },
+			kWaitTimeout)) {
+		ADD_FAILURE() << "the queue never took the quit";
+		// Quit it from here, or the senders would never end.
+		if (messenger.LockTarget())
+			looper->Quit();
+	}
 	for (std::thread& sender : senders)
 		sender.join();
 	EXPECT_EQ(kSenders, failures.load());
 	EXPECT_TRUE(WaitForFlag(deleted));
 	// The flag is raised by the subclass, before the looper leaves the
 	// registry.
-	bigtime_t deadline = system_time() + kWaitTimeout;
-	while (messenger.IsValid() && system_time() < deadline)
-		snooze(1000);
-	EXPECT_FALSE(messenger.IsValid());
+	EXPECT_TRUE(WaitUntil([&] { return !messenger.IsValid(); }, kWaitTimeout));
 }
 
 

@@ -8,6 +8,7 @@
 #include <Invoker.h>
 #include <Screen.h>
 #include <View.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -272,11 +273,12 @@ TEST_F(UiTest, TheWindowWaitingInGoKeepsDrawing)
 	BAlert* alert = WaitForAlert("Capture in progress", kUiTimeout);
 	ASSERT_NE(nullptr, alert);
 
-	bigtime_t deadline = system_time() + kUiTimeout;
-	while (window->fView->fDraws.load() <= window->fDrawsBefore.load()
-		&& system_time() < deadline)
-		snooze(2000);
-	EXPECT_GT(window->fView->fDraws.load(), window->fDrawsBefore.load());
+	EXPECT_TRUE(WaitTesting::WaitUntil(
+		[&] {
+			return window->fView->fDraws.load() > window->fDrawsBefore.load();
+		},
+		kUiTimeout))
+		<< "the asking window stopped drawing";
 
 	// The asking window is blocked while the alert is up.
 	EXPECT_EQ(B_NOT_ALLOWED, InterfaceTesting::Click(window, BPoint(5, 5)));

@@ -2,6 +2,8 @@
 
 #include <MonitorBridge.h>
 #include <OS.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
+const bigtime_t kBlockedPatience = 10000000;
 const uint32 kFrameTimeRequest = 10007;
 const uint32 kDroppedFramesRequest = 10008;
 const int kLinkIEEE80211 = 801;
@@ -328,16 +331,17 @@ TEST_F(MonitorBridgeTapTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	if (!Open(kLinkRadiotap))
 		return;
 
-	std::atomic<bool> started(false);
+	std::atomic<pid_t> task(0);
 	ssize_t result = 0;
 	std::thread reader([&] {
-		started = true;
+		task = ThreadTesting::CurrentTask();
 		uint8 buffer[2048];
 		result = fHandle->Read(buffer, sizeof(buffer));
 	});
-	while (!started)
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_TRUE(WaitTesting::WaitUntil([&] { return task.load() != 0; },
+		kBlockedPatience));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kBlockedPatience))
+		<< "the read never blocked";
 
 	auto closing = std::chrono::steady_clock::now();
 	EXPECT_EQ(fHandle->Close(), B_OK);

@@ -107,6 +107,42 @@ TEST(RadioSceneTest, SameSeedGivesSameFrames)
 }
 
 
+// Benchmarks' captures and their recorded figures come from these scenes:
+// a change to the scene's code that moves one byte or one time shows here.
+// FNV-1a over each frame's time (8 bytes), size (4) and bytes, little-end
+// first.
+TEST(RadioSceneTest, ScenesStayFrameForFrameAsRecorded)
+{
+	const struct {
+		uint32 seed;
+		uint64 hash;
+	} kScenes[] = {
+		{0, 0xd0abe6ddab2cdff4ULL},
+		{1, 0x38d873f1820e5612ULL},
+		{7, 0xf69e774d92822d2bULL},
+	};
+	for (const auto& scene : kScenes) {
+		RadioScene radio(scene.seed);
+		uint64 hash = 1469598103934665603ULL;
+		auto mix = [&hash](uint64 value, int bytes) {
+			for (int b = 0; b < bytes; b++) {
+				hash ^= static_cast<uint8>(value >> (8 * b));
+				hash *= 1099511628211ULL;
+			}
+		};
+		for (int i = 0; i < 100000; i++) {
+			const RadioScene::Frame& frame = radio.Peek();
+			mix(static_cast<uint64>(frame.fTime), 8);
+			mix(frame.fData.size(), 4);
+			for (uint8 byte : frame.fData)
+				mix(byte, 1);
+			radio.Pop();
+		}
+		EXPECT_EQ(hash, scene.hash) << "seed " << scene.seed;
+	}
+}
+
+
 TEST(RadioSceneTest, EntriesAreDifferentNetworks)
 {
 	auto networks = [](uint32 seed) {

@@ -1,6 +1,8 @@
 #include <OS.h>
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 namespace {
 
 const uint32 kCaptureReadyRequest = 10006;
+const bigtime_t kBlockedPatience = 10000000;
 const uint32 kFrameTimeRequest = 10007;
 const uint32 kDroppedFramesRequest = 10008;
 
@@ -209,16 +212,17 @@ TEST(SimulatedRadioTest, CloseReleasesABlockedReadAndLaterReadsFail)
 	std::unique_ptr<DeviceHandle> handle;
 	ASSERT_EQ(radio.Open("1", &handle), B_OK);
 
-	std::atomic<bool> started(false);
+	std::atomic<pid_t> task(0);
 	ssize_t result = 0;
 	std::thread reader([&] {
-		started = true;
+		task = ThreadTesting::CurrentTask();
 		uint8 buffer[2048];
 		result = handle->Read(buffer, sizeof(buffer));
 	});
-	while (!started)
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_TRUE(WaitTesting::WaitUntil([&] { return task.load() != 0; },
+		kBlockedPatience));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kBlockedPatience))
+		<< "the read never blocked";
 
 	Clock::time_point closing = Clock::now();
 	EXPECT_EQ(handle->Close(), B_OK);

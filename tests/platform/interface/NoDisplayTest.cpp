@@ -1,31 +1,17 @@
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <sys/wait.h>
 
 namespace {
 
-struct ProgramRun {
-	int status;
-	std::string output;
-};
-
-
 ProgramRun
 RunWithout(const std::string& environment)
 {
-	std::string command = "env -u WAYLAND_DISPLAY " + environment
-		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-no-display-program 2>&1";
-	ProgramRun run = {-1, ""};
-	FILE* output = popen(command.c_str(), "r");
-	if (output == NULL)
-		return run;
-	char buffer[256];
-	while (fgets(buffer, sizeof(buffer), output) != NULL)
-		run.output += buffer;
-	run.status = pclose(output);
-	return run;
+	return RunCommand("env -u WAYLAND_DISPLAY " + environment
+		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-no-display-program 2>&1");
 }
 
 }

@@ -8,6 +8,7 @@
 #include <MenuItem.h>
 #include <MessageFilter.h>
 #include <Screen.h>
+#include <WaitTesting.h>
 
 #include <cstdio>
 #include <functional>
@@ -45,13 +46,7 @@ private:
 bool
 Eventually(const std::function<bool()>& condition)
 {
-	bigtime_t deadline = system_time() + kTimeout;
-	while (!condition()) {
-		if (system_time() > deadline)
-			return false;
-		snooze(1000);
-	}
-	return true;
+	return WaitTesting::WaitUntil(condition, kTimeout);
 }
 
 

@@ -1,11 +1,18 @@
 #include <OS.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
+using WaitTesting::WaitUntil;
+
 namespace {
+
+const bigtime_t kWait = 10000000;
+
 
 int32
 ReturnData(void* data)
@@ -39,11 +46,20 @@ struct Spinner {
 };
 
 
-void
+bool
 WaitForRounds(const Spinner& spinner, int32 atLeast)
 {
-	for (int i = 0; i < 20000 && spinner.rounds.load() < atLeast; i++)
-		snooze(500);
+	return WaitUntil([&] { return spinner.rounds.load() >= atLeast; }, kWait);
+}
+
+
+// An ended thread that nobody waited for yet is known only to a wait:
+// resume_thread calls it unknown, where a running one is in a bad state.
+bool
+WaitUntilEnded(thread_id thread)
+{
+	return WaitUntil(
+		[thread] { return resume_thread(thread) == B_BAD_THREAD_ID; }, kWait);
 }
 
 } // namespace
@@ -83,12 +99,15 @@ TEST(ThreadTest, SpawnedThreadDoesNotRunUntilResumed)
 	std::atomic<int32> runs{0};
 	thread_id thread = spawn_thread(CountRun, "held", B_NORMAL_PRIORITY, &runs);
 	ASSERT_GT(thread, 0);
-	snooze(20000);
+	// Asleep at its gate, not through it.
+	pid_t task = ThreadTesting::WaitForTask("held", kWait);
+	ASSERT_NE(task, 0);
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kWait));
 	EXPECT_EQ(runs.load(), 0);
 
 	// Suspending an unstarted thread keeps it unstarted; resume starts it.
 	EXPECT_EQ(suspend_thread(thread), B_OK);
-	snooze(5000);
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kWait));
 	EXPECT_EQ(runs.load(), 0);
 
 	ASSERT_EQ(resume_thread(thread), B_OK);
@@ -114,6 +133,8 @@ TEST(ThreadTest, WaitBeforeRunEndsWithZeroWithoutRunning)
 	EXPECT_EQ(exitValue, 0);
 
 	EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_ID);
+	// A while in which a body run by mistake would show; load only makes
+	// the check weaker, never wrong.
 	snooze(20000);
 	EXPECT_EQ(runs.load(), 0);
 }
@@ -140,9 +161,7 @@ TEST(ThreadTest, WaitOnEndedThreadReturnsItsValueThenForgetsIt)
 	thread_id thread = spawn_thread(CountRun, "ended", B_NORMAL_PRIORITY,
 		&runs);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	while (runs.load() == 0)
-		snooze(1000);
-	snooze(20000);
+	ASSERT_TRUE(WaitUntilEnded(thread));
 
 	status_t exitValue = -1;
 	ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
@@ -162,10 +181,9 @@ TEST(ThreadTest, OnlyTheMostRecentUnwaitedThreadsKeepTheirExitValue)
 		thread_id thread = spawn_thread(ReturnData, "unwaited",
 			B_NORMAL_PRIORITY,
 			reinterpret_cast<void*>(static_cast<intptr_t>(value)));
-		if (thread > 0 && resume_thread(thread) == B_OK) {
-			while (resume_thread(thread) != B_BAD_THREAD_ID)
-				snooze(50);
-		}
+		if (thread > 0 && resume_thread(thread) == B_OK
+			&& !WaitUntilEnded(thread))
+			return thread_id(B_ERROR);
 		return thread;
 	};
 
@@ -210,7 +228,7 @@ TEST(ThreadTest, ResumingARunningThreadIsABadState)
 	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY,
 		&spinner);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	WaitForRounds(spinner, 1);
+	ASSERT_TRUE(WaitForRounds(spinner, 1));
 	EXPECT_EQ(resume_thread(thread), B_BAD_THREAD_STATE);
 
 	spinner.stop = true;
@@ -226,19 +244,20 @@ TEST(ThreadTest, SuspendStopsARunningThreadUntilResumed)
 	thread_id thread = spawn_thread(Spinner::Run, "spinner", B_NORMAL_PRIORITY,
 		&spinner);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	WaitForRounds(spinner, 5);
+	ASSERT_TRUE(WaitForRounds(spinner, 5));
 
 	for (int cycle = 0; cycle < 3; cycle++) {
 		// The call returns once the thread has stopped.
 		ASSERT_EQ(suspend_thread(thread), B_OK);
 		EXPECT_EQ(suspend_thread(thread), B_OK);
 		int32 stoppedAt = spinner.rounds.load();
+		// A while in which a thread that was not stopped would go on.
 		snooze(30000);
 		EXPECT_EQ(spinner.rounds.load(), stoppedAt);
 
 		ASSERT_EQ(resume_thread(thread), B_OK);
-		WaitForRounds(spinner, stoppedAt + 3);
-		EXPECT_GE(spinner.rounds.load(), stoppedAt + 3);
+		EXPECT_TRUE(WaitForRounds(spinner, stoppedAt + 3))
+			<< "resumed, it never ran on";
 	}
 
 	spinner.stop = true;
@@ -252,10 +271,12 @@ TEST(ThreadTest, ThreadCanSuspendItself)
 {
 	struct SelfSuspender {
 		std::atomic<int32> stage{0};
+		std::atomic<pid_t> task{0};
 
 		static int32 Run(void* data)
 		{
 			SelfSuspender* self = static_cast<SelfSuspender*>(data);
+			self->task = ThreadTesting::CurrentTask();
 			self->stage = 1;
 			status_t result = suspend_thread(find_thread(nullptr));
 			self->stage = 2;
@@ -266,14 +287,15 @@ TEST(ThreadTest, ThreadCanSuspendItself)
 	thread_id thread = spawn_thread(SelfSuspender::Run, "self",
 		B_NORMAL_PRIORITY, &suspender);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	while (suspender.stage.load() == 0)
-		snooze(1000);
-	snooze(30000);
+	ASSERT_TRUE(WaitUntil([&] { return suspender.stage.load() != 0; }, kWait));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(suspender.task, kWait))
+		<< "the thread never stopped";
 	EXPECT_EQ(suspender.stage.load(), 1);
 
 	// It may be on its way into the stop; resuming before it stops is fine.
-	while (resume_thread(thread) == B_BAD_THREAD_STATE)
-		snooze(1000);
+	ASSERT_TRUE(
+		WaitUntil([&] { return resume_thread(thread) != B_BAD_THREAD_STATE; },
+			kWait));
 	status_t exitValue = -1;
 	ASSERT_EQ(wait_for_thread(thread, &exitValue), B_OK);
 	EXPECT_EQ(exitValue, B_OK);
@@ -307,7 +329,7 @@ TEST(ThreadTest, SeveralWaitersAllGetTheExitValue)
 			spawn_thread(waiter, "waiter", B_NORMAL_PRIORITY, &shared));
 		ASSERT_EQ(resume_thread(waiters.back()), B_OK);
 	}
-	snooze(20000);
+	EXPECT_TRUE(ThreadTesting::WaitForWaiters(shared.target, 4, kWait));
 	shared.spinner.stop = true;
 	for (thread_id thread : waiters) {
 		status_t exitValue;

@@ -15,7 +15,9 @@
 // Field index of a row's identity; no column shows it.
 const int32 kIdField = 7;
 
-struct RowSpec {
+// What one test row holds: its identity, and the values of its fields, each
+// of which the row may lack.
+struct RowValues {
 	int32 id;
 	std::optional<int32> number;
 	std::optional<const char*> text;
@@ -24,16 +26,16 @@ struct RowSpec {
 
 // A row with the given number at field 0, text at 1 and time at 2.
 inline BRow*
-MakeRow(const RowSpec& spec)
+MakeRow(const RowValues& values)
 {
 	BRow* row = new BRow(16);
-	if (spec.number)
-		row->SetField(new BIntegerField(*spec.number), 0);
-	if (spec.text)
-		row->SetField(new BStringField(*spec.text), 1);
-	if (spec.time)
-		row->SetField(new BFloatField(*spec.time), 2);
-	row->SetField(new BIntegerField(spec.id), kIdField);
+	if (values.number)
+		row->SetField(new BIntegerField(*values.number), 0);
+	if (values.text)
+		row->SetField(new BStringField(*values.text), 1);
+	if (values.time)
+		row->SetField(new BFloatField(*values.time), 2);
+	row->SetField(new BIntegerField(values.id), kIdField);
 	return row;
 }
 

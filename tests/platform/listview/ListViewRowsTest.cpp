@@ -24,7 +24,7 @@ struct SortKey {
 
 struct SortCase {
 	const char* name;
-	std::vector<RowSpec> rows;
+	std::vector<RowValues> rows;
 	std::vector<SortKey> keys;
 	std::vector<int32> expected;
 };
@@ -56,7 +56,7 @@ SetKeys(BColumnListView* list, const std::vector<SortKey>& keys)
 }
 
 
-const std::vector<RowSpec> kSomeWithoutText = {{1, 3, "b", 1.0f},
+const std::vector<RowValues> kSomeWithoutText = {{1, 3, "b", 1.0f},
 	{2, 1, {}, 1.0f}, {3, 2, "a", 1.0f}, {4, 5, {}, 1.0f}, {5, 4, "b", 1.0f},
 	{6, 0, "a", 1.0f}};
 
@@ -115,8 +115,8 @@ TEST(ListViewSorting, ReSortAndSortedInsertAgreeWithTheKeys)
 
 		// Rows first, then the keys: one re-sort.
 		auto sorted = MakeList();
-		for (const RowSpec& spec : test.rows)
-			sorted->AddRow(MakeRow(spec));
+		for (const RowValues& values : test.rows)
+			sorted->AddRow(MakeRow(values));
 		SetKeys(sorted.get(), test.keys);
 		sorted->SetSortingEnabled(true);
 		EXPECT_EQ(RowIds(sorted.get()), test.expected) << "re-sort";
@@ -125,8 +125,8 @@ TEST(ListViewSorting, ReSortAndSortedInsertAgreeWithTheKeys)
 		auto inserted = MakeList();
 		SetKeys(inserted.get(), test.keys);
 		inserted->SetSortingEnabled(true);
-		for (const RowSpec& spec : test.rows)
-			inserted->AddRow(MakeRow(spec), inserted->CountRows());
+		for (const RowValues& values : test.rows)
+			inserted->AddRow(MakeRow(values), inserted->CountRows());
 		EXPECT_EQ(RowIds(inserted.get()), test.expected) << "insert";
 
 		// All at once, and the second half at once after the first.
@@ -173,19 +173,19 @@ struct ColumnText {
 // every value, a key's direction reversing its whole result, and a stable
 // sort.
 std::vector<int32>
-ReferenceOrder(const std::vector<RowSpec>& rows,
+ReferenceOrder(const std::vector<RowValues>& rows,
 	const std::vector<SortKey>& keys)
 {
 	auto order = [](const auto& a, const auto& b) {
 		return a < b ? -1 : (b < a ? 1 : 0);
 	};
-	auto text = [](const RowSpec& row) {
+	auto text = [](const RowValues& row) {
 		return row.text ? std::optional<ColumnText>(ColumnText{*row.text})
 						: std::nullopt;
 	};
-	std::vector<RowSpec> sorted = rows;
+	std::vector<RowValues> sorted = rows;
 	std::stable_sort(sorted.begin(), sorted.end(),
-		[&](const RowSpec& a, const RowSpec& b) {
+		[&](const RowValues& a, const RowValues& b) {
 			for (const SortKey& key : keys) {
 				int result = key.column == 0
 					? order(a.number, b.number)
@@ -197,7 +197,7 @@ ReferenceOrder(const std::vector<RowSpec>& rows,
 			return false;
 		});
 	std::vector<int32> ids;
-	for (const RowSpec& row : sorted)
+	for (const RowValues& row : sorted)
 		ids.push_back(row.id);
 	return ids;
 }
@@ -236,9 +236,9 @@ TEST(ListViewSorting, ManyRowsWithAndWithoutTheKeysSortAsTheReferenceDoes)
 		// Many rows lacking one key or another, in an order that a
 		// comparison skipping missing fields gets wrong.
 		std::mt19937 random(13);
-		std::vector<RowSpec> rows;
+		std::vector<RowValues> rows;
 		for (int32 id = 0; id < 400; id++) {
-			RowSpec row{id, {}, {}, {}};
+			RowValues row{id, {}, {}, {}};
 			if (random() % 4 != 0)
 				row.number = static_cast<int32>(random() % 9);
 			if (random() % 3 != 0)
@@ -255,8 +255,8 @@ TEST(ListViewSorting, ManyRowsWithAndWithoutTheKeysSortAsTheReferenceDoes)
 			std::vector<int32> expected = ReferenceOrder(rows, keys);
 
 			auto sorted = MakeList();
-			for (const RowSpec& spec : rows)
-				sorted->AddRow(MakeRow(spec));
+			for (const RowValues& values : rows)
+				sorted->AddRow(MakeRow(values));
 			SetKeys(sorted.get(), keys);
 			sorted->SetSortingEnabled(true);
 			EXPECT_EQ(RowIds(sorted.get()), expected) << "re-sort";
@@ -742,12 +742,12 @@ public:
 
 TEST(ListViewSorting, AStringColumnOfItsOwnOrdersByItsOwnComparison)
 {
-	const std::vector<RowSpec> rows = {{1, {}, "aaa", {}}, {2, {}, "b", {}},
+	const std::vector<RowValues> rows = {{1, {}, "aaa", {}}, {2, {}, "b", {}},
 		{3, {}, "zz", {}}, {4, {}, {}, {}}};
 	auto sorted = MakeList();
 	sorted->AddColumn(new LengthColumn, 1);
-	for (const RowSpec& spec : rows)
-		sorted->AddRow(MakeRow(spec));
+	for (const RowValues& values : rows)
+		sorted->AddRow(MakeRow(values));
 	sorted->SetSortColumn(sorted->ColumnAt(1), false, true);
 	sorted->SetSortingEnabled(true);
 	EXPECT_EQ(RowIds(sorted.get()), (std::vector<int32>{4, 2, 3, 1}));

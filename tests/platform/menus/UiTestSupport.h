@@ -6,6 +6,7 @@
 #include <InterfaceTesting.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -124,10 +125,9 @@ public:
 			std::lock_guard<std::mutex> guard(sLock);
 			messenger = sAlive[window];
 		}
-		bigtime_t deadline = system_time() + kUiTimeout;
-		while (messenger.IsValid() && system_time() < deadline)
-			snooze(2000);
-		EXPECT_FALSE(messenger.IsValid());
+		EXPECT_TRUE(WaitTesting::WaitUntil([&] { return !messenger.IsValid(); },
+			kUiTimeout))
+			<< "the window stays open";
 	}
 
 private:

@@ -1,15 +1,22 @@
 #include <Locker.h>
 #include <OS.h>
+#include <ThreadTesting.h>
+#include <WaitTesting.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
+using WaitTesting::WaitUntil;
+
 namespace {
+
+const bigtime_t kWait = 10000000;
 
 struct Contender {
 	BLocker* locker;
 	std::atomic<int32> stage{0};
+	std::atomic<pid_t> task{0};
 	status_t result = B_ERROR;
 	bigtime_t timeout = 0;
 };
@@ -21,8 +28,7 @@ LockAndHold(void* data)
 	Contender* contender = static_cast<Contender*>(data);
 	contender->locker->Lock();
 	contender->stage = 1;
-	while (contender->stage.load() != 2)
-		snooze(1000);
+	WaitUntil([contender] { return contender->stage.load() == 2; }, kWait);
 	contender->locker->Unlock();
 	contender->stage = 3;
 	return 0;
@@ -33,6 +39,7 @@ int32
 TryWithTimeout(void* data)
 {
 	Contender* contender = static_cast<Contender*>(data);
+	contender->task = ThreadTesting::CurrentTask();
 	contender->result = contender->locker->LockWithTimeout(contender->timeout);
 	if (contender->result == B_OK)
 		contender->locker->Unlock();
@@ -92,8 +99,7 @@ TEST(LockerTest, ExcludesOtherThreadsAndTimesOut)
 	Contender holder;
 	holder.locker = &locker;
 	thread_id holderThread = Start(LockAndHold, &holder);
-	while (holder.stage.load() != 1)
-		snooze(1000);
+	ASSERT_TRUE(WaitUntil([&] { return holder.stage.load() == 1; }, kWait));
 
 	EXPECT_FALSE(locker.IsLocked());
 	EXPECT_EQ(locker.LockingThread(), holderThread);
@@ -115,7 +121,10 @@ TEST(LockerTest, ExcludesOtherThreadsAndTimesOut)
 	waiter.locker = &locker;
 	waiter.timeout = B_INFINITE_TIMEOUT;
 	thread_id waiterThread = Start(TryWithTimeout, &waiter);
-	snooze(20000);
+	// The release must wake a waiter that sleeps, not one still on its way.
+	EXPECT_TRUE(WaitUntil([&] { return waiter.task.load() != 0; }, kWait));
+	EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(waiter.task, kWait))
+		<< "the waiter never blocked on the held lock";
 	holder.stage = 2;
 
 	status_t exitValue;

@@ -2,7 +2,8 @@
 # of the testing library: tests alone link it. Run as:
 # cmake -DNM=nm -DBINARIES="Raydrift;libraydrift-platform.so" -P ...
 set(testing_names LooperTesting AllocatorTesting ScriptedDriver DeviceScript
-	MountDeviceTree UnmountDeviceTree DrainMarker)
+	MountDeviceTree UnmountDeviceTree DrainMarker WaitTesting ThreadTesting
+	InterfaceTesting MenuTesting AlertTesting)
 foreach(binary IN LISTS BINARIES)
 	execute_process(COMMAND ${NM} --defined-only --demangle ${binary}
 		OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
