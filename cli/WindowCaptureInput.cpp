@@ -1,51 +1,47 @@
 #include "cli/WindowCaptureInput.h"
 
+#include "capture/CaptureFilePolicy.h"
+#include "capture/file/InputBuffer.h"
+#include "capture/file/InputFile.h"
+#include "capture/file/PcapReader.h"
+#include "capture/file/PcapngReader.h"
 #include "cli/Console.h"
-#include "cli/InputBuffer.h"
-#include "cli/PcapReader.h"
-#include "cli/PcapWriter.h"
-#include "cli/PcapngReader.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const uint32 kWindowLinkType = 105;
-
-
-// Why the window would refuse a capture whose header reads this way, and
-// what to do about it.
+// Why the window refuses a capture whose header reads this way, and what
+// to do about it.
 std::string
-RefusalOf(const PcapReader& reader)
+RefusalOf(const PcapFormat::FileHeader& header)
 {
-	if (reader.IsBigEndian() || reader.IsNanosecond()) {
+	if (header.fBigEndian || header.fNanosecond) {
 		return std::string("a pcap file")
-			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
-			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
+			+ (header.fBigEndian ? " in big-endian byte order" : "")
+			+ (header.fNanosecond ? " with nanosecond time stamps" : "")
 			+ "; the window opens little-endian microsecond files only";
 	}
 	// The field's upper bits are not part of the link type: they announce
 	// an FCS.
-	uint32 linkType = reader.Network() & 0xffff;
+	uint32 linkType = PcapFormat::LinkType(header.fNetwork);
+	uint32 fcsLength = PcapFormat::FcsLength(header.fNetwork);
 	char text[200];
 	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
 	const char* instead = "";
-	if (reader.FcsLength() > 0) {
+	if (fcsLength > 0) {
 		length += snprintf(text + length, sizeof(text) - length,
-			" with a %" PRIu32 "-byte FCS after every frame",
-			reader.FcsLength());
-		if (linkType == kWindowLinkType)
+			" with a %" PRIu32 "-byte FCS after every frame", fcsLength);
+		if (linkType == PcapFormat::kLinkIeee80211)
 			instead = " without one";
-	} else if (reader.Network() != linkType) {
+	} else if (header.fNetwork != linkType) {
 		length += snprintf(text + length, sizeof(text) - length,
 			" with the upper bits of its field set (0x%08" PRIx32 ")",
-			reader.Network() & ~uint32(0xffff));
+			header.fNetwork & ~uint32(0xffff));
 		instead = " alone";
 	}
 	snprintf(text + length, sizeof(text) - length,
@@ -84,22 +80,13 @@ WindowCaptureInput::Open(const char* path)
 	}
 	fPath = path;
 
-	// As the window opens it: a FIFO must not hang the open, and only a
-	// regular file is a capture.
-	fDescriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (fDescriptor < 0) {
-		fConsole->Error("%s: %s", path, strerror(errno));
+	int64 size;
+	std::string reason;
+	if (!InputFile::Open(path, &fDescriptor, &size, &reason)) {
+		fConsole->Error("%s: %s", path, reason.c_str());
 		return false;
 	}
 	fOwnsDescriptor = true;
-	struct stat status;
-	if (fstat(fDescriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-		fConsole->Error("%s: not a regular file", path);
-		return false;
-	}
-	int flags = fcntl(fDescriptor, F_GETFL);
-	if (flags >= 0)
-		fcntl(fDescriptor, F_SETFL, flags & ~O_NONBLOCK);
 	return Start();
 }
 
@@ -121,16 +108,15 @@ WindowCaptureInput::Start()
 		return false;
 	}
 	fReader.reset(
-		new PcapReader(fInput.get(), PcapWriter::kLargestFrame, false));
+		new PcapReader(fInput.get(), CaptureFilePolicy::kLargestRecord, false));
 	if (!fReader->Start()) {
 		fConsole->Error("%s: %s", fPath, fReader->Error().c_str());
 		return false;
 	}
-	if (fReader->IsBigEndian() || fReader->IsNanosecond()
-		|| fReader->Network() != kWindowLinkType) {
+	if (!CaptureFilePolicy::Opens(fReader->Header())) {
 		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
 						"capture the window opens",
-			fPath, RefusalOf(*fReader).c_str());
+			fPath, RefusalOf(fReader->Header()).c_str());
 		return false;
 	}
 	return true;

@@ -1,8 +1,8 @@
 #ifndef RAYDRIFT_CLI_WINDOW_CAPTURE_INPUT_H
 #define RAYDRIFT_CLI_WINDOW_CAPTURE_INPUT_H
 
-#include "cli/CaptureRecord.h"
-#include "cli/RecordReader.h"
+#include "capture/file/CaptureRecord.h"
+#include "capture/file/RecordReader.h"
 
 #include <SupportDefs.h>
 

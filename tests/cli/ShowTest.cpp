@@ -2,8 +2,8 @@
 // values, and how it ends on captures it refuses, damage and frames that are
 // not there. The details themselves are tested against tshark (tests/details).
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include <gtest/gtest.h>

@@ -94,14 +94,16 @@ TEST_F(DetailsInteropTest, TheDecoderInteropCapturesAgree)
 TEST_F(DetailsInteropTest, TheCapturesOfTheOtherToolsAgreeOnceConverted)
 {
 	int status;
-	std::string output = RunCommand("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
-									"/tests/cli/interop/cli_tools.py' write '"
-			+ fDirectory + "'",
-		&status);
+	std::string output
+		= RunCommand("/usr/bin/python3 '" RAYDRIFT_SOURCE_DIR
+					 "/tests/capture/file/interop/capture_tools.py' write '"
+				+ fDirectory + "'",
+			&status);
 	ASSERT_EQ(status, 0) << output;
-	for (const char* capture : {"bare-105.pcap", "scapy-radiotap.pcap",
-			 "scapy-prism.pcap", "text2pcap-radiotap.pcapng",
-			 "mergecap-mixed.pcapng", "crafted-sections.pcapng"}) {
+	for (const char* capture :
+		{"scapy-105.pcap", "text2pcap-105.pcap", "scapy-radiotap.pcap",
+			"scapy-prism.pcap", "text2pcap-radiotap.pcapng",
+			"mergecap-mixed.pcapng", "crafted-sections.pcapng"}) {
 		std::string converted = fDirectory + "/" + capture + ".105.pcap";
 		output = RunCommand(std::string("'") + kCli + "' convert '" + fDirectory
 				+ "/" + capture + "' -w '" + converted + "'",

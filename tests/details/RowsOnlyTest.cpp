@@ -1,8 +1,8 @@
 // An add-on that has the row decoder but no details entry point still
 // binds: print lists its rows, and show gives each frame as its bytes.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "handler/HandlerBinding.h"

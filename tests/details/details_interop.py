@@ -340,9 +340,19 @@ def compared_names(fields, convert):
     return COMPARED
 
 
+# tshark also finds OUIs in elements of other numbers (some of them a
+# vendor's own, 150 for one); show names the OUI of vendor elements only.
+VENDOR_NAMES = {"wlan.tag.oui", "wlan.tag.vendor.oui.type"}
+
+
 def by_name(fields, convert, names):
     values = {}
+    element = None
     for name, value in fields:
+        if name == "wlan.tag.number":
+            element = convert(name, value)
+        if name in VENDOR_NAMES and element != 221:
+            continue
         if name in names:
             values.setdefault(name, []).append(convert(name, value))
     return values
@@ -359,10 +369,15 @@ def compare(cli, path):
         names = compared_names(our, show_value)
         their_values = by_name(their, tshark_value, names)
         our_values = by_name(our, show_value, names)
-        # tshark stops at the first part a cut frame lacks; show goes on
-        # with every whole field after it, so there only what both show is
-        # compared.
+        # tshark stops at the first part a cut or malformed frame lacks;
+        # show goes on with every whole field after it, so there only what
+        # both show is compared.
         malformed = any(name == "_ws.malformed" for name, _ in their)
+        if malformed:
+            # Where tshark stopped, show goes on: what comes after is not
+            # compared.
+            our_values = {name: values[:len(their_values.get(name, []))]
+                          for name, values in our_values.items()}
         if names is KIND_COMPARED:
             their_values = {name: values[:1]
                             for name, values in their_values.items()}

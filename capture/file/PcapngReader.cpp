@@ -1,7 +1,7 @@
-#include "cli/PcapngReader.h"
+#include "capture/file/PcapngReader.h"
 
-#include "cli/ByteOrder.h"
-#include "cli/InputBuffer.h"
+#include "capture/file/ByteOrder.h"
+#include "capture/file/InputBuffer.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,7 +1,7 @@
-#ifndef RAYDRIFT_CLI_PCAPNG_READER_H
-#define RAYDRIFT_CLI_PCAPNG_READER_H
+#ifndef RAYDRIFT_CAPTURE_FILE_PCAPNG_READER_H
+#define RAYDRIFT_CAPTURE_FILE_PCAPNG_READER_H
 
-#include "cli/RecordReader.h"
+#include "capture/file/RecordReader.h"
 
 #include <deque>
 

@@ -1,16 +1,29 @@
 #!/usr/bin/python3
-"""Writes captures with scapy, text2pcap, editcap and mergecap for the
-convert command's interop tests, and reports the bare 802.11 frames tshark
-finds in a capture.
+"""Writes captures with scapy, text2pcap, editcap and mergecap, and reports
+what tshark reads in a capture, for the capture-file interop tests of the
+window and raydrift-cli.
 
-  cli_tools.py write DIR    the captures below, in DIR
-  cli_tools.py bare FILE    one line per frame: "wlan MICROS HEX" for an
-                            802.11 frame (its bytes from the MAC header to
-                            the FCS, which is left out), "other PROTOCOLS"
-                            for anything else
-  cli_tools.py raw FILE     one line per frame: "MICROS HEX", all bytes
+  capture_tools.py write DIR    the captures below, in DIR
+  capture_tools.py frames FILE  one line per frame: "LENGTH SECONDS MICROS
+                                HEX" ("-" for no bytes), all bytes
+  capture_tools.py bare FILE    one line per frame: "wlan MICROS HEX" for an
+                                802.11 frame (its bytes from the MAC header
+                                to the FCS, which is left out), "other
+                                PROTOCOLS" for anything else
+  capture_tools.py raw FILE     one line per frame: "MICROS HEX", all bytes
 
 Captures written:
+  scapy-105.pcap            link type 105, classic little-endian
+                            microseconds, frames at the lengths around the
+                            window's record buffers and stamps at the ends
+                            of the record fields (+ scapy-105.expected)
+  scapy-swapped.pcap        the same, big-endian
+  scapy-nano.pcap           the same, nanosecond stamps
+  scapy-ethernet.pcap       the same bytes under link type 1
+  text2pcap-105.pcap        hex dumps through text2pcap, link type 105,
+                            stamped by text2pcap (+ text2pcap-105.expected
+                            without stamps)
+  text2pcap-ethernet.pcap   the same under link type 1
   scapy-radiotap.pcap       link type 127: radiotap headers of several
                             shapes (Flags with and without FCS, TSFT before
                             Flags, an extended present bitmap, channel and
@@ -32,6 +45,7 @@ Captures written:
 
 import json
 import os
+import random
 import struct
 import subprocess
 import sys
@@ -41,6 +55,84 @@ STATION = "a0:b1:c2:d3:e4:f5"
 ROUTER = "02:00:5e:10:a0:ff"
 BROADCAST = "ff:ff:ff:ff:ff:ff"
 BASE = 1700000000
+
+
+def edge_frames():
+    """A deterministic 802.11 mix: beacons, ACK/CTS, data, and the lengths
+    at the edges of the window's record buffers."""
+    rng = random.Random(105)
+    result = []
+    stamp = 1700000000 * 1000000 + 1
+    lengths = [10, 14, 24, 60, 120, 250, 300, 1500, 2047, 2048, 2049, 4000, 65535]
+    for i, length in enumerate(lengths + [rng.choice([10, 14, 180, 1500]) for _ in range(40)]):
+        kind = [0x80, 0xd4, 0xc4, 0x08, 0x88][i % 5]
+        body = bytes([kind, 0]) + bytes(rng.getrandbits(8) for _ in range(length - 2))
+        stamp += rng.choice([1, 7, 1024, 102400, 999999, 1000000, 3000001])
+        result.append((stamp // 1000000, stamp % 1000000, body))
+    # Stamps at the ends of the range of the record fields.
+    result.append((0, 0, bytes([0x80, 0]) + bytes(30)))
+    result.append((0xffffffff, 999999, bytes([0xd4, 0]) + bytes(8)))
+    return result
+
+
+def frame_line(seconds, micros, data):
+    return "%d %d %d %s" % (len(data), seconds, micros, data.hex() or "-")
+
+
+def write_expected(path, items):
+    with open(path, "w") as out:
+        for seconds, micros, data in items:
+            out.write(frame_line(seconds, micros, data) + "\n")
+
+
+def write_hex_dump(path, records):
+    with open(path, "w") as out:
+        for data in records:
+            for offset in range(0, len(data), 16):
+                chunk = data[offset:offset + 16]
+                out.write("%06x %s\n" % (offset,
+                                         " ".join("%02x" % b for b in chunk)))
+            out.write("\n")
+
+
+def write_scapy_edges(directory):
+    import logging
+    from decimal import Decimal
+    from scapy.packet import Raw
+    from scapy.utils import wrpcap
+
+    # Raw frames under link type 105 are what is meant, not a mistake.
+    logging.getLogger("scapy.runtime").setLevel(logging.ERROR)
+    items = edge_frames()
+    packets = []
+    for seconds, micros, data in items:
+        packet = Raw(data)
+        packet.time = Decimal(seconds) + Decimal(micros) / 1000000
+        packets.append(packet)
+
+    def write(name, **options):
+        wrpcap(os.path.join(directory, name), packets, snaplen=262144,
+               **options)
+
+    write("scapy-105.pcap", linktype=105, endianness="<")
+    write_expected(os.path.join(directory, "scapy-105.expected"), items)
+    write("scapy-swapped.pcap", linktype=105, endianness=">")
+    write("scapy-nano.pcap", linktype=105, endianness="<", nano=True)
+    write("scapy-ethernet.pcap", linktype=1, endianness="<")
+
+
+def write_text2pcap_edges(directory):
+    items = edge_frames()[:20]
+    dump = os.path.join(directory, "text2pcap.txt")
+    write_hex_dump(dump, [data for _, _, data in items])
+    for link, name in ((105, "text2pcap-105.pcap"),
+                       (1, "text2pcap-ethernet.pcap")):
+        subprocess.run(["text2pcap", "-q", "-F", "pcap", "-l", str(link), dump,
+                        os.path.join(directory, name)], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # text2pcap stamps frames itself; only lengths and bytes are known here.
+    write_expected(os.path.join(directory, "text2pcap-105.expected"),
+                   [(-1, -1, data) for _, _, data in items])
 
 
 def mac_frames():
@@ -163,13 +255,7 @@ def write_scapy(directory):
 
 def write_text2pcap(directory):
     dump = os.path.join(directory, "radiotap.txt")
-    with open(dump, "w") as out:
-        for data in radiotap_records():
-            for offset in range(0, len(data), 16):
-                chunk = data[offset:offset + 16]
-                out.write("%06x %s\n" % (offset,
-                                         " ".join("%02x" % b for b in chunk)))
-            out.write("\n")
+    write_hex_dump(dump, radiotap_records())
     subprocess.run(["text2pcap", "-q", "-F", "pcapng", "-l", "127", dump,
                     os.path.join(directory, "text2pcap-radiotap.pcapng")],
                    check=True, stdout=subprocess.DEVNULL)
@@ -318,6 +404,25 @@ def report_bare(path):
         print("wlan %d %s" % (micros, raw[2 * start:2 * end] or "-"))
 
 
+def report_frames(path):
+    output = subprocess.run(["tshark", "-r", path, "-T", "json", "-x"],
+                            check=True, capture_output=True).stdout
+    for packet in json.loads(output or b"[]"):
+        layers = packet["_source"]["layers"]
+        frame = layers["frame"]
+        length = int(frame["frame.cap_len"])
+        if int(frame["frame.len"]) != length:
+            raise SystemExit("frame.len %s differs from frame.cap_len %d"
+                             % (frame["frame.len"], length))
+        seconds, _, fraction = frame["frame.time_epoch"].partition(".")
+        nanos = int((fraction + "000000000")[:9])
+        if nanos % 1000:
+            raise SystemExit("stamp finer than a microsecond: "
+                             + frame["frame.time_epoch"])
+        raw = layers.get("frame_raw", [""])[0] if length else ""
+        print(frame_line(int(seconds), nanos // 1000, bytes.fromhex(raw)))
+
+
 def report_raw(path):
     for layers, frame, micros, raw in tshark_frames(path):
         print("%d %s" % (micros, raw or "-"))
@@ -330,10 +435,14 @@ def main():
     command, argument = sys.argv[1], sys.argv[2]
     if command == "write":
         os.makedirs(argument, exist_ok=True)
+        write_scapy_edges(argument)
+        write_text2pcap_edges(argument)
         write_scapy(argument)
         write_text2pcap(argument)
         write_editcap(argument)
         write_crafted(argument)
+    elif command == "frames":
+        report_frames(argument)
     elif command == "bare":
         report_bare(argument)
     elif command == "raw":

@@ -1,5 +1,5 @@
-#ifndef RAYDRIFT_TESTS_CLI_CAPTURE_BYTES_H
-#define RAYDRIFT_TESTS_CLI_CAPTURE_BYTES_H
+#ifndef RAYDRIFT_TESTS_CAPTURE_FILE_CAPTURE_BYTES_H
+#define RAYDRIFT_TESTS_CAPTURE_FILE_CAPTURE_BYTES_H
 
 #include <SupportDefs.h>
 
@@ -8,8 +8,9 @@
 
 typedef std::vector<uint8> Bytes;
 
-// Capture files of other tools, field by field in either byte order, so a
-// test states exactly which value is off.
+// Capture files as other tools write them, field by field in either byte
+// order, so a test states exactly which value is off. The tests' one
+// writer of the formats, apart from the code under test.
 class CaptureBytes {
 public:
 	explicit CaptureBytes(bool bigEndian = false);
@@ -24,8 +25,12 @@ public:
 
 	// Classic pcap: header, then records.
 	CaptureBytes& PcapHeader(uint32 magic, uint32 network);
+	CaptureBytes& PcapHeader(uint32 magic, uint16 major, uint16 minor,
+		int32 zone, uint32 sigfigs, uint32 snapLength, uint32 network);
 	CaptureBytes& PcapRecord(uint32 seconds, uint32 fraction, const Bytes& data,
 		uint32 originalLength = 0);
+	CaptureBytes& PcapRecordHeader(uint32 seconds, uint32 fraction,
+		uint32 capturedLength, uint32 originalLength);
 
 	// pcapng blocks; a block's body is padded and framed by its lengths.
 	CaptureBytes& Block(uint32 type, const Bytes& body);

@@ -1,4 +1,4 @@
-#include "cli/InputBuffer.h"
+#include "capture/file/InputBuffer.h"
 
 #include <cerrno>
 #include <cstdlib>

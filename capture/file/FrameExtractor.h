@@ -1,7 +1,7 @@
-#ifndef RAYDRIFT_CLI_FRAME_EXTRACTOR_H
-#define RAYDRIFT_CLI_FRAME_EXTRACTOR_H
+#ifndef RAYDRIFT_CAPTURE_FILE_FRAME_EXTRACTOR_H
+#define RAYDRIFT_CAPTURE_FILE_FRAME_EXTRACTOR_H
 
-#include "cli/CaptureRecord.h"
+#include "capture/file/CaptureRecord.h"
 
 #include <string>
 

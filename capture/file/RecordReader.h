@@ -1,10 +1,12 @@
-#ifndef RAYDRIFT_CLI_RECORD_READER_H
-#define RAYDRIFT_CLI_RECORD_READER_H
+#ifndef RAYDRIFT_CAPTURE_FILE_RECORD_READER_H
+#define RAYDRIFT_CAPTURE_FILE_RECORD_READER_H
 
-#include "cli/CaptureRecord.h"
+#include "capture/file/CaptureRecord.h"
 
 #include <cstdarg>
 #include <string>
+
+class InputBuffer;
 
 // Walks the records of a capture file, one call per record.
 class RecordReader {
@@ -20,6 +22,11 @@ public:
 
 	RecordReader();
 	virtual ~RecordReader();
+
+	// A reader for the format the input begins with, pcap or pcapng, that
+	// skips records longer than the input's buffer holds; NULL with error
+	// set when the input is neither.
+	static RecordReader* ForInput(InputBuffer* input, std::string* error);
 
 	// Reads the file header; false with Error() set when the file is not
 	// of this reader's format or is damaged.

@@ -1,7 +1,8 @@
-#ifndef RAYDRIFT_CLI_PCAP_READER_H
-#define RAYDRIFT_CLI_PCAP_READER_H
+#ifndef RAYDRIFT_CAPTURE_FILE_PCAP_READER_H
+#define RAYDRIFT_CAPTURE_FILE_PCAP_READER_H
 
-#include "cli/RecordReader.h"
+#include "capture/file/PcapFormat.h"
+#include "capture/file/RecordReader.h"
 
 class InputBuffer;
 
@@ -13,18 +14,11 @@ public:
 	// fit in the input's buffer with a record header.
 	PcapReader(InputBuffer* input, uint32 maxLength, bool skipLong);
 
-	// True when the four bytes are one of the format's magic numbers.
-	static bool Recognizes(const uint8* magic);
-
 	virtual bool Start();
 	virtual Result Next(CaptureRecord* record);
 
-	bool IsBigEndian() const;
-	bool IsNanosecond() const;
-	// The header's link type field as written, FCS bits included.
-	uint32 Network() const;
-	// Bytes of FCS the field announces after every frame; 0 for none.
-	uint32 FcsLength() const;
+	// The file header Start read.
+	const PcapFormat::FileHeader& Header() const;
 
 private:
 	// The record's data is not all there: a failed read, or the input
@@ -34,9 +28,8 @@ private:
 	InputBuffer* fInput;
 	uint32 fMaxLength;
 	bool fSkipLong;
-	bool fBigEndian;
-	bool fNanosecond;
-	uint32 fNetwork;
+	PcapFormat::FileHeader fHeader;
+	uint32 fLinkType;
 	uint32 fFcsLength;
 	uint64 fNumber;
 	size_t fPending;

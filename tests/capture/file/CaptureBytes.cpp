@@ -1,4 +1,4 @@
-#include "tests/cli/CaptureBytes.h"
+#include "tests/capture/file/CaptureBytes.h"
 
 #include <fstream>
 
@@ -63,7 +63,16 @@ CaptureBytes::Pad()
 CaptureBytes&
 CaptureBytes::PcapHeader(uint32 magic, uint32 network)
 {
-	return U32(magic).U16(2).U16(4).U32(0).U32(0).U32(262144).U32(network);
+	return PcapHeader(magic, 2, 4, 0, 0, 262144, network);
+}
+
+
+CaptureBytes&
+CaptureBytes::PcapHeader(uint32 magic, uint16 major, uint16 minor, int32 zone,
+	uint32 sigfigs, uint32 snapLength, uint32 network)
+{
+	U32(magic).U16(major).U16(minor).U32(static_cast<uint32>(zone));
+	return U32(sigfigs).U32(snapLength).U32(network);
 }
 
 
@@ -71,9 +80,17 @@ CaptureBytes&
 CaptureBytes::PcapRecord(uint32 seconds, uint32 fraction, const Bytes& data,
 	uint32 originalLength)
 {
-	U32(seconds).U32(fraction).U32(data.size());
-	U32(originalLength != 0 ? originalLength : data.size());
+	PcapRecordHeader(seconds, fraction, data.size(),
+		originalLength != 0 ? originalLength : data.size());
 	return Append(data);
+}
+
+
+CaptureBytes&
+CaptureBytes::PcapRecordHeader(uint32 seconds, uint32 fraction,
+	uint32 capturedLength, uint32 originalLength)
+{
+	return U32(seconds).U32(fraction).U32(capturedLength).U32(originalLength);
 }
 
 

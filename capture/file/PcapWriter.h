@@ -1,29 +1,21 @@
-#ifndef RAYDRIFT_CLI_PCAP_WRITER_H
-#define RAYDRIFT_CLI_PCAP_WRITER_H
+#ifndef RAYDRIFT_CAPTURE_FILE_PCAP_WRITER_H
+#define RAYDRIFT_CAPTURE_FILE_PCAP_WRITER_H
 
-#include "cli/FrameSink.h"
+#include "capture/file/AtomicFile.h"
+#include "capture/file/FrameSink.h"
 
 #include <SupportDefs.h>
 
 #include <string>
-#include <sys/types.h>
 
 // Streams a capture the window opens (pcap, little-endian, microseconds,
-// link type 105) into a new file beside the target, and renames it over
-// the target only once it is complete. Until Commit succeeds the target is
-// untouched. The new file only ever holds whole records, so whatever ends
-// the process, it is a readable capture of what reached it; an abandoned
-// file is removed, a kept one is left for the user.
+// link type 105) through one buffer into an AtomicFile, renamed over the
+// target only once it is complete. The new file only ever holds whole
+// records, so whatever ends the process, it is a readable capture of what
+// reached it; an abandoned file is removed, a kept one is left for the
+// user.
 class PcapWriter : public FrameSink {
 public:
-	// The longest frame the capture store reads back; longer records make
-	// it refuse the rest of the file.
-	static const uint32 kLargestFrame = 262144;
-	// The new file's name: ".", the target's name (its first
-	// kTemporaryStem bytes), ".", kRandomLength letters and digits.
-	static const size_t kTemporaryStem = 200;
-	static const size_t kRandomLength = 10;
-
 	PcapWriter();
 	virtual ~PcapWriter();
 
@@ -58,23 +50,14 @@ public:
 	// Why the last call failed.
 	virtual const std::string& Error() const;
 
-	// The record fields for a stamp; false when a record cannot hold it
-	// (before 1970, or past the last second 32 bits count).
-	static bool SplitTimestamp(int64 timestamp, uint32* seconds,
-		uint32* micros);
-	// Follows symbolic links from path to the file they finally name,
-	// which need not exist yet; false with errno set when they cannot be
-	// followed.
-	static bool ResolveTarget(const char* path, std::string* target);
-
 private:
 	PcapWriter(const PcapWriter&) = delete;
 	PcapWriter& operator=(const PcapWriter&) = delete;
 
 	bool WriteOut(const void* bytes, size_t count);
-	bool Fail(const char* what);
+	bool FileFailed();
 
-	int fDescriptor;
+	AtomicFile fFile;
 	uint8* fBuffer;
 	size_t fUsed;
 	uint64 fBufferedRecords;
@@ -82,11 +65,6 @@ private:
 	// Bytes of whole records in the file.
 	uint64 fFileSize;
 	bool fFailed;
-	bool fDirectorySynced;
-	std::string fTarget;
-	std::string fTemporary;
-	bool fKeepMode;
-	mode_t fMode;
 	std::string fError;
 };
 

@@ -1,6 +1,7 @@
-#include "cli/FrameExtractor.h"
+#include "capture/file/FrameExtractor.h"
 
-#include "cli/ByteOrder.h"
+#include "capture/file/ByteOrder.h"
+#include "capture/file/PcapFormat.h"
 
 #include <RadiotapHeader.h>
 
@@ -9,10 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-const uint32 kLinkIeee80211 = 105;
-const uint32 kLinkPrism = 119;
-const uint32 kLinkRadiotap = 127;
 
 const size_t kRadiotapFixed = 8;
 const uint32 kRadiotapFcs = 4;
@@ -86,10 +83,10 @@ FrameExtractor::Extract(const CaptureRecord& record, Frame* frame,
 	uint32 fcs = record.fFcsLength;
 
 	switch (record.fLinkType) {
-		case kLinkIeee80211:
+		case PcapFormat::kLinkIeee80211:
 			break;
 
-		case kLinkRadiotap:
+		case PcapFormat::kLinkRadiotap:
 		{
 			RadiotapHeader radiotap;
 			if (!radiotap.Parse(data, captured)) {
@@ -102,7 +99,7 @@ FrameExtractor::Extract(const CaptureRecord& record, Frame* frame,
 			break;
 		}
 
-		case kLinkPrism:
+		case PcapFormat::kLinkPrism:
 			if (captured < kPrismFixed) {
 				*error = Format("prism header cut off: %" PRIu32 " bytes of "
 								"at least %" PRIu32,
@@ -151,13 +148,13 @@ FrameExtractor::LinkTypeName(uint32 linkType)
 			return "Ethernet";
 		case 101:
 			return "raw IP";
-		case 105:
+		case PcapFormat::kLinkIeee80211:
 			return "802.11";
 		case 113:
 			return "Linux cooked";
-		case 119:
+		case PcapFormat::kLinkPrism:
 			return "802.11 with prism header";
-		case 127:
+		case PcapFormat::kLinkRadiotap:
 			return "802.11 with radiotap header";
 		case 163:
 			return "802.11 with AVS header";
