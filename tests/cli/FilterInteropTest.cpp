@@ -27,8 +27,8 @@ std::string
 Address(const Bytes& frame, size_t offset)
 {
 	char text[18];
-	snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x",
-		frame[offset], frame[offset + 1], frame[offset + 2], frame[offset + 3],
+	snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", frame[offset],
+		frame[offset + 1], frame[offset + 2], frame[offset + 3],
 		frame[offset + 4], frame[offset + 5]);
 	return text;
 }
@@ -162,8 +162,8 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 		ASSERT_FALSE(addr2.empty() || host.empty()) << capture.name;
 
 		for (const char* pattern : expressions) {
-			std::string expression = Replace(
-				Replace(pattern, "ADDR2", addr2), "HOST", host);
+			std::string expression = Replace(Replace(pattern, "ADDR2", addr2),
+				"HOST", host);
 			std::string what = std::string(capture.name) + ": " + expression;
 			std::vector<LoadedFrame> printed = PrintedFrames(path, expression,
 				all);
@@ -198,7 +198,8 @@ TEST(FilterInteropTest, AnExpressionThatDoesNotCompileGivesTcpdumpsMessage)
 	for (const char* expression : {"wlan type foo", "wlan subtype qos-null",
 			 "wlan type mgt and (", "wlan addr2 00:11:22", "udp port 70000"}) {
 		// tcpdump's last line is "tcpdump: " and libpcap's message.
-		RunShell("tcpdump -r '" + path + "' '" + expression + "' 2>&1 >/dev/null",
+		RunShell("tcpdump -r '" + path + "' '" + expression
+				+ "' 2>&1 >/dev/null",
 			&text);
 		std::vector<std::string> lines = Lines(text);
 		ASSERT_FALSE(lines.empty()) << expression;
