@@ -89,6 +89,26 @@ protected:
 		return result;
 	}
 
+	// A capture without a count, stopped once the reader has read every
+	// frame of its script and waits for more.
+	CliResult CaptureUntilAllRead(const std::vector<std::string>& arguments,
+		const ScriptedDriver& radio)
+	{
+		int stop[2];
+		EXPECT_EQ(pipe(stop), 0);
+		std::future<CliResult> running = std::async(std::launch::async,
+			[&] { return Capture(arguments, stop[0]); });
+		EXPECT_TRUE(radio.WaitForBlockedReads(1, kPatience));
+		EXPECT_EQ(write(stop[1], "x", 1), 1);
+		if (running.wait_for(std::chrono::microseconds(kPatience))
+			!= std::future_status::ready)
+			ADD_FAILURE() << "the stop request did not end the capture";
+		CliResult result = running.get();
+		close(stop[0]);
+		close(stop[1]);
+		return result;
+	}
+
 	std::string File() const
 	{
 		return fDirectory.Path("capture.pcap");
@@ -161,18 +181,7 @@ TEST_F(CaptureCommandTest, DurationAndStopRequestEndACaptureWithEveryFrame)
 	EXPECT_EQ(loaded.size(), 4u);
 
 	// The stop request arrives once every frame was read.
-	int stop[2];
-	ASSERT_EQ(pipe(stop), 0);
-	std::future<CliResult> running = std::async(std::launch::async, [&] {
-		return Capture({"rt25xx/0", "-w", File()}, stop[0]);
-	});
-	EXPECT_TRUE(radio->WaitForBlockedReads(1, kPatience));
-	ASSERT_EQ(write(stop[1], "x", 1), 1);
-	ASSERT_EQ(running.wait_for(std::chrono::microseconds(kPatience)),
-		std::future_status::ready);
-	CliResult stopped = running.get();
-	close(stop[0]);
-	close(stop[1]);
+	CliResult stopped = CaptureUntilAllRead({"rt25xx/0", "-w", File()}, *radio);
 	EXPECT_EQ(stopped.status, 0) << stopped.err;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
 	ASSERT_EQ(loaded.size(), 4u);
@@ -213,19 +222,8 @@ TEST_F(CaptureCommandTest, AFilterKeepsTheFramesItMatchesAndCountsTheRest)
 		std::vector<std::string> arguments = {"rt25xx/0", "-w", File()};
 		arguments.insert(arguments.end(), c.options.begin(), c.options.end());
 		bool counted = c.options.size() > 0 && c.options[0] == "-c";
-		int stop[2];
-		ASSERT_EQ(pipe(stop), 0);
-		std::future<CliResult> running = std::async(std::launch::async,
-			[&] { return Capture(arguments, stop[0]); });
-		if (!counted) {
-			EXPECT_TRUE(radio->WaitForBlockedReads(1, kPatience));
-			ASSERT_EQ(write(stop[1], "x", 1), 1);
-		}
-		ASSERT_EQ(running.wait_for(std::chrono::microseconds(kPatience)),
-			std::future_status::ready);
-		CliResult result = running.get();
-		close(stop[0]);
-		close(stop[1]);
+		CliResult result = counted ? Capture(arguments)
+								   : CaptureUntilAllRead(arguments, *radio);
 
 		std::string what = c.options.empty() ? "no filter" : c.options.back();
 		EXPECT_EQ(result.status, 0) << what << ": " << result.err;
