@@ -3,8 +3,10 @@
 #include "app/Window.h"
 
 #include <Alert.h>
+#include <Entry.h>
 #include <String.h>
 
+#include <cstdio>
 #include <new>
 
 const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
@@ -26,6 +28,7 @@ Application::ReadyToRun()
 {
 	// The window deletes itself when it quits.
 	Window* window = new Window();
+	fWindow = BMessenger(window);
 	window->Show();
 }
 
@@ -45,4 +48,39 @@ Application::AboutRequested()
 		"Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	if (alert != NULL)
 		alert->Go();
+}
+
+
+// The refs are posted before the loop runs, so they are handled after
+// ReadyToRun has made the window.
+void
+Application::ArgvReceived(int32 argc, char** argv)
+{
+	if (argc < 2)
+		return;
+	for (int32 i = 2; i < argc; i++) {
+		fprintf(stderr, "Raydrift: only the first file is opened; ignored %s\n",
+			argv[i]);
+	}
+
+	// A name that resolves to no entry goes to the window all the same, as
+	// a ref naming nothing: its open fails there with the alert any file it
+	// cannot read gets, and nothing else is shown or said twice.
+	entry_ref ref;
+	BEntry(argv[1]).GetRef(&ref);
+	BMessage* refs = new (std::nothrow) BMessage(B_REFS_RECEIVED);
+	if (refs == NULL || refs->AddRef("refs", &ref) != B_OK) {
+		delete refs;
+		fprintf(stderr, "Raydrift: out of memory; %s is not opened\n", argv[1]);
+		return;
+	}
+	PostMessage(refs);
+}
+
+
+// The main window opens them as it opens its open panel's choice.
+void
+Application::RefsReceived(BMessage* message)
+{
+	fWindow.SendMessage(message);
 }

@@ -2,11 +2,13 @@
 #define RAYDRIFT_APPLICATION_H
 
 #include <Application.h>
+#include <Messenger.h>
 
 extern const char* kApplicationSignature;
 
 // Shows the main window once the loop runs and answers About; quitting is
-// BApplication's.
+// BApplication's. A file named on the command line is opened in the main
+// window as if it had been chosen in its open panel.
 class Application : public BApplication {
 public:
 	Application();
@@ -14,6 +16,13 @@ public:
 
 	virtual void ReadyToRun();
 	virtual void AboutRequested();
+	// Called before Run(): argv[1] is opened once the window is up, the
+	// other files are named on standard error as ignored.
+	virtual void ArgvReceived(int32 argc, char** argv);
+	virtual void RefsReceived(BMessage* message);
+
+private:
+	BMessenger fWindow;
 };
 
 #endif

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 
 int
-main()
+main(int argc, char** argv)
 {
 	Application* application = new Application();
 	// Without a display the platform has already said so in one line.
@@ -9,6 +9,7 @@ main()
 		delete application;
 		return 1;
 	}
+	application->ArgvReceived(argc, argv);
 	application->Run();
 	delete application;
 	return 0;

@@ -10,6 +10,7 @@ packages=(
   libx11-dev xvfb xdotool imagemagick openbox x11-utils
   tshark wireshark-common python3 python3-scapy tcpdump libpcap-dev
   iproute2 util-linux
+  librsvg2-bin desktop-file-utils dpkg-dev file groff-base
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the format, then builds and runs every
-# test: the plain build, the end-to-end runs under an X server of their own
-# (Xvfb with openbox), AddressSanitizer+UndefinedBehaviorSanitizer,
-# ThreadSanitizer on the threaded tests, and short libFuzzer runs.
+# test: the plain build, the Debian package installed and purged, the
+# end-to-end runs under an X server of their own (Xvfb with openbox),
+# AddressSanitizer+UndefinedBehaviorSanitizer, ThreadSanitizer on the
+# threaded tests, and short libFuzzer runs.
 # RAYDRIFT_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,6 +80,11 @@ start_xserver() {
 
 bash "$root/scripts/build.sh" "$builds/plain"
 run_tests "$builds/plain" -LE "fuzz|x11"
+
+# The Debian package, from a release tree of its own: listed, installed,
+# checked and purged.
+echo "== package"
+bash "$root/scripts/package_check.sh" "$builds/package"
 
 start_xserver
 run_tests "$builds/plain" -L x11

@@ -6,20 +6,23 @@
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
-#include "ListScrollBar.h"
+#include "ColumnLayout.h"
+#include "ListColors.h"
+#include "ListFrames.h"
+#include "ListHeader.h"
+#include "ListInvalidator.h"
+#include "ListScroller.h"
+#include "ListSelection.h"
+#include "RowArea.h"
 #include "RowList.h"
-#include "RowOrder.h"
-
-#include <vector>
+#include "SortKeys.h"
 
 class BMessage;
 
-// The inner state and working of a BColumnListView: rows, columns, sort
-// keys, selection, scrolling, drawing and mouse tracking. Everything runs
-// with the window locked. The view draws its header, rows and scroll bars
-// itself and never moves its own origin: offsets are kept here, in content
-// pixels, as doubles (a million rows of 16 pixels are beyond a float's
-// whole numbers).
+// The inner working of a BColumnListView: it holds the parts (columns,
+// sort keys, rows, selection, scrolling, header and row area) and does what
+// touches more than one of them, such as a row added at its sorted place,
+// scrolled to and redrawn. Everything runs with the window locked.
 class ColumnListData {
 public:
 	ColumnListData(BColumnListView* view, border_style border,
@@ -29,134 +32,132 @@ public:
 	// A column's width, visibility or alignment changed.
 	static void ColumnChanged(BColumnListView* list);
 
-	struct Layout {
-		BRect header;
-		BRect data;
-		BRect vertical;
-		BRect horizontal;
-		BRect corner;
-	};
-
-	Layout ComputeLayout() const;
-	void HeaderFontChanged();
-	// Frames and proportions of the scroll bars, offsets clamped; redraws
-	// a bar only when its look changed.
-	void UpdateScrollBars();
-	void UpdateScrollBar(bool vertical, const Layout& layout);
+	BColumnListView* View() const
+	{
+		return fView;
+	}
+	const ColumnLayout& Columns() const
+	{
+		return fColumns;
+	}
+	const SortKeys& Keys() const
+	{
+		return fKeys;
+	}
+	const RowList& Rows() const
+	{
+		return fRows;
+	}
+	const ListSelection& Selection() const
+	{
+		return fSelection;
+	}
+	const ListColors& Colors() const
+	{
+		return fColors;
+	}
+	const ListScroller& Scroller() const
+	{
+		return fScroller;
+	}
+	ListFrames Frames() const;
+	// Where the first column's left edge is, scrolled.
+	double ColumnsLeft(const ListFrames& frames) const
+	{
+		return frames.data.left - fScroller.X();
+	}
 
 	// Columns.
 	void AddColumn(BColumn* column, int32 logicalFieldIndex);
 	void RemoveColumn(BColumn* column, bool deleteIt);
-	int32 ColumnIndex(const BColumn* column) const;
-	double ColumnsWidth() const;
-	// The column's cell in view coordinates, across rows top to bottom.
-	BRect ColumnRect(int32 displayIndex, const Layout& layout, double top,
-		double bottom) const;
+	void MoveColumn(BColumn* column, int32 index);
 
 	// Sorting.
-	bool IsSorting() const;
-	void Sort();
+	void SetSortingEnabled(bool enabled);
 	void SetSortColumn(BColumn* column, bool add, bool ascending);
+	void ClearSortColumns();
 
 	// Rows.
-	// Where the row goes among the others when sorting is on.
-	int32 SortedPlace(const BRow* row) const;
 	void AddRow(BRow* row, int32 index);
 	void AddRows(BRow* const* rows, int32 count);
 	void RemoveRow(BRow* row);
 	void UpdateRow(BRow* row);
 	void Clear(bool deleteRows);
-	int32 IndexOf(const BRow* row) const;
+	int32 IndexOf(const BRow* row) const
+	{
+		return fSelection.IndexOf(fRows, row);
+	}
 	BRow* RowAt(BPoint point) const;
 
-	// Selection and focus; Select sends the selection message on a change.
+	// Selection and focus; a change of selection sends its message.
 	void Select(BRow* row, int32 index);
-	void SetFocus(BRow* row, int32 index);
-	void Send(BMessage* message);
-	void SendSelection();
+	void SetFocusRow(BRow* row, bool select);
+	void DeselectAll();
+	void SetSelectionMessage(BMessage* message);
+	// The invocation message with "index".
 	void Invoke(int32 index);
 	void MoveSelection(int32 key);
 
+	// Look.
+	void SetFont(ColumnListViewFont font, const BFont* newFont, uint32 mask);
+	BFont Font(ColumnListViewFont font) const;
+	void SetColor(ColumnListViewColor index, rgb_color color);
+
 	// Scrolling, in content pixels.
 	void ScrollTo(double x, double y);
-	void ScrollToIndex(int32 index);
-	double LineHeight() const;
+	void ScrollToRow(const BRow* row);
 
 	// Invalidation.
 	void InvalidateAll();
 	void InvalidateData();
+	void InvalidateHeader();
+	void InvalidateBar(bool vertical);
 	void InvalidateRowsFrom(int32 index, bool onlyThisRow);
 	void InvalidateRow(const BRow* row, int32 index);
-	void InvalidateHeader();
 
-	// Drawing.
+	// The view's hooks.
+	void FocusChanged();
+	void Attached();
+	void Detached();
+	void Resized();
 	void Draw(BRect update);
-	void DrawHeader(const Layout& layout, BRect update);
-	void DrawRows(const Layout& layout, BRect update);
-	void DrawSortMark(BRect cell, int32 key, bool ascending, alignment align);
-	rgb_color RowBackground(const BRow* row, int32 index) const;
-	rgb_color RowText(const BRow* row) const;
-
-	// Mouse.
 	void MouseDown(BPoint where);
 	void MouseMoved(BPoint where, uint32 transit);
 	void MouseUp(BPoint where);
 	void Wheel(float deltaX, float deltaY);
 
+private:
 	enum Tracking {
 		kNotTracking,
-		kResizingColumn,
-		kVerticalThumb,
-		kHorizontalThumb,
-		kScrollBarPress,
-		kColumnEvents,
+		kHeader,
+		kScrollBar,
+		kRows,
 	};
 
+	ColumnListData(const ColumnListData&) = delete;
+	ColumnListData& operator=(const ColumnListData&) = delete;
+
+	void UpdateScrollBars();
+	void ColumnGone(BColumn* column, bool wasKey);
+	void StartTracking(Tracking tracking);
+	void Send(BMessage* message);
+	void SendSelection();
+
 	BColumnListView* fView;
-	std::vector<BColumn*> fColumns;
-	std::vector<BColumn*> fSortColumns;
-	RowOrder fOrder;
-	RowList fRows;
-	bool fSortingEnabled;
-
-	BRow* fSelected;
-	BRow* fFocus;
-	// Where fFocus was last seen; checked before it is trusted.
-	mutable int32 fFocusIndex;
-	// The row added last and where it went, checked the same way: a live
-	// list scrolls to each row it adds.
-	BRow* fAdded;
-	int32 fAddedIndex;
-	BMessage* fSelectionMessage;
-
-	BFont fRowFont;
-	BFont fHeaderFont;
-	float fHeaderHeight;
-	rgb_color fColors[B_COLOR_TOTAL];
 	border_style fBorder;
-	bool fShowHorizontal;
+	ColumnLayout fColumns;
+	SortKeys fKeys;
+	RowList fRows;
+	ListSelection fSelection;
+	ListColors fColors;
+	ListInvalidator fInvalid;
+	ListScroller fScroller;
+	ListHeader fHeader;
+	RowArea fRowArea;
 
 	// The bounds the scroll bars were last laid out for.
 	BRect fLayoutBounds;
-	double fScrollX;
-	double fScrollY;
-	ListScrollBar fVerticalBar;
-	ListScrollBar fHorizontalBar;
-
-	// What was handed to BView::Invalidate and not drawn yet, so that a
-	// storm of appends or removals asks for each area once per frame.
-	bool fDataInvalid;
-	bool fVerticalInvalid;
-	bool fHorizontalInvalid;
-	bool fHeaderInvalid;
-
 	Tracking fTracking;
-	BColumn* fTrackedColumn;
-	BRow* fTrackedRow;
-	float fTrackStart;
-	float fTrackOffset;
-	ListScrollBar::Part fPressedPart;
-	bool fPressedVertical;
 };
 
 #endif

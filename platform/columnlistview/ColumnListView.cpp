@@ -6,8 +6,6 @@
 #include <Message.h>
 #include <Window.h>
 
-#include <algorithm>
-
 
 BColumnListView::BColumnListView(BRect rect, const char* name,
 	uint32 resizingMode, uint32 flags, border_style border,
@@ -17,7 +15,7 @@ BColumnListView::BColumnListView(BRect rect, const char* name,
 	BInvoker(),
 	fData(new ColumnListData(this, border, showHorizontalScrollbar))
 {
-	SetViewColor(fData->fColors[B_COLOR_BACKGROUND]);
+	SetViewColor(fData->Colors().Get(B_COLOR_BACKGROUND));
 }
 
 
@@ -47,31 +45,21 @@ BColumnListView::RemoveColumn(BColumn* column)
 int32
 BColumnListView::CountColumns() const
 {
-	return static_cast<int32>(fData->fColumns.size());
+	return fData->Columns().Count();
 }
 
 
 BColumn*
 BColumnListView::ColumnAt(int32 displayIndex) const
 {
-	if (displayIndex < 0 || displayIndex >= CountColumns())
-		return NULL;
-	return fData->fColumns[displayIndex];
+	return fData->Columns().At(displayIndex);
 }
 
 
 void
 BColumnListView::MoveColumn(BColumn* column, int32 index)
 {
-	int32 from = fData->ColumnIndex(column);
-	if (from < 0)
-		return;
-	std::vector<BColumn*>& columns = fData->fColumns;
-	columns.erase(columns.begin() + from);
-	index = std::clamp<int32>(index, 0, static_cast<int32>(columns.size()));
-	columns.insert(columns.begin() + index, column);
-	fData->UpdateScrollBars();
-	fData->InvalidateAll();
+	fData->MoveColumn(column, index);
 }
 
 
@@ -81,19 +69,14 @@ BColumnListView::MoveColumn(BColumn* column, int32 index)
 void
 BColumnListView::SetSortingEnabled(bool enabled)
 {
-	if (enabled == fData->fSortingEnabled)
-		return;
-	fData->fSortingEnabled = enabled;
-	fData->InvalidateHeader();
-	if (enabled)
-		fData->Sort();
+	fData->SetSortingEnabled(enabled);
 }
 
 
 bool
 BColumnListView::SortingEnabled() const
 {
-	return fData->fSortingEnabled;
+	return fData->Keys().IsEnabled();
 }
 
 
@@ -107,8 +90,7 @@ BColumnListView::SetSortColumn(BColumn* column, bool add, bool ascending)
 void
 BColumnListView::ClearSortColumns()
 {
-	fData->fSortColumns.clear();
-	fData->InvalidateHeader();
+	fData->ClearSortColumns();
 }
 
 
@@ -118,16 +100,16 @@ BColumnListView::ClearSortColumns()
 int32
 BColumnListView::CountRows(BRow* parent) const
 {
-	return parent == NULL ? fData->fRows.Count() : 0;
+	return parent == NULL ? fData->Rows().Count() : 0;
 }
 
 
 BRow*
 BColumnListView::RowAt(int32 index, BRow* parent) const
 {
-	if (parent != NULL || index < 0 || index >= fData->fRows.Count())
+	if (parent != NULL || index < 0 || index >= fData->Rows().Count())
 		return NULL;
-	return fData->fRows.At(index);
+	return fData->Rows().At(index);
 }
 
 
@@ -195,7 +177,7 @@ BColumnListView::Clear()
 void
 BColumnListView::ScrollTo(const BRow* row)
 {
-	fData->ScrollToIndex(fData->IndexOf(row));
+	fData->ScrollToRow(row);
 }
 
 
@@ -213,27 +195,21 @@ BRow*
 BColumnListView::CurrentSelection(BRow* lastSelected) const
 {
 	// One row at most is selected: nothing follows it.
-	return lastSelected == NULL ? fData->fSelected : NULL;
+	return lastSelected == NULL ? fData->Selection().Selected() : NULL;
 }
 
 
 void
 BColumnListView::AddToSelection(BRow* row)
 {
-	int32 index = fData->IndexOf(row);
-	if (index >= 0)
-		fData->Select(row, index);
+	fData->SetFocusRow(row, true);
 }
 
 
 void
 BColumnListView::DeselectAll()
 {
-	if (fData->fSelected == NULL)
-		return;
-	fData->InvalidateRow(fData->fSelected, -1);
-	fData->fSelected = NULL;
-	fData->SendSelection();
+	fData->DeselectAll();
 }
 
 
@@ -247,45 +223,36 @@ BColumnListView::SetFocusRow(int32 index, bool select)
 void
 BColumnListView::SetFocusRow(BRow* row, bool select)
 {
-	int32 index = fData->IndexOf(row);
-	if (index < 0)
-		return;
-	if (select)
-		fData->Select(row, index);
-	else
-		fData->SetFocus(row, index);
+	fData->SetFocusRow(row, select);
 }
 
 
 BRow*
 BColumnListView::FocusRow() const
 {
-	return fData->fFocus;
+	return fData->Selection().Focus();
 }
 
 
 void
 BColumnListView::SetSelectionMessage(BMessage* message)
 {
-	if (message == fData->fSelectionMessage)
-		return;
-	delete fData->fSelectionMessage;
-	fData->fSelectionMessage = message;
+	fData->SetSelectionMessage(message);
 }
 
 
 BMessage*
 BColumnListView::SelectionMessage()
 {
-	return fData->fSelectionMessage;
+	return fData->Selection().Message();
 }
 
 
 uint32
 BColumnListView::SelectionCommand() const
 {
-	return fData->fSelectionMessage != NULL ? fData->fSelectionMessage->what
-											: 0;
+	BMessage* message = fData->Selection().Message();
+	return message != NULL ? message->what : 0;
 }
 
 
@@ -317,29 +284,7 @@ void
 BColumnListView::SetFont(ColumnListViewFont font, const BFont* newFont,
 	uint32 mask)
 {
-	if (newFont == NULL)
-		return;
-	BFont* target = font == B_FONT_HEADER ? &fData->fHeaderFont
-										  : &fData->fRowFont;
-	if ((mask & B_FONT_ALL) == B_FONT_ALL)
-		*target = *newFont;
-	else {
-		if ((mask & B_FONT_FAMILY_AND_STYLE) != 0) {
-			char family[B_FONT_FAMILY_LENGTH + 1];
-			char style[B_FONT_STYLE_LENGTH + 1];
-			newFont->GetFamilyAndStyle(family, style);
-			target->SetFamilyAndStyle(family, style);
-		}
-		if ((mask & B_FONT_SIZE) != 0)
-			target->SetSize(newFont->Size());
-		if ((mask & B_FONT_FACE) != 0)
-			target->SetFace(newFont->Face());
-	}
-	if (font == B_FONT_HEADER) {
-		fData->HeaderFontChanged();
-		fData->UpdateScrollBars();
-	}
-	fData->InvalidateAll();
+	fData->SetFont(font, newFont, mask);
 }
 
 
@@ -347,8 +292,7 @@ void
 BColumnListView::GetFont(ColumnListViewFont font, BFont* currentFont) const
 {
 	if (currentFont != NULL)
-		*currentFont = font == B_FONT_HEADER ? fData->fHeaderFont
-											 : fData->fRowFont;
+		*currentFont = fData->Font(font);
 }
 
 
@@ -357,10 +301,7 @@ BColumnListView::SetColor(ColumnListViewColor index, rgb_color color)
 {
 	if (index < 0 || index >= B_COLOR_TOTAL)
 		return;
-	fData->fColors[index] = color;
-	if (index == B_COLOR_BACKGROUND)
-		SetViewColor(color);
-	fData->InvalidateAll();
+	fData->SetColor(index, color);
 }
 
 
@@ -368,8 +309,8 @@ rgb_color
 BColumnListView::Color(ColumnListViewColor index) const
 {
 	if (index < 0 || index >= B_COLOR_TOTAL)
-		return fData->fColors[B_COLOR_BACKGROUND];
-	return fData->fColors[index];
+		return fData->Colors().Get(B_COLOR_BACKGROUND);
+	return fData->Colors().Get(index);
 }
 
 
@@ -380,8 +321,7 @@ void
 BColumnListView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);
-	if (fData->fSelected != NULL)
-		fData->InvalidateRow(fData->fSelected, -1);
+	fData->FocusChanged();
 }
 
 
@@ -389,19 +329,14 @@ void
 BColumnListView::AttachedToWindow()
 {
 	BView::AttachedToWindow();
-	fData->UpdateScrollBars();
-	fData->InvalidateAll();
+	fData->Attached();
 }
 
 
 void
 BColumnListView::DetachedFromWindow()
 {
-	fData->fTracking = ColumnListData::kNotTracking;
-	fData->fDataInvalid = false;
-	fData->fVerticalInvalid = false;
-	fData->fHorizontalInvalid = false;
-	fData->fHeaderInvalid = false;
+	fData->Detached();
 	BView::DetachedFromWindow();
 }
 
@@ -436,15 +371,16 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 				return;
 			case B_LEFT_ARROW:
 			case B_RIGHT_ARROW:
-				fData->ScrollTo(fData->fScrollX
+				fData->ScrollTo(fData->Scroller().X()
 						+ (bytes[0] == B_LEFT_ARROW ? -16 : 16),
-					fData->fScrollY);
+					fData->Scroller().Y());
 				return;
 			case B_ENTER:
 			case '\r':
 			{
-				BRow* row = fData->fFocus != NULL ? fData->fFocus
-												  : fData->fSelected;
+				const ListSelection& selection = fData->Selection();
+				BRow* row = selection.Focus() != NULL ? selection.Focus()
+													  : selection.Selected();
 				fData->Invoke(fData->IndexOf(row));
 				return;
 			}
@@ -481,8 +417,7 @@ void
 BColumnListView::FrameResized(float newWidth, float newHeight)
 {
 	BView::FrameResized(newWidth, newHeight);
-	fData->UpdateScrollBars();
-	fData->InvalidateAll();
+	fData->Resized();
 }
 
 

@@ -50,7 +50,9 @@ public:
 
 private:
 	friend class BColumnListView;
+	friend class ColumnLayout;
 	friend class ColumnListData;
+	friend class SortKeys;
 
 	BColumn(const BColumn&) = delete;
 	BColumn& operator=(const BColumn&) = delete;

@@ -152,6 +152,24 @@ CompareKey(bool ascending, const char* text1, const char* text2)
 }
 
 
+// The keys from the first given on, in turn, until one tells two rows
+// apart; fields1(k) and fields2(k) give each row's field for key k. The
+// one walk through the keys for every comparison of rows.
+template<typename Fields1, typename Fields2>
+inline int
+CompareKeys(const std::vector<BColumn*>& keys, size_t from, Fields1 fields1,
+	Fields2 fields2)
+{
+	int result = 0;
+	for (size_t k = from; result == 0 && k < keys.size(); k++) {
+		BColumn* column = keys[k];
+		result = CompareKey(column, column->IsSortAscending(), fields1(k),
+			fields2(k));
+	}
+	return result;
+}
+
+
 // Puts the rows in the items' order once the items are sorted; false when
 // they were in order already.
 template<typename Item, typename Before>
@@ -250,15 +268,10 @@ RowOrder::Probe::Probe(const RowOrder& order, const BRow* row) :
 int
 RowOrder::Probe::CompareTo(const BRow* other) const
 {
-	const std::vector<BColumn*>& keys = fOrder.fKeys;
-	int result = 0;
-	for (size_t k = 0; result == 0 && k < keys.size(); k++) {
-		BColumn* column = keys[k];
-		result = CompareKey(column, column->IsSortAscending(),
-			k == 0 ? fFirst : fOrder.KeyField(fRow, k),
-			fOrder.KeyField(other, k));
-	}
-	return result;
+	return CompareKeys(
+		fOrder.fKeys, 0,
+		[this](size_t k) { return k == 0 ? fFirst : fOrder.KeyField(fRow, k); },
+		[this, other](size_t k) { return fOrder.KeyField(other, k); });
 }
 
 
@@ -292,14 +305,10 @@ RowOrder::Sort(std::vector<BRow*>* rows) const
 			more[i * (keys - 1) + k - 1] = KeyField(row, k);
 	}
 	auto ties = [this, keys, &more](const auto& a, const auto& b) {
-		int result = 0;
-		for (size_t k = 1; result == 0 && k < keys; k++) {
-			BColumn* column = fKeys[k];
-			result = CompareKey(column, column->IsSortAscending(),
-				more[a.index * (keys - 1) + k - 1],
-				more[b.index * (keys - 1) + k - 1]);
-		}
-		return result;
+		return CompareKeys(
+			fKeys, 1,
+			[&](size_t k) { return more[a.index * (keys - 1) + k - 1]; },
+			[&](size_t k) { return more[b.index * (keys - 1) + k - 1]; });
 	};
 
 	std::vector<RankItem> ranked;

@@ -1,6 +1,7 @@
 #ifndef _FILE_LIST_VIEW_H
 #define _FILE_LIST_VIEW_H
 
+#include <PanelEntry.h>
 #include <View.h>
 
 #include <string>
@@ -23,10 +24,7 @@ enum {
 // and keys, a wheel and a scroll bar of its own.
 class FileListView : public BView {
 public:
-	struct Item {
-		std::string name;
-		bool isFolder;
-	};
+	typedef PanelEntry Item;
 
 	FileListView(BRect frame, const char* name, uint32 resizingMode);
 	virtual ~FileListView();

@@ -14,13 +14,7 @@
 #include <Path.h>
 #include <TextControl.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <dirent.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,39 +36,9 @@ const float kLabelHeight = 18;
 
 const char* const kNoMemory = "There is not enough memory; nothing was done.";
 
-
-std::string
-ErrorText(int error)
-{
-	char buffer[256];
-	// The GNU strerror_r may return a static string instead of filling the
-	// buffer.
-	return strerror_r(error, buffer, sizeof(buffer));
 }
 
-
-std::string
-Quoted(const std::string& text)
-{
-	return "\u201c" + text + "\u201d";
-}
-
-
-// The start of a name too long to show whole, cut between characters.
-std::string
-Shortened(const std::string& name)
-{
-	const size_t kShown = 32;
-	if (name.size() <= kShown)
-		return name;
-	size_t cut = kShown;
-	while (cut > 0 && (uint8(name[cut]) & 0xc0) == 0x80)
-		cut--;
-	return name.substr(0, cut) + "\u2026";
-}
-
-
-}
+using PanelPaths::Quoted;
 
 
 FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
@@ -87,9 +51,7 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
 	fHideWhenDone(hideWhenDone),
 	fTargetSet(false),
 	fMessage(NULL),
-	fFilter(NULL),
 	fSource(NULL),
-	fFolder(PanelPaths::Home()),
 	fAsking(false),
 	fBackground(NULL),
 	fUpButton(NULL),
@@ -255,7 +217,7 @@ FilePanelWindow::SetPanelMessage(const BMessage* message)
 void
 FilePanelWindow::SetRefFilter(BRefFilter* filter)
 {
-	fFilter = filter;
+	fNavigator.SetFilter(filter);
 	if (!IsHidden())
 		Refresh();
 }
@@ -264,7 +226,7 @@ FilePanelWindow::SetRefFilter(BRefFilter* filter)
 BRefFilter*
 FilePanelWindow::RefFilter() const
 {
-	return fFilter;
+	return fNavigator.Filter();
 }
 
 
@@ -312,16 +274,8 @@ FilePanelWindow::SetSource(const void* source)
 void
 FilePanelWindow::SetFolder(const char* path)
 {
-	if (path == NULL || path[0] == '\0')
+	if (!fNavigator.SetFolder(path))
 		return;
-	std::string folder = path;
-	if (folder[0] != '/') {
-		char cwd[PATH_MAX];
-		if (getcwd(cwd, sizeof(cwd)) == NULL)
-			return;
-		folder = std::string(cwd) + "/" + folder;
-	}
-	fFolder = PanelPaths::Normalize(folder);
 	if (!IsHidden())
 		Refresh();
 }
@@ -330,14 +284,14 @@ FilePanelWindow::SetFolder(const char* path)
 const char*
 FilePanelWindow::Folder() const
 {
-	return fFolder.c_str();
+	return fNavigator.Folder().c_str();
 }
 
 
 status_t
 FilePanelWindow::GetFolderRef(entry_ref* ref) const
 {
-	BEntry entry(fFolder.c_str());
+	BEntry entry(fNavigator.Folder().c_str());
 	return entry.GetRef(ref);
 }
 
@@ -345,93 +299,33 @@ FilePanelWindow::GetFolderRef(entry_ref* ref) const
 void
 FilePanelWindow::Refresh()
 {
-	std::string error;
-	if (ReadFolder(fFolder, &error))
-		return;
-	if (!PanelPaths::IsFolder(fFolder)) {
-		RecoverFromMissingFolder();
-		return;
-	}
-	// Readable no longer: say so over an empty list rather than show what
-	// was there.
-	fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
-	fList->SetEmptyText("");
-	fShownFolder = fFolder;
-	fPathLabel->SetText(fFolder.c_str());
-	ShowMessage(error);
-}
-
-
-bool
-FilePanelWindow::ReadFolder(const std::string& path, std::string* error)
-{
-	DIR* directory = opendir(path.c_str());
-	if (directory == NULL) {
-		*error = "Cannot open the folder " + Quoted(path) + ": "
-			+ ErrorText(errno) + ".";
-		return false;
-	}
-
-	std::vector<FileListView::Item> items;
-	int descriptor = dirfd(directory);
-	int readError = 0;
-	for (;;) {
-		// Only readdir's own errno tells an error from the end.
-		errno = 0;
-		struct dirent* entry = readdir(directory);
-		if (entry == NULL) {
-			readError = errno;
-			break;
-		}
-		const char* name = entry->d_name;
-		if (name[0] == '.')
-			continue;
-		// Links count as what they lead to; a dangling one as a file.
-		struct stat info;
-		bool isFolder = fstatat(descriptor, name, &info, 0) == 0
-			&& S_ISDIR(info.st_mode);
-		if (fFilter != NULL) {
-			entry_ref ref;
-			BEntry refEntry(PanelPaths::Join(path, name).c_str());
-			if (refEntry.GetRef(&ref) != B_OK
-				|| !fFilter->Filter(&ref, name, isFolder))
-				continue;
-		}
-		items.push_back(FileListView::Item{name, isFolder});
-	}
-	closedir(directory);
-	if (readError != 0) {
-		*error = "Cannot read the folder " + Quoted(path) + ": "
-			+ ErrorText(readError) + ".";
-		return false;
-	}
-
-	bool sameFolder = path == fShownFolder;
-	const FileListView::Item* selected = fList->ItemAt(
-		fList->CurrentSelection());
-	std::string keep = sameFolder && selected != NULL ? selected->name : "";
-	fList->SetItems(std::move(items), keep.empty() ? NULL : keep.c_str(),
-		sameFolder);
-	fList->SetEmptyText("This folder is empty.");
-	fShownFolder = path;
-	fPathLabel->SetText(path.c_str());
-	fUpButton->SetEnabled(path != "/");
-	return true;
+	Present(fNavigator.Refresh());
 }
 
 
 void
-FilePanelWindow::GoTo(const std::string& path, const char* select)
+FilePanelWindow::Present(PanelStep step)
 {
-	std::string error;
-	if (!ReadFolder(path, &error)) {
-		ShowMessage(error);
-		return;
+	if (step.relisted && step.readable) {
+		const FileListView::Item* selected = fList->ItemAt(
+			fList->CurrentSelection());
+		std::string keep = step.sameFolder && selected != NULL ? selected->name
+															   : "";
+		fList->SetItems(std::move(step.entries),
+			keep.empty() ? NULL : keep.c_str(), step.sameFolder);
+		fList->SetEmptyText("This folder is empty.");
+		fPathLabel->SetText(step.folder.c_str());
+		fUpButton->SetEnabled(step.folder != "/");
+	} else if (step.relisted) {
+		fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
+		fList->SetEmptyText("");
+		if (!step.folder.empty())
+			fPathLabel->SetText(step.folder.c_str());
 	}
-	fFolder = path;
-	ClearMessage();
-	if (select != NULL) {
-		fList->Select(fList->IndexOf(select));
+	if (step.told)
+		ShowMessage(step.problem);
+	if (!step.select.empty()) {
+		fList->Select(fList->IndexOf(step.select.c_str()));
 		fList->ScrollToSelection();
 	}
 }
@@ -440,34 +334,7 @@ FilePanelWindow::GoTo(const std::string& path, const char* select)
 void
 FilePanelWindow::GoUp()
 {
-	if (fFolder == "/")
-		return;
-	std::string leaf = PanelPaths::Leaf(fFolder);
-	std::string parent = PanelPaths::Parent(fFolder);
-	if (!PanelPaths::IsFolder(parent)) {
-		RecoverFromMissingFolder();
-		return;
-	}
-	GoTo(parent, leaf.c_str());
-}
-
-
-void
-FilePanelWindow::RecoverFromMissingFolder()
-{
-	std::string missing = fFolder;
-	bool wasShown = missing == fShownFolder;
-	std::string folder = PanelPaths::Parent(fFolder);
-	while (folder != "/" && !PanelPaths::IsFolder(folder))
-		folder = PanelPaths::Parent(folder);
-	std::string error;
-	if (!ReadFolder(folder, &error)) {
-		fList->SetItems(std::vector<FileListView::Item>(), NULL, false);
-		fList->SetEmptyText("");
-	}
-	fFolder = folder;
-	ShowMessage("The folder " + Quoted(missing)
-		+ (wasShown ? " no longer exists." : " does not exist."));
+	Present(fNavigator.GoUp());
 }
 
 
@@ -589,7 +456,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 		&& window->CurrentFocus() == window->fLocationField
 		&& !window->fLocationField->IsHidden()) {
 		std::string text = window->fLocationField->Text();
-		std::string completed = PanelPaths::Complete(text, window->fFolder);
+		std::string completed = window->fNavigator.Complete(text);
 		if (completed != text)
 			window->fLocationField->SetText(completed.c_str());
 		return B_SKIP_MESSAGE;
@@ -603,7 +470,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	}
 	if ((modifierKeys & B_COMMAND_KEY) != 0
 		&& (rawChar == 'l' || rawChar == 'L' || key == 'l' || key == 'L')) {
-		std::string folder = PanelPaths::Join(window->fFolder, "");
+		std::string folder = PanelPaths::Join(window->fNavigator.Folder(), "");
 		window->ShowLocation(folder.c_str(), true);
 		return B_SKIP_MESSAGE;
 	}
@@ -648,9 +515,9 @@ FilePanelWindow::ButtonPressed()
 	if (item == NULL)
 		return;
 	if (item->isFolder && (fNodeFlavors & B_DIRECTORY_NODE) != 0) {
-		std::string path = PanelPaths::Join(fFolder, item->name);
+		std::string path = PanelPaths::Join(fNavigator.Folder(), item->name);
 		if (PanelPaths::IsFolder(path)) {
-			Choose(path);
+			SendRef(path);
 			return;
 		}
 	}
@@ -675,29 +542,19 @@ FilePanelWindow::ItemInvoked(int32 index)
 	const FileListView::Item* item = fList->ItemAt(index);
 	if (item == NULL || fAsking)
 		return;
+	// The list may be read again: the item goes with it.
 	std::string name = item->name;
-	std::string path = PanelPaths::Join(fFolder, name);
-	struct stat info;
-	if (lstat(path.c_str(), &info) != 0) {
-		if (!PanelPaths::IsFolder(fFolder)) {
-			RecoverFromMissingFolder();
-			return;
-		}
-		Refresh();
-		ShowMessage(Quoted(name) + " no longer exists.");
+	PanelNavigator::Choice choice = fNavigator.Choose(name);
+	Present(std::move(choice.step));
+	if (choice.action != PanelNavigator::Choice::kFile)
 		return;
-	}
-	if (PanelPaths::IsFolder(path)) {
-		GoTo(path);
-		return;
-	}
 	if (fMode == B_SAVE_PANEL) {
 		fNameField->SetText(name.c_str());
 		fNameField->MakeFocus(true);
 		fNameField->SelectAll(false);
 		return;
 	}
-	Choose(path);
+	SendRef(choice.path);
 }
 
 
@@ -728,78 +585,33 @@ FilePanelWindow::TakeName()
 bool
 FilePanelWindow::TakeTyped(const std::string& text, bool fromLocation)
 {
-	std::string path;
-	bool wantsFolder = false;
-	status_t status = PanelPaths::Resolve(text, fFolder,
-		fromLocation || text.find('/') != std::string::npos, &path,
-		&wantsFolder);
-	if (status != B_OK) {
-		if (status == B_NAME_TOO_LONG)
-			ShowMessage("The path is too long.");
-		return false;
+	PanelNavigator::Typed typed = fNavigator.Take(text, fromLocation,
+		fMode == B_SAVE_PANEL);
+	Present(std::move(typed.step));
+	switch (typed.action) {
+		case PanelNavigator::Typed::kEnteredFolder:
+			HideLocation();
+			if (!fromLocation && fNameField != NULL)
+				fNameField->SetText("");
+			return true;
+		case PanelNavigator::Typed::kOpen:
+			SendRef(typed.path);
+			break;
+		case PanelNavigator::Typed::kReplace:
+			AskToReplace(typed.folder, typed.name);
+			break;
+		case PanelNavigator::Typed::kSave:
+			SendSave(typed.folder, typed.name);
+			break;
+		case PanelNavigator::Typed::kNothing:
+			break;
 	}
-	std::string leaf = PanelPaths::Leaf(path);
-	if (leaf.size() >= B_FILE_NAME_LENGTH) {
-		ShowMessage("The name " + Quoted(Shortened(leaf)) + " is too long.");
-		return false;
-	}
-
-	if (PanelPaths::IsFolder(path)) {
-		GoTo(path);
-		if (fFolder != path)
-			return false;
-		HideLocation();
-		if (!fromLocation && fNameField != NULL)
-			fNameField->SetText("");
-		return true;
-	}
-
-	struct stat info;
-	if (lstat(path.c_str(), &info) == 0) {
-		if (wantsFolder) {
-			ShowMessage(Quoted(path) + " is not a folder.");
-			return false;
-		}
-		if (fMode == B_OPEN_PANEL)
-			Choose(path);
-		else
-			AskToReplace(PanelPaths::Parent(path), PanelPaths::Leaf(path));
-		return false;
-	}
-	if (errno != ENOENT && errno != ENOTDIR) {
-		ShowMessage(
-			"Cannot use " + Quoted(path) + ": " + ErrorText(errno) + ".");
-		return false;
-	}
-
-	if (fMode == B_OPEN_PANEL) {
-		ShowMessage(Quoted(path) + " does not exist.");
-		return false;
-	}
-	if (wantsFolder) {
-		ShowMessage("The folder " + Quoted(path) + " does not exist.");
-		return false;
-	}
-	std::string folder = PanelPaths::Parent(path);
-	if (!PanelPaths::IsFolder(folder)) {
-		if (folder == fFolder) {
-			RecoverFromMissingFolder();
-			return false;
-		}
-		struct stat parentInfo;
-		if (stat(folder.c_str(), &parentInfo) == 0)
-			ShowMessage(Quoted(folder) + " is not a folder.");
-		else
-			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
-		return false;
-	}
-	SendSave(folder, leaf);
 	return false;
 }
 
 
 void
-FilePanelWindow::Choose(const std::string& path)
+FilePanelWindow::SendRef(const std::string& path)
 {
 	BEntry entry(path.c_str());
 	entry_ref ref;
@@ -813,7 +625,7 @@ FilePanelWindow::Choose(const std::string& path)
 		return;
 	}
 	if (Send(&message)) {
-		fFolder = PanelPaths::Parent(path);
+		fNavigator.StayIn(PanelPaths::Parent(path));
 		HideLocation();
 	}
 }
@@ -867,11 +679,9 @@ FilePanelWindow::ReplaceAnswered(int32 which)
 bool
 FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 {
-	if (!PanelPaths::IsFolder(folder)) {
-		if (folder == fFolder)
-			RecoverFromMissingFolder();
-		else
-			ShowMessage("The folder " + Quoted(folder) + " does not exist.");
+	PanelStep step;
+	if (!fNavigator.CanSaveIn(folder, &step)) {
+		Present(std::move(step));
 		return false;
 	}
 	BEntry entry(folder.c_str());
@@ -888,8 +698,7 @@ FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 	}
 	if (!Send(&message))
 		return false;
-	if (folder != fFolder)
-		fFolder = folder;
+	fNavigator.StayIn(folder);
 	HideLocation();
 	if (!IsHidden())
 		Refresh();

@@ -4,6 +4,7 @@
 #include <FilePanel.h>
 #include <MessageFilter.h>
 #include <Messenger.h>
+#include <PanelNavigator.h>
 #include <Window.h>
 
 #include <string>
@@ -13,10 +14,9 @@ class BTextControl;
 class FileListView;
 class PanelLabel;
 
-// The window of a BFilePanel. Every call from the panel is made with the
-// window locked. Paths are kept as typed and walked (a folder reached
-// through a link keeps the link's name), so Up returns where the user came
-// from.
+// The window of a BFilePanel: its views, keys and messages; where it is and
+// how it moves is its navigator's. Every call from the panel is made with
+// the window locked.
 class FilePanelWindow : public BWindow {
 public:
 	FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors, bool modal,
@@ -56,10 +56,9 @@ private:
 
 	void BuildViews();
 	void Layout();
-	bool ReadFolder(const std::string& path, std::string* error);
-	void GoTo(const std::string& path, const char* select = NULL);
+	// Shows what a move of the navigator left to show.
+	void Present(PanelStep step);
 	void GoUp();
-	void RecoverFromMissingFolder();
 	void ShowMessage(const std::string& text);
 	void ClearMessage();
 
@@ -73,7 +72,7 @@ private:
 	// True when it went to a folder.
 	bool TakeTyped(const std::string& text, bool fromLocation);
 
-	void Choose(const std::string& path);
+	void SendRef(const std::string& path);
 	void AskToReplace(const std::string& folder, const std::string& name);
 	void ReplaceAnswered(int32 which);
 	bool SendSave(const std::string& folder, const std::string& name);
@@ -87,12 +86,8 @@ private:
 	BMessenger fTarget;
 	bool fTargetSet;
 	BMessage* fMessage;
-	BRefFilter* fFilter;
 	const void* fSource;
-
-	std::string fFolder;
-	// The folder last read; a refresh keeps its selection and scrolling.
-	std::string fShownFolder;
+	PanelNavigator fNavigator;
 
 	bool fAsking;
 	std::string fAskFolder;

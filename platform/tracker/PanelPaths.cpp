@@ -90,6 +90,13 @@ IsFolder(const std::string& path)
 
 
 std::string
+Quoted(const std::string& text)
+{
+	return "\u201c" + text + "\u201d";
+}
+
+
+std::string
 Home()
 {
 	const char* home = getenv("HOME");

@@ -20,6 +20,9 @@ std::string Leaf(const std::string& path);
 std::string Join(const std::string& folder, const std::string& leaf);
 bool IsFolder(const std::string& path);
 
+// A path or name as the panels' messages quote it.
+std::string Quoted(const std::string& text);
+
 // $HOME, else the user's passwd entry, else "/".
 std::string Home();
 // "~" and "~/..." are the home folder, "~user/..." that user's; anything

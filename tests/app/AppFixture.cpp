@@ -182,6 +182,29 @@ AppTest::Launch(std::shared_ptr<ScriptedDriver> radio)
 }
 
 
+std::string
+AppTest::LaunchWith(std::shared_ptr<ScriptedDriver> radio,
+	const std::vector<std::string>& arguments)
+{
+	fRadio = radio;
+	EXPECT_EQ(MountDeviceTree(DeviceTree().AddDriver(radio)), B_OK);
+	fTreeMounted = true;
+	fApplication = new Application();
+	std::vector<std::string> line = {"Raydrift"};
+	line.insert(line.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv;
+	for (std::string& argument : line)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+	::testing::internal::CaptureStderr();
+	fApplication->ArgvReceived(static_cast<int32>(line.size()), argv.data());
+	std::string said = ::testing::internal::GetCapturedStderr();
+	EXPECT_EQ(StartApplication(fApplication), B_OK);
+	fRunning = true;
+	return said;
+}
+
+
 void
 AppTest::TearDown()
 {

@@ -36,6 +36,12 @@ protected:
 	// fWindow afterwards. Tests call it first, with their own devices.
 	void Launch(const DeviceTree& tree);
 	void Launch(std::shared_ptr<ScriptedDriver> radio);
+	// Starts the application with a command line, handed over as main hands
+	// it, and returns what that wrote to standard error. The main window is
+	// not waited for: what the arguments open may retitle it at once or
+	// hold it in an alert.
+	std::string LaunchWith(std::shared_ptr<ScriptedDriver> radio,
+		const std::vector<std::string>& arguments);
 	void TearDown() override;
 
 	// File or Capture menu item, by its message code.

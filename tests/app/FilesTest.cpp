@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace InterfaceTesting;
 
@@ -324,3 +326,192 @@ TEST_F(FilesTest, SavePanelProposesTheCurrentNumber)
 	EXPECT_TRUE(BEntry((path + "Untitled 1").c_str()).Exists());
 	Quit({}, true);
 }
+
+
+namespace {
+
+const bigtime_t kArgumentsWait = 10000000;
+
+
+// A pcap section of no interfaces: what a pcapng file begins with.
+std::string
+PcapngFile()
+{
+	CaptureBytes file;
+	file.Section();
+	return std::string(file.fBytes.begin(), file.fBytes.end());
+}
+
+}
+
+
+// Files named on the command line, from a terminal or a file manager.
+struct CommandLine {
+	const char* name;
+	// In the test's folder; the first is the one opened.
+	std::vector<std::string> files;
+	// Named relative to the folder, the program started inside it.
+	bool relative;
+};
+
+
+void
+PrintTo(const CommandLine& line, std::ostream* out)
+{
+	*out << line.name;
+}
+
+
+class CommandLineTest : public FilesTest,
+						public ::testing::WithParamInterface<CommandLine> {};
+
+
+// The first file is listed as the open panel's choice would be, and each
+// of the others is named on a line of its own as ignored.
+TEST_P(CommandLineTest, OpensTheFirstFileAndNamesTheOthers)
+{
+	const CommandLine& line = GetParam();
+	std::string folder = TemporaryDirectory();
+	std::vector<std::string> arguments;
+	for (size_t i = 0; i < line.files.size(); i++) {
+		std::filesystem::path path = folder + "/" + line.files[i];
+		std::filesystem::create_directories(path.parent_path());
+		// Each file's frames come from a station of its own.
+		uint8 station = static_cast<uint8>(i + 1);
+		WriteFile(path.string(),
+			PcapFile(105,
+				{BeaconFrame(station, 0), BeaconFrame(station, 1),
+					BeaconFrame(station, 2)}));
+		arguments.push_back(line.relative ? line.files[i] : path.string());
+	}
+
+	std::string before = std::filesystem::current_path().string();
+	if (line.relative) {
+		ASSERT_EQ(chdir(folder.c_str()), 0);
+	}
+	std::string said = LaunchWith(Radio(), arguments);
+	ASSERT_EQ(chdir(before.c_str()), 0);
+
+	std::string leaf = std::filesystem::path(line.files[0]).filename();
+	fWindow = WaitForWindow(("Raydrift [" + leaf + "]").c_str(),
+		kArgumentsWait);
+	ASSERT_NE(fWindow, nullptr) << "the first file is not opened";
+	Idle();
+	ASSERT_EQ(CountRows(), 3);
+	for (int32 i = 0; i < 3; i++) {
+		EXPECT_EQ(FrameNumber(i), i + 1);
+		EXPECT_EQ(Text(i, 2), StationAddress(1));
+	}
+	EXPECT_FALSE(IsEnabled(FILE_SAVE_AS));
+	EXPECT_EQ(OtherWindow(), nullptr);
+
+	std::string ignored;
+	for (size_t i = 1; i < arguments.size(); i++) {
+		ignored += "Raydrift: only the first file is opened; ignored "
+			+ arguments[i] + "\n";
+	}
+	EXPECT_EQ(said, ignored);
+	Quit({}, true);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Files, CommandLineTest,
+	::testing::Values(CommandLine{"OneFile", {"one.pcap"}, false},
+		CommandLine{"Several", {"first.pcap", "second.pcap", "third.pcap"},
+			false},
+		CommandLine{"Spaces",
+			{"my captures/air 1.pcap", "my captures/air 2.pcap"}, false},
+		CommandLine{"Relative", {"here.pcap", "there.pcap"}, true}),
+	[](const ::testing::TestParamInfo<CommandLine>& info) {
+		return info.param.name;
+	});
+
+
+TEST_F(FilesTest, NoFileNamedStartsAsEver)
+{
+	std::string said = LaunchWith(Radio(), {});
+	EXPECT_EQ(said, "");
+	fWindow = WaitForWindow("Raydrift", kArgumentsWait);
+	ASSERT_NE(fWindow, nullptr);
+	Idle();
+	EXPECT_EQ(CountRows(), 0);
+	EXPECT_EQ(OtherWindow(), nullptr);
+	Quit({}, true);
+}
+
+
+struct UnopenableArgument {
+	const char* name;
+	// In the test's folder; NULL for an empty argument.
+	const char* file;
+	enum {
+		CONTENT,
+		NOTHING,
+		FOLDER
+	} kind;
+	std::string bytes;
+};
+
+
+void
+PrintTo(const UnopenableArgument& argument, std::ostream* out)
+{
+	*out << argument.name;
+}
+
+
+class UnopenableArgumentTest
+	: public FilesTest,
+	  public ::testing::WithParamInterface<UnopenableArgument> {};
+
+
+// The menu's alert, an empty list, and a program that goes on: a good file
+// opens through the menu afterwards.
+TEST_P(UnopenableArgumentTest, ShowsTheOpenAlertAndKeepsRunning)
+{
+	const UnopenableArgument& argument = GetParam();
+	std::string folder = TemporaryDirectory();
+	std::string path = argument.file != NULL ? folder + "/" + argument.file
+											 : std::string();
+	if (argument.kind == UnopenableArgument::CONTENT)
+		WriteFile(path, argument.bytes);
+	else if (argument.kind == UnopenableArgument::FOLDER)
+		std::filesystem::create_directories(path);
+
+	std::string said = LaunchWith(Radio(), {path});
+	EXPECT_EQ(said, "");
+	Answer("Stop", "Unable to open file", "Ok");
+	fWindow = WaitForWindow("Raydrift", kArgumentsWait);
+	ASSERT_NE(fWindow, nullptr);
+	Idle();
+	EXPECT_EQ(CountRows(), 0);
+	EXPECT_TRUE(IsEnabled(FILE_OPEN));
+	EXPECT_TRUE(IsEnabled(CAPTURE_START));
+
+	std::string good = folder + "/good.pcap";
+	WriteFile(good, PcapFile(105, {BeaconFrame(4)}));
+	OpenFile(good);
+	EXPECT_EQ(Title(), "Raydrift [good.pcap]");
+	EXPECT_EQ(CountRows(), 1);
+	Quit({}, true);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Files, UnopenableArgumentTest,
+	::testing::Values(UnopenableArgument{"NotPcap", "notes.pcap",
+						  UnopenableArgument::CONTENT, std::string(200, 'x')},
+		UnopenableArgument{"OtherLinkType", "ethernet.pcap",
+			UnopenableArgument::CONTENT, PcapFile(1, {BeaconFrame(1)})},
+		// Declared by the desktop entry, read only once converted.
+		UnopenableArgument{"Pcapng", "air.pcapng", UnopenableArgument::CONTENT,
+			PcapngFile()},
+		UnopenableArgument{"Missing", "absent.pcap",
+			UnopenableArgument::NOTHING, ""},
+		UnopenableArgument{"InMissingFolder", "absent/air.pcap",
+			UnopenableArgument::NOTHING, ""},
+		UnopenableArgument{"Folder", "folder.pcap", UnopenableArgument::FOLDER,
+			""},
+		UnopenableArgument{"Empty", NULL, UnopenableArgument::NOTHING, ""}),
+	[](const ::testing::TestParamInfo<UnopenableArgument>& info) {
+		return info.param.name;
+	});

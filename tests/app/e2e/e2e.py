@@ -5,7 +5,9 @@ Start; frames stream in; Ctrl+S stops; File > Save as... saves; tshark reads
 the file; File > Open... opens it again; a second capture is quit with both
 questions answered.
 
-    e2e.py PROGRAM OUTPUT-DIR radio|tap
+    e2e.py PROGRAM OUTPUT-DIR radio|tap|file
+
+The file mode starts Raydrift with files on its command line instead.
 
 Needs DISPLAY (a running X server with a window manager), xdotool, import
 (ImageMagick) and tshark. The tap mode also needs root: it makes a TAP
@@ -394,9 +396,95 @@ def radiotap_frames(count):
     return wrapped, bare
 
 
+def write_pcap(path, frames):
+    """A little-endian pcap 2.4 file with link type 105, a frame every
+    quarter second."""
+    with open(path, "wb") as f:
+        f.write(struct.pack("<IHHiIII", 0xA1B2C3D4, 2, 4, 0, 0, 65535, 105))
+        for i, frame in enumerate(frames):
+            f.write(struct.pack("<IIII", 100 + i // 4, (i % 4) * 250000,
+                                len(frame), len(frame)))
+            f.write(frame)
+
+
+def start(program, report_path, *args):
+    if os.path.exists(report_path):
+        os.unlink(report_path)
+    return subprocess.Popen(
+        [program, *args], stderr=subprocess.PIPE, text=True,
+        env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
+
+
+def quit_without_questions(raydrift, window):
+    keys(window, "ctrl+q")
+    status = raydrift.wait(timeout=TIMEOUT)
+    if status != 0:
+        raise Failure("Raydrift ended with status %d" % status)
+
+
+def open_from_command_line(program, out_dir):
+    """Raydrift FILE, as a terminal or a file manager starts it: the file is
+    listed; then an unopenable file with another after it: the open alert,
+    the other named as ignored, and a window that goes on."""
+    _, frames = radiotap_frames(40)
+    folder = os.path.join(out_dir, "my captures")
+    os.makedirs(folder, exist_ok=True)
+    capture = os.path.join(folder, "air capture.pcap")
+    write_pcap(capture, frames)
+    report_path = os.path.join(out_dir, "report.txt")
+
+    report = Report(report_path)
+    raydrift = start(program, report_path, capture)
+    try:
+        window = report.shown_window("Raydrift [air capture.pcap]", 0)
+        report.until(window, "the %d frames to be listed" % len(frames),
+                     lambda w: rows(w) == len(frames) and w.idle > w.laid_out)
+        screenshot(os.path.join(out_dir, "1-opened.png"))
+        print("Raydrift FILE lists the %d frames of %s"
+              % (len(frames), capture))
+        quit_without_questions(raydrift, window)
+        said = raydrift.stderr.read()
+        if said:
+            raise Failure("one file named, yet Raydrift said: " + said)
+    finally:
+        if raydrift.poll() is None:
+            screenshot(os.path.join(out_dir, "failed.png"))
+            raydrift.kill()
+
+    broken = os.path.join(out_dir, "notes.txt")
+    with open(broken, "w") as f:
+        f.write("not a capture\n" * 20)
+    report = Report(report_path)
+    raydrift = start(program, report_path, broken, capture)
+    try:
+        alert = report.wait("the open alert", lambda: report.ready(
+            lambda w: w.alert == "Unable to open file", 0))
+        screenshot(os.path.join(out_dir, "2-unopenable.png"))
+        click_view(alert, label="Ok")
+        report.gone(alert)
+        window = report.shown_window("Raydrift", 0)
+        if rows(window) != 0:
+            raise Failure("an unopenable file lists %d rows" % rows(window))
+        quit_without_questions(raydrift, window)
+        said = raydrift.stderr.read()
+        ignored = "Raydrift: only the first file is opened; ignored %s\n" \
+            % capture
+        if said != ignored:
+            raise Failure("Raydrift said %r, not %r" % (said, ignored))
+        print("an unopenable file gives the open alert and the window "
+              "goes on; the second file is named as ignored")
+    finally:
+        if raydrift.poll() is None:
+            screenshot(os.path.join(out_dir, "failed.png"))
+            raydrift.kill()
+
+
 def main():
     program, out_dir, mode = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(out_dir, exist_ok=True)
+    if mode == "file":
+        open_from_command_line(program, out_dir)
+        return
     for name in ("saved.pcap", "reopen.pcap"):
         path = os.path.join(out_dir, name)
         if os.path.exists(path):

@@ -1,10 +1,32 @@
 #include <InterfaceDefs.h>
 
-#include <Display.h>
+#include "ModifiersSource.h"
 
 #include <algorithm>
+#include <atomic>
 
 const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
+
+namespace {
+
+std::atomic<uint32 (*)()> sModifiersSource(NULL);
+
+}
+
+
+void
+ModifiersSource::Set(uint32 (*source)())
+{
+	sModifiersSource.store(source);
+}
+
+
+uint32
+ModifiersSource::Current()
+{
+	uint32 (*source)() = sModifiersSource.load(std::memory_order_relaxed);
+	return source != NULL ? source() : 0;
+}
 
 
 rgb_color
@@ -68,5 +90,5 @@ tint_color(rgb_color color, float tint)
 uint32
 modifiers()
 {
-	return Display::CurrentModifiers();
+	return ModifiersSource::Current();
 }

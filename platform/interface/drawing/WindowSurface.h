@@ -3,6 +3,8 @@
 
 #include "ViewDrawing.h"
 
+#include <WindowFrame.h>
+
 #include <Rect.h>
 
 #include <cairo.h>
@@ -18,17 +20,8 @@ class BWindow;
 // copies finished frames out of it under the frame lock.
 class WindowSurface {
 public:
-	// The pixels, shared with the display: a copy it makes keeps them while
-	// the window goes away. The window holds the lock while it draws, and
-	// may ask the display for a refresh meanwhile; the display therefore
-	// never takes the lock while it holds its own.
-	struct Frame {
-		explicit Frame(cairo_surface_t* pixels);
-		~Frame();
-
-		std::mutex lock;
-		cairo_surface_t* pixels;
-	};
+	// The pixels, shared with the display.
+	using Frame = WindowFrame;
 
 	WindowSurface(BWindow* window, BRect bounds);
 	~WindowSurface();

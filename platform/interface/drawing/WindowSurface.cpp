@@ -19,18 +19,6 @@ PixelAligned(BRect rect)
 }
 
 
-WindowSurface::Frame::Frame(cairo_surface_t* pixels) :
-	pixels(pixels)
-{
-}
-
-
-WindowSurface::Frame::~Frame()
-{
-	cairo_surface_destroy(pixels);
-}
-
-
 WindowSurface::WindowSurface(BWindow* window, BRect bounds) :
 	fWindow(window),
 	fContext(NULL),
