@@ -68,9 +68,9 @@ const char kUsage[]
 	  "                          data' (see pcap-filter(7)); COUNT counts them\n"
 	  "\n"
 	  "At the end it reports on standard error the frames captured, the\n"
-	  "frames the message queue refused and the frames the driver dropped,\n"
-	  "and with -f the frames the filter left out;\n"
-	  "on a terminal it shows the frames and frames per second while it runs.\n";
+	  "frames the message queue refused, the frames the driver dropped and,\n"
+	  "with -f, the frames the filter left out; on a terminal it shows the\n"
+	  "frames and frames per second while it runs.\n";
 
 const char kDevicePrefix[] = "/dev/net/";
 // Device builds the path in a buffer of this size.

@@ -40,9 +40,9 @@ const CommandLine::Option kOptions[] = {
 const char kUsage[]
 	= "Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
 	  "\n"
-	  "Prints every frame of a capture as the window lists it: frame number,\n"
-	  "time in seconds since the first frame, Source, Destination, Type and\n"
-	  "Information. FILE is a pcap file with link type 105, as the window\n"
+	  "Prints every frame of a capture, or those -f keeps, as the window lists\n"
+	  "it: frame number, time in seconds since the first frame, Source,\n"
+	  "Destination, Type and Information. FILE is a pcap file with link type 105, as the window\n"
 	  "opens it; '-' reads standard input. Other captures can be turned into\n"
 	  "one with 'raydrift-cli convert'.\n"
 	  "\n"
