@@ -6,9 +6,11 @@
 #include "capture/file/InputFile.h"
 #include "capture/file/PcapReader.h"
 #include "capture/file/PcapngReader.h"
+#include "capture/filter/FrameFilter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/FilterOption.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
 #include "cli/RowFormatter.h"
@@ -25,26 +27,35 @@ namespace {
 
 enum {
 	kHelp,
-	kFormat
+	kFormat,
+	kFilter
 };
 
 const CommandLine::Option kOptions[] = {
 	{kHelp, 'h', "help", false},
 	{kFormat, 0, "format", true},
+	FilterOption::Entry(kFilter),
 };
 
 const char kUsage[]
-	= "Usage: raydrift-cli print FILE [--format tsv|json]\n"
+	= "Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
 	  "\n"
-	  "Prints every frame of a capture as the window lists it: frame number,\n"
-	  "time in seconds since the first frame, Source, Destination, Type and\n"
-	  "Information. FILE is a pcap file with link type 105, as the window\n"
-	  "opens it; '-' reads standard input. Other captures can be turned into\n"
-	  "one with 'raydrift-cli convert'.\n"
+	  "Prints every frame of a capture, or those -f keeps, as the window lists\n"
+	  "it: frame number, time in seconds since the first frame, Source,\n"
+	  "Destination, Type and Information. FILE is a pcap file with link\n"
+	  "type 105, as the window opens it; '-' reads standard input. Other\n"
+	  "captures can be turned into one with 'raydrift-cli convert'.\n"
 	  "\n"
 	  "  --format tsv   one line per frame, columns separated by tabs (default)\n"
 	  "  --format json  a JSON array, one object per frame and line; a column\n"
-	  "                 the decoder left unset is null\n";
+	  "                 the decoder left unset is null\n"
+	  "  --format jsonl the same objects, one a line without the array\n"
+	  "                 (JSON Lines), each line written at once into a pipe\n"
+	  "  -f, --filter EXPR\n"
+	  "                 only the frames the capture-filter expression EXPR\n"
+	  "                 matches, such as 'wlan type mgt subtype beacon' or\n"
+	  "                 'wlan addr2 00:11:22:33:44:55' (see pcap-filter(7));\n"
+	  "                 frame numbers and times stay those of the capture\n";
 
 const int64 kMicrosPerSecond = 1000000;
 
@@ -107,15 +118,21 @@ PrintCommand::Run(int argc, const char* const* argv)
 		return kExitSuccess;
 	}
 
-	bool json = false;
-	if (const char* format = line.Value(kFormat)) {
-		if (strcmp(format, "json") == 0)
-			json = true;
-		else if (strcmp(format, "tsv") != 0) {
-			fConsole->Usage("print: unknown format '%s' (tsv or json)", format);
+	RowFormatter::Format format = RowFormatter::kTsv;
+	if (const char* name = line.Value(kFormat)) {
+		if (strcmp(name, "json") == 0)
+			format = RowFormatter::kJson;
+		else if (strcmp(name, "jsonl") == 0)
+			format = RowFormatter::kJsonLines;
+		else if (strcmp(name, "tsv") != 0) {
+			fConsole->Usage("print: unknown format '%s' (tsv, json or jsonl)",
+				name);
 			return kExitUsage;
 		}
 	}
+	FrameFilter filter;
+	if (!FilterOption::Compile(line, kFilter, "print", fConsole, &filter))
+		return kExitUsage;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "print: no FILE given"
 												: "print: one FILE only");
@@ -124,7 +141,7 @@ PrintCommand::Run(int argc, const char* const* argv)
 
 	const char* path = line.Operands()[0];
 	if (strcmp(path, "-") == 0)
-		return Print("standard input", STDIN_FILENO, json);
+		return Print("standard input", STDIN_FILENO, format, filter);
 
 	int descriptor;
 	int64 size;
@@ -133,7 +150,7 @@ PrintCommand::Run(int argc, const char* const* argv)
 		fConsole->Error("%s: %s", path, reason.c_str());
 		return kExitFailure;
 	}
-	int result = Print(path, descriptor, json);
+	int result = Print(path, descriptor, format, filter);
 	close(descriptor);
 	return result;
 }
@@ -147,7 +164,8 @@ PrintCommand::PrintUsage(int descriptor)
 
 
 int
-PrintCommand::Print(const char* path, int descriptor, bool json)
+PrintCommand::Print(const char* path, int descriptor,
+	RowFormatter::Format format, const FrameFilter& filter)
 {
 	InputBuffer input(descriptor);
 	if (!input.InitCheck()) {
@@ -182,17 +200,28 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	}
 
 	std::unique_ptr<OutputBuffer> output(new OutputBuffer(fOutputDescriptor));
-	RowFormatter formatter(json ? RowFormatter::kJson : RowFormatter::kTsv,
-		output.get());
+	RowFormatter formatter(format, output.get());
 	formatter.Begin();
+	// A log pipeline reading JSON Lines takes each frame as it comes.
+	bool flushLines = format == RowFormatter::kJsonLines
+		&& OutputBuffer::IsPipe(fOutputDescriptor);
 
 	// The window's first-time-stamp latch: the first frame's stamp, 0
 	// included.
 	int64 firstTimestamp = 0;
 	uint64 number = 0;
+	uint64 printed = 0;
 	CaptureRecord record;
 	RecordReader::Result result;
 	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
+		// Frame numbers and times stay those of the whole capture, as the
+		// window keeps them for the rows a filter hides.
+		number++;
+		if (number == 1)
+			firstTimestamp = record.fTimestamp;
+		if (!filter.Matches(record.fData, record.fCapturedLength,
+				record.fOriginalLength))
+			continue;
 		BPacket packet(record.fData, record.fCapturedLength, record.fTimestamp);
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
@@ -201,9 +230,6 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 				strerror(ENOMEM));
 			return kExitFailure;
 		}
-		number++;
-		if (number == 1)
-			firstTimestamp = packet.fTimestamp;
 		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(
 			static_cast<long double>(packet.fTimestamp - firstTimestamp)
@@ -217,6 +243,9 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 			decoder.Text(kInformationSlot),
 		};
 		formatter.Row(number, time, texts);
+		printed++;
+		if (flushLines)
+			output->Flush();
 		if (output->Closed())
 			return kExitSuccess;
 		if (output->Failed())
@@ -234,11 +263,17 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
 		if (number == 0)
 			fConsole->Error("%s: %s", path, reader.Error().c_str());
-		else {
+		else if (!filter.IsSet()) {
 			fConsole->Error("%s: %s (the %s before it %s printed)", path,
 				reader.Error().c_str(),
 				Console::Count(number, "frame", "frames").c_str(),
 				number == 1 ? "was" : "were");
+		} else {
+			fConsole->Error("%s: %s (of the %s before it, the %" PRIu64
+							" the filter matched %s printed)",
+				path, reader.Error().c_str(),
+				Console::Count(number, "frame", "frames").c_str(), printed,
+				printed == 1 ? "was" : "were");
 		}
 		return kExitFailure;
 	}
