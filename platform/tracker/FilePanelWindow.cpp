@@ -53,6 +53,7 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
 	fMessage(NULL),
 	fSource(NULL),
 	fAsking(false),
+	fLocationShown(false),
 	fBackground(NULL),
 	fUpButton(NULL),
 	fPathLabel(NULL),
@@ -355,9 +356,10 @@ FilePanelWindow::ClearMessage()
 void
 FilePanelWindow::ShowLocation(const char* text, bool selectAll)
 {
-	if (fLocationField->IsHidden()) {
+	if (!fLocationShown) {
 		fPathLabel->Hide();
 		fLocationField->Show();
+		fLocationShown = true;
 	}
 	fLocationField->SetText(text);
 	fLocationField->SelectAll(selectAll);
@@ -368,10 +370,13 @@ FilePanelWindow::ShowLocation(const char* text, bool selectAll)
 void
 FilePanelWindow::HideLocation()
 {
-	if (fLocationField->IsHidden())
+	// Its own state, not IsHidden: the panel hides itself before the field
+	// goes, and the field must not be left open for the next showing.
+	if (!fLocationShown)
 		return;
 	bool hadFocus = fLocationField->IsFocus();
 	fLocationField->Hide();
+	fLocationShown = false;
 	fLocationField->SetText("");
 	fPathLabel->Show();
 	if (hadFocus) {
@@ -443,7 +448,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	// Enter in the location field or on an entry of the list acts there;
 	// the default button would act on the name instead.
 	if (key == B_ENTER && window->CurrentFocus() == window->fLocationField
-		&& !window->fLocationField->IsHidden()) {
+		&& window->fLocationShown) {
 		window->TakeLocation();
 		return B_SKIP_MESSAGE;
 	}
@@ -454,7 +459,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	}
 	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
 		&& window->CurrentFocus() == window->fLocationField
-		&& !window->fLocationField->IsHidden()) {
+		&& window->fLocationShown) {
 		std::string text = window->fLocationField->Text();
 		std::string completed = window->fNavigator.Complete(text);
 		if (completed != text)
@@ -462,7 +467,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 		return B_SKIP_MESSAGE;
 	}
 	if (key == B_ESCAPE) {
-		if (!window->fLocationField->IsHidden())
+		if (window->fLocationShown)
 			window->HideLocation();
 		else
 			window->Cancel();
@@ -495,7 +500,7 @@ FilePanelWindow::ButtonPressed()
 {
 	if (fAsking)
 		return;
-	if (!fLocationField->IsHidden()
+	if (fLocationShown
 		&& (fLocationField->IsFocus() || fLocationField->Text()[0] != '\0')) {
 		// Enter in the field only goes to a folder typed there; the Save
 		// button also saves the name there.

@@ -92,6 +92,7 @@ private:
 	bool fAsking;
 	std::string fAskFolder;
 	std::string fAskName;
+	bool fLocationShown;
 
 	BView* fBackground;
 	BButton* fUpButton;

@@ -836,6 +836,11 @@ TEST_F(FilePanelTest, TabCompletesTheLocation)
 	EXPECT_EQ(fTree.Path("alpha/inner.pcap"), FieldText("location"));
 	Press(B_ENTER);
 	ExpectRefs(fTree.Path("alpha/inner.pcap"));
+
+	// Shown again, the panel names its folder and the field is closed.
+	fPanel->Show();
+	EXPECT_EQ("<hidden>", FieldText("location"));
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
 }
 
 
