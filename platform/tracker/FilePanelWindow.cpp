@@ -11,6 +11,7 @@
 #include <MessageFilter.h>
 #include <PanelLabel.h>
 #include <PanelPaths.h>
+#include <PanelSettings.h>
 #include <Path.h>
 #include <TextControl.h>
 
@@ -52,6 +53,7 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
 	fTargetSet(false),
 	fMessage(NULL),
 	fSource(NULL),
+	fFolderSet(false),
 	fAsking(false),
 	fLocationShown(false),
 	fBackground(NULL),
@@ -157,6 +159,9 @@ FilePanelWindow::ShowPanel()
 	fAsking = false;
 	HideLocation();
 	ClearMessage();
+	fNavigator.StayIn(StartFolder());
+	fFolderSet = false;
+	fNavigator.SetShowHidden(PanelSettings::ShowsHidden());
 	Refresh();
 	if (fNameField != NULL) {
 		fNameField->MakeFocus(true);
@@ -277,23 +282,50 @@ FilePanelWindow::SetFolder(const char* path)
 {
 	if (!fNavigator.SetFolder(path))
 		return;
-	if (!IsHidden())
+	if (IsHidden())
+		fFolderSet = true;
+	else
 		Refresh();
-}
-
-
-const char*
-FilePanelWindow::Folder() const
-{
-	return fNavigator.Folder().c_str();
 }
 
 
 status_t
 FilePanelWindow::GetFolderRef(entry_ref* ref) const
 {
-	BEntry entry(fNavigator.Folder().c_str());
+	BEntry entry((IsHidden() ? StartFolder() : fNavigator.Folder()).c_str());
 	return entry.GetRef(ref);
+}
+
+
+std::string
+FilePanelWindow::StartFolder() const
+{
+	if (fFolderSet)
+		return fNavigator.Folder();
+	std::string last = PanelSettings::LastFolder();
+	return last.empty() ? fNavigator.Folder() : last;
+}
+
+
+void
+FilePanelWindow::ToggleHidden()
+{
+	bool show = !fNavigator.ShowsHidden();
+	PanelSettings::SetShowsHidden(show);
+	fNavigator.SetShowHidden(show);
+	Refresh();
+}
+
+
+bool
+FilePanelWindow::CompleteIn(BTextControl* field)
+{
+	std::string text = field->Text();
+	int32 matches = 0;
+	std::string completed = fNavigator.Complete(text, &matches);
+	if (completed != text)
+		field->SetText(completed.c_str());
+	return matches > 0;
 }
 
 
@@ -460,17 +492,27 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
 		&& window->CurrentFocus() == window->fLocationField
 		&& window->fLocationShown) {
-		std::string text = window->fLocationField->Text();
-		std::string completed = window->fNavigator.Complete(text);
-		if (completed != text)
-			window->fLocationField->SetText(completed.c_str());
+		window->CompleteIn(window->fLocationField);
 		return B_SKIP_MESSAGE;
 	}
+	// A name that begins no entry lets Tab move on, so the proposed name
+	// does not trap the keyboard.
+	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
+		&& window->fNameField != NULL
+		&& window->CurrentFocus() == window->fNameField
+		&& window->fNameField->Text()[0] != '\0'
+		&& window->CompleteIn(window->fNameField))
+		return B_SKIP_MESSAGE;
 	if (key == B_ESCAPE) {
 		if (window->fLocationShown)
 			window->HideLocation();
 		else
 			window->Cancel();
+		return B_SKIP_MESSAGE;
+	}
+	if ((modifierKeys & B_COMMAND_KEY) != 0
+		&& (rawChar == 'h' || rawChar == 'H' || key == 'h' || key == 'H')) {
+		window->ToggleHidden();
 		return B_SKIP_MESSAGE;
 	}
 	if ((modifierKeys & B_COMMAND_KEY) != 0
@@ -631,6 +673,7 @@ FilePanelWindow::SendRef(const std::string& path)
 	}
 	if (Send(&message)) {
 		fNavigator.StayIn(PanelPaths::Parent(path));
+		PanelSettings::SetLastFolder(fNavigator.Folder());
 		HideLocation();
 	}
 }
@@ -704,6 +747,7 @@ FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 	if (!Send(&message))
 		return false;
 	fNavigator.StayIn(folder);
+	PanelSettings::SetLastFolder(folder);
 	HideLocation();
 	if (!IsHidden())
 		Refresh();
