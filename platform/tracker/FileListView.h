@@ -29,7 +29,7 @@ public:
 	typedef PanelEntry Item;
 
 	// How long the list waits for the next key of a name, in microseconds.
-	static const bigtime_t kTypeAheadInterval = 1000000;
+	static constexpr bigtime_t kTypeAheadInterval = 1000000;
 
 	FileListView(BRect frame, const char* name, uint32 resizingMode);
 	virtual ~FileListView();
@@ -97,7 +97,7 @@ private:
 	std::string fEmptyText;
 	bool fDraggingThumb;
 	float fDragOffset;
-	// What was typed so far, case-folded, and when its last key came.
+	// What was typed so far, and when its last key came.
 	std::string fTyped;
 	bigtime_t fTypedWhen;
 };
