@@ -1,5 +1,6 @@
 #include "cli/CaptureCommand.h"
 
+#include "capture/file/AtomicFile.h"
 #include "cli/CaptureLooper.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
@@ -115,7 +116,7 @@ bool
 CheckTarget(const char* path, bool ring, std::string* reason)
 {
 	std::string target = path;
-	if (!ring && !PcapWriter::ResolveTarget(path, &target)) {
+	if (!ring && !AtomicFile::ResolveTarget(path, &target)) {
 		*reason = std::string("cannot follow the link: ") + strerror(errno);
 		return false;
 	}
@@ -129,7 +130,7 @@ CheckTarget(const char* path, bool ring, std::string* reason)
 			*reason = "not a regular file";
 			return false;
 		}
-		if (access(target.c_str(), W_OK) != 0) {
+		if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
 			*reason = strerror(errno);
 			return false;
 		}
@@ -146,7 +147,7 @@ CheckTarget(const char* path, bool ring, std::string* reason)
 	std::string directory = slash == std::string::npos ? "."
 		: slash == 0                                   ? "/"
 					 : target.substr(0, slash);
-	if (access(directory.c_str(), W_OK | X_OK) != 0) {
+	if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
 		*reason = std::string("cannot create files in ") + directory + ": "
 			+ strerror(errno);
 		return false;

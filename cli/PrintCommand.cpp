@@ -1,25 +1,24 @@
 #include "cli/PrintCommand.h"
 
+#include "capture/CaptureFilePolicy.h"
 #include "capture/Packet.h"
+#include "capture/file/InputBuffer.h"
+#include "capture/file/InputFile.h"
+#include "capture/file/PcapReader.h"
+#include "capture/file/PcapngReader.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/InputBuffer.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
-#include "cli/PcapReader.h"
-#include "cli/PcapWriter.h"
-#include "cli/PcapngReader.h"
 #include "cli/RowFormatter.h"
 #include "handler/HandlerContract.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,36 +47,35 @@ const char kUsage[]
 	  "                 the decoder left unset is null\n";
 
 const int64 kMicrosPerSecond = 1000000;
-const uint32 kWindowLinkType = 105;
 
 
-// Why the window would refuse a capture whose header reads this way, and
-// what to do about it.
+// Why the window refuses a capture whose header reads this way, and what
+// to do about it.
 std::string
-RefusalOf(const PcapReader& reader)
+RefusalOf(const PcapFormat::FileHeader& header)
 {
-	if (reader.IsBigEndian() || reader.IsNanosecond()) {
+	if (header.fBigEndian || header.fNanosecond) {
 		return std::string("a pcap file")
-			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
-			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
+			+ (header.fBigEndian ? " in big-endian byte order" : "")
+			+ (header.fNanosecond ? " with nanosecond time stamps" : "")
 			+ "; the window opens little-endian microsecond files only";
 	}
 	// The field's upper bits are not part of the link type: they announce
 	// an FCS.
-	uint32 linkType = reader.Network() & 0xffff;
+	uint32 linkType = PcapFormat::LinkType(header.fNetwork);
+	uint32 fcsLength = PcapFormat::FcsLength(header.fNetwork);
 	char text[200];
 	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
 	const char* instead = "";
-	if (reader.FcsLength() > 0) {
+	if (fcsLength > 0) {
 		length += snprintf(text + length, sizeof(text) - length,
-			" with a %" PRIu32 "-byte FCS after every frame",
-			reader.FcsLength());
-		if (linkType == kWindowLinkType)
+			" with a %" PRIu32 "-byte FCS after every frame", fcsLength);
+		if (linkType == PcapFormat::kLinkIeee80211)
 			instead = " without one";
-	} else if (reader.Network() != linkType) {
+	} else if (header.fNetwork != linkType) {
 		length += snprintf(text + length, sizeof(text) - length,
 			" with the upper bits of its field set (0x%08" PRIx32 ")",
-			reader.Network() & ~uint32(0xffff));
+			header.fNetwork & ~uint32(0xffff));
 		instead = " alone";
 	}
 	snprintf(text + length, sizeof(text) - length,
@@ -128,22 +126,13 @@ PrintCommand::Run(int argc, const char* const* argv)
 	if (strcmp(path, "-") == 0)
 		return Print("standard input", STDIN_FILENO, json);
 
-	// As the window opens it: a FIFO must not hang the open, and only a
-	// regular file is a capture.
-	int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (descriptor < 0) {
-		fConsole->Error("%s: %s", path, strerror(errno));
+	int descriptor;
+	int64 size;
+	std::string reason;
+	if (!InputFile::Open(path, &descriptor, &size, &reason)) {
+		fConsole->Error("%s: %s", path, reason.c_str());
 		return kExitFailure;
 	}
-	struct stat status;
-	if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-		fConsole->Error("%s: not a regular file", path);
-		close(descriptor);
-		return kExitFailure;
-	}
-	int flags = fcntl(descriptor, F_GETFL);
-	if (flags >= 0)
-		fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 	int result = Print(path, descriptor, json);
 	close(descriptor);
 	return result;
@@ -173,16 +162,15 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 			path);
 		return kExitFailure;
 	}
-	PcapReader reader(&input, PcapWriter::kLargestFrame, false);
+	PcapReader reader(&input, CaptureFilePolicy::kLargestRecord, false);
 	if (!reader.Start()) {
 		fConsole->Error("%s: %s", path, reader.Error().c_str());
 		return kExitFailure;
 	}
-	if (reader.IsBigEndian() || reader.IsNanosecond()
-		|| reader.Network() != kWindowLinkType) {
+	if (!CaptureFilePolicy::Opens(reader.Header())) {
 		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
 						"capture the window opens",
-			path, RefusalOf(reader).c_str());
+			path, RefusalOf(reader.Header()).c_str());
 		return kExitFailure;
 	}
 

@@ -33,21 +33,38 @@ macro(raydrift_apply_sanitizers)
 	endif()
 endmacro()
 
-# The one shared library of the platform; every kit adds its sources to it.
+# The one shared library of the platform: it holds no sources of its own,
+# only the objects of every kit (raydrift_platform_kit), so each class
+# exists once at run time.
 function(raydrift_platform_library name)
 	add_library(${name} SHARED)
-	raydrift_warnings(${name})
-	target_compile_definitions(${name} PRIVATE
-		RAYDRIFT_ADDON_INSTALL_DIR="${RAYDRIFT_ADDON_INSTALL_DIR}")
 	set_target_properties(${name} PROPERTIES OUTPUT_NAME raydrift-platform)
 endfunction()
 
-# Called from a kit's folder: its sources join the platform library and the
-# folder becomes a public include directory.
-function(raydrift_platform_sources)
-	cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-	target_sources(raydrift-platform PRIVATE ${ARG_SOURCES})
-	target_include_directories(raydrift-platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+# Called from a kit's folder: the kit becomes an object library,
+# raydrift-kit-NAME, whose objects all join the platform library (an object
+# library keeps every object, so a driver that only registers itself from a
+# static object is never dropped). A kit sees its own folder and those of
+# the kits it USES, and theirs in turn, and nothing else: including a higher
+# kit's header does not compile. The folder is a public include directory
+# of the platform library unless the kit is PRIVATE; PRIVATE_DIRS are seen
+# by this kit alone.
+function(raydrift_platform_kit kit)
+	cmake_parse_arguments(ARG "PRIVATE" "" "SOURCES;USES;PRIVATE_DIRS" ${ARGN})
+	set(target raydrift-kit-${kit})
+	add_library(${target} OBJECT ${ARG_SOURCES})
+	raydrift_warnings(${target})
+	target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+	if(ARG_PRIVATE_DIRS)
+		target_include_directories(${target} PRIVATE ${ARG_PRIVATE_DIRS})
+	endif()
+	foreach(used IN LISTS ARG_USES)
+		target_link_libraries(${target} PUBLIC raydrift-kit-${used})
+	endforeach()
+	target_link_libraries(raydrift-platform PRIVATE ${target})
+	if(NOT ARG_PRIVATE)
+		target_include_directories(raydrift-platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+	endif()
 endfunction()
 
 # An add-on: a shared object whose file name is exactly NAME, in bin/add-ons,

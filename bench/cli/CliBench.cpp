@@ -8,7 +8,9 @@
 //
 //	cli-bench [frames] [rounds] [directory]
 
+#include "bench/common/SceneCapture.h"
 #include "capture/Packet.h"
+#include "capture/file/PcapFormat.h"
 #include "cli/PacketDecoder.h"
 
 #include <RadioScene.h>
@@ -94,14 +96,8 @@ Block(std::vector<uint8>* out, uint32 type, const std::vector<uint8>& body)
 bool
 WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 {
-	std::vector<uint8> classic;
-	Put32(&classic, 0xa1b2c3d4);
-	Put16(&classic, 2);
-	Put16(&classic, 4);
-	Put32(&classic, 0);
-	Put32(&classic, 0);
-	Put32(&classic, 65535);
-	Put32(&classic, 105);
+	if (!WriteSceneCapture(pcap.c_str(), frames, 7, kBaseSeconds))
+		return false;
 
 	std::vector<uint8> next;
 	std::vector<uint8> body;
@@ -111,7 +107,7 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 	Put64(&body, ~0ull);
 	Block(&next, 0x0a0d0d0a, body);
 	body.clear();
-	Put16(&body, 127);
+	Put16(&body, PcapFormat::kLinkRadiotap);
 	Put16(&body, 0);
 	Put32(&body, 262144);
 	Put16(&body, 9);
@@ -124,11 +120,6 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 	for (size_t i = 0; i < frames; i++) {
 		const RadioScene::Frame& frame = scene.Peek();
 		uint64 micros = uint64(kBaseSeconds) * 1000000 + frame.fTime;
-		Put32(&classic, micros / 1000000);
-		Put32(&classic, micros % 1000000);
-		Put32(&classic, frame.fData.size());
-		Put32(&classic, frame.fData.size());
-		classic.insert(classic.end(), frame.fData.begin(), frame.fData.end());
 
 		std::vector<uint8> radiotap;
 		bool fcs = i % 3 == 0;
@@ -159,7 +150,7 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 		Block(&next, 6, body);
 		scene.Pop();
 	}
-	return WriteFile(pcap, classic) && WriteFile(pcapng, next);
+	return WriteFile(pcapng, next);
 }
 
 
@@ -223,21 +214,21 @@ BareLoop(const std::string& path, size_t* frames)
 	const uint8* bytes = static_cast<const uint8*>(
 		mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE, descriptor, 0));
 	double start = Now();
-	size_t offset = 24;
+	const size_t recordHeader = PcapFormat::kRecordHeaderSize;
+	size_t offset = PcapFormat::kFileHeaderSize;
 	size_t count = 0;
 	size_t sum = 0;
-	while (offset + 16 <= static_cast<size_t>(status.st_size)) {
-		uint32 length;
-		memcpy(&length, bytes + offset + 8, 4);
-		uint32 seconds;
-		memcpy(&seconds, bytes + offset, 4);
-		BPacket packet(bytes + offset + 16, length, seconds);
+	while (offset + recordHeader <= static_cast<size_t>(status.st_size)) {
+		PcapFormat::RecordHeader fields;
+		PcapFormat::ReadRecordHeader(bytes + offset, false, &fields);
+		uint32 length = fields.fCapturedLength;
+		BPacket packet(bytes + offset + recordHeader, length, fields.fSeconds);
 		decoder.Decode(&packet);
 		for (int32 slot = 2; slot <= 5; slot++) {
 			if (const char* text = decoder.Text(slot))
 				sum += strlen(text);
 		}
-		offset += 16 + length;
+		offset += recordHeader + length;
 		count++;
 	}
 	double seconds = Now() - start;

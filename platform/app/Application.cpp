@@ -1,9 +1,6 @@
 #include <Application.h>
 
 #include <Message.h>
-#include <Window.h>
-
-#include <Display.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,10 +20,18 @@ const size_t kMaxSignatureLength = 255;
 // Claims the one application slot; be_app follows it.
 std::atomic<BApplication*> sApplication(NULL);
 
+struct WindowEntry {
+	BWindow* window;
+	BLooper* looper;
+};
+
 // Every window that exists, in the order they were made; windows add and
 // remove themselves from their own threads.
 std::mutex sWindowsLock;
-std::vector<BWindow*> sWindows;
+std::vector<WindowEntry> sWindows;
+
+// Set by the display, which sits above this kit.
+std::atomic<void (*)()> sRunEnded(NULL);
 
 
 bool
@@ -134,7 +139,8 @@ BApplication::Run()
 	PostUrgentMessage(new BMessage(B_READY_TO_RUN));
 	MessageLoop();
 	CloseWindows();
-	Display::Shutdown();
+	if (void (*runEnded)() = sRunEnded.load())
+		runEnded();
 
 	// A Quit() from another thread returns at once; its caller may still
 	// hold the lock and unlock it. Wait for that before Run() returns, so the
@@ -226,6 +232,13 @@ BApplication::IsLaunching() const
 }
 
 
+void
+ApplicationHooks::SetRunEnded(void (*hook)())
+{
+	sRunEnded.store(hook);
+}
+
+
 int32
 BApplication::CountWindows() const
 {
@@ -240,15 +253,15 @@ BApplication::WindowAt(int32 index) const
 	std::lock_guard<std::mutex> lock(sWindowsLock);
 	if (index < 0 || index >= int32(sWindows.size()))
 		return NULL;
-	return sWindows[index];
+	return sWindows[index].window;
 }
 
 
 void
-BApplication::AddWindow(BWindow* window)
+BApplication::AddWindow(BWindow* window, BLooper* looper)
 {
 	std::lock_guard<std::mutex> lock(sWindowsLock);
-	sWindows.push_back(window);
+	sWindows.push_back({window, looper});
 }
 
 
@@ -256,7 +269,8 @@ void
 BApplication::RemoveWindow(BWindow* window)
 {
 	std::lock_guard<std::mutex> lock(sWindowsLock);
-	auto found = std::find(sWindows.begin(), sWindows.end(), window);
+	auto found = std::find_if(sWindows.begin(), sWindows.end(),
+		[window](const WindowEntry& entry) { return entry.window == window; });
 	if (found != sWindows.end())
 		sWindows.erase(found);
 }
@@ -273,7 +287,7 @@ BApplication::CloseWindows()
 		std::lock_guard<std::mutex> lock(sWindowsLock);
 		for (auto window = sWindows.rbegin(); window != sWindows.rend();
 			 window++)
-			windows.push_back(BMessenger(*window));
+			windows.push_back(BMessenger(window->looper));
 	}
 	for (const BMessenger& messenger : windows) {
 		BLooper* looper = NULL;

@@ -11,6 +11,13 @@ class BWindow;
 extern BApplication* be_app;
 extern BMessenger be_app_messenger;
 
+// For the kits above the app kit: the display registers here to be closed
+// once an application's Run() has closed its windows.
+class ApplicationHooks {
+public:
+	static void SetRunEnded(void (*hook)());
+};
+
 // The process's one application: its loop runs on the thread that calls
 // Run(). The signature must be "application/x-" followed by a name; only
 // one application exists at a time.
@@ -47,7 +54,9 @@ public:
 private:
 	friend class BWindow;
 
-	static void AddWindow(BWindow* window);
+	// The window and the looper it is: the app kit sits below windows and
+	// quits them as loopers.
+	static void AddWindow(BWindow* window, BLooper* looper);
 	static void RemoveWindow(BWindow* window);
 
 	void Init(const char* signature, status_t* error);

@@ -27,9 +27,12 @@ struct BLooper::LockState {
 	{
 	}
 
+	// Release: the caller read the looper's fLockState before, and the
+	// looper's destructor, whose Release reads this count, must see that
+	// read done before it frees the looper.
 	void Acquire()
 	{
-		fReferences.fetch_add(1, std::memory_order_relaxed);
+		fReferences.fetch_add(1, std::memory_order_release);
 	}
 
 	void Release()

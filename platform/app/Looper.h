@@ -19,8 +19,9 @@ status_t WaitForLooper(BLooper* looper, bigtime_t timeout);
 }
 
 // Messages a queue holds before further posts are refused. The live capture
-// posts one message per frame, so this rides out a long redraw or a slow
-// handler without losing frames.
+// posts one message per frame: a slow handler or a long redraw has this
+// much room, and a post beyond it is refused (B_WOULD_BLOCK), its message
+// deleted and counted in CountDroppedMessages().
 #define B_LOOPER_PORT_DEFAULT_CAPACITY 50000
 
 // One thread, one FIFO message queue and one recursive lock. The thread
@@ -34,7 +35,9 @@ status_t WaitForLooper(BLooper* looper, bigtime_t timeout);
 //
 // Quit() is called with the looper locked; it deletes the looper, after its
 // thread has ended when called from another thread, or once the current
-// dispatch returns when called from inside it.
+// dispatch returns when called from inside it. Once it has begun, Lock()
+// and LockWithTimeout() fail on every thread, also one already waiting for
+// the lock, so none is left holding a lock of a deleted looper.
 class BLooper : public BHandler {
 public:
 	BLooper(const char* name = NULL, int32 priority = B_NORMAL_PRIORITY,

@@ -2,11 +2,12 @@
 
 #include "HeadlessDisplay.h"
 #include "SDLDisplay.h"
-#include "WindowSurface.h"
+#include "WindowFrame.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
-#include <Window.h>
+#include <ModifiersSource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,15 @@ std::atomic<bool> sHeadless(false);
 std::atomic<uint32> sModifiers(0);
 float sHeadlessWidth = 1024;
 float sHeadlessHeight = 768;
+
+// The kits below the display ask it through their hooks.
+struct HookRegistration {
+	HookRegistration()
+	{
+		ModifiersSource::Set(&Display::CurrentModifiers);
+		ApplicationHooks::SetRunEnded(&Display::Shutdown);
+	}
+} sHookRegistration;
 
 
 [[noreturn]] void
@@ -144,14 +154,15 @@ Display::Find(BWindow* window)
 
 
 void
-Display::AddWindow(BWindow* window,
-	const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
-	const char* title, window_type type, uint32 flags)
+Display::AddWindow(BWindow* window, DisplayClient* client,
+	const std::shared_ptr<WindowFrame>& pixels, BRect frame, const char* title,
+	window_type type, uint32 flags)
 {
 	std::lock_guard<std::mutex> lock(fLock);
 	Record record;
 	record.window = window;
-	record.messenger = BMessenger(window);
+	record.client = client;
+	record.messenger = client->Target();
 	record.pixels = pixels;
 	record.frame = frame;
 	record.title = title != NULL ? title : "";
@@ -247,7 +258,7 @@ Display::ActivateWindow(BWindow* window)
 	if (IsHeadless())
 		SetActive(record);
 	else
-		BackendActivate(*record);
+		BackendRaise(*record);
 }
 
 
@@ -364,7 +375,7 @@ Display::PostToWindow(Record& record, BMessage* message)
 {
 	if (message == NULL)
 		return B_NO_MEMORY;
-	return record.window->PostDisplayMessage(message);
+	return record.client->PostDisplayMessage(message);
 }
 
 
@@ -505,7 +516,7 @@ Display::OpenMenuWindows()
 		for (auto& entry : fWindows) {
 			const Record& record = entry.second;
 			if (record.shown && record.type == B_MENU_WINDOW
-				&& record.window->Thread() >= 0)
+				&& record.client->IsRunning())
 				open.push_back({record.showOrder, record.window});
 		}
 	}
@@ -530,7 +541,7 @@ Display::WriteFramePNG(BWindow* window, const char* path)
 {
 	if (path == NULL)
 		return B_BAD_VALUE;
-	std::shared_ptr<WindowSurface::Frame> pixels;
+	std::shared_ptr<WindowFrame> pixels;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		Record* record = Find(window);

@@ -1,7 +1,7 @@
 #ifndef RAYDRIFT_DISPLAY_H
 #define RAYDRIFT_DISPLAY_H
 
-#include "WindowSurface.h"
+#include "WindowFrame.h"
 
 #include <InterfaceDefs.h>
 #include <Messenger.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 class BMessage;
+// Names a window; the display never follows the pointer (it sits below the
+// interface kit) and reaches the window through its DisplayClient.
 class BWindow;
 
 // Private messages between the display and its windows.
@@ -23,6 +25,22 @@ enum {
 	kMsgWindowUpdate = '_UPD',
 	// The window manager moved or resized the window: "frame" (BRect).
 	kMsgWindowFrameChanged = '_WFC',
+};
+
+// What the display needs of a window; the interface kit implements it.
+class DisplayClient {
+public:
+	// The display's own messages (updates, frame changes): ahead of the
+	// window's others and never refused for room, so that a window flooded
+	// with messages still learns its size and draws. Takes the message.
+	virtual status_t PostDisplayMessage(BMessage* message) = 0;
+	// Whether the window's thread runs.
+	virtual bool IsRunning() const = 0;
+	// The window, for the messages that may be refused.
+	virtual BMessenger Target() const = 0;
+
+protected:
+	~DisplayClient() = default;
 };
 
 // The server side of windows: the windows it shows, their refreshes and
@@ -61,8 +79,9 @@ public:
 	virtual bool IsHeadless() const = 0;
 
 	// Windows, keyed by the BWindow until it is removed.
-	void AddWindow(BWindow* window,
-		const std::shared_ptr<WindowSurface::Frame>& pixels, BRect frame,
+	// The client lives until RemoveWindow.
+	void AddWindow(BWindow* window, DisplayClient* client,
+		const std::shared_ptr<WindowFrame>& pixels, BRect frame,
 		const char* title, window_type type, uint32 flags);
 	void RemoveWindow(BWindow* window);
 	void ShowWindow(BWindow* window, bool show);
@@ -111,8 +130,9 @@ public:
 protected:
 	struct Record {
 		BWindow* window;
+		DisplayClient* client;
 		BMessenger messenger;
-		std::shared_ptr<WindowSurface::Frame> pixels;
+		std::shared_ptr<WindowFrame> pixels;
 		BRect frame;
 		std::string title;
 		window_type type;
@@ -149,9 +169,10 @@ protected:
 	virtual void BackendShow(Record& record) = 0;
 	virtual void BackendTitle(Record& record) = 0;
 	virtual void BackendFrame(Record& record) = 0;
-	virtual void BackendActivate(Record& record) = 0;
 	virtual void BackendPresent(Record& record, const std::vector<BRect>& rects)
 		= 0;
+	// Brings the window to the front; on a real screen the window manager
+	// then gives it the focus, which comes back as its activation.
 	virtual void BackendRaise(Record& record) = 0;
 	// A refresh was asked for: wake the refresh clock.
 	virtual void WakeForRefresh() = 0;

@@ -61,10 +61,6 @@ HeadlessDisplay::BackendFrame(Record&)
 {
 }
 void
-HeadlessDisplay::BackendActivate(Record&)
-{
-}
-void
 HeadlessDisplay::BackendRaise(Record&)
 {
 }

@@ -27,7 +27,6 @@ protected:
 	virtual void BackendShow(Record& record);
 	virtual void BackendTitle(Record& record);
 	virtual void BackendFrame(Record& record);
-	virtual void BackendActivate(Record& record);
 	virtual void BackendPresent(Record& record,
 		const std::vector<BRect>& rects);
 	virtual void BackendRaise(Record& record);

@@ -1,14 +1,12 @@
 #include "SDLDisplay.h"
 
-#include "InputMessage.h"
-#include "KeyMap.h"
-#include "WindowSurface.h"
+#include "SDLInput.h"
+#include "WindowFrame.h"
 #include "X11Errors.h"
 
 #include <AppDefs.h>
 #include <Message.h>
 #include <OS.h>
-#include <Window.h>
 
 #include <cairo.h>
 
@@ -17,72 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-namespace {
-
-uint32
-ModifiersOf(Uint16 mod)
-{
-	uint32 modifiers = 0;
-	if ((mod & KMOD_LSHIFT) != 0)
-		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
-	if ((mod & KMOD_RSHIFT) != 0)
-		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-	// Ctrl is the command key.
-	if ((mod & KMOD_LCTRL) != 0)
-		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY | B_LEFT_COMMAND_KEY
-			| B_LEFT_CONTROL_KEY;
-	if ((mod & KMOD_RCTRL) != 0)
-		modifiers |= B_COMMAND_KEY | B_CONTROL_KEY | B_RIGHT_COMMAND_KEY
-			| B_RIGHT_CONTROL_KEY;
-	if ((mod & KMOD_ALT) != 0)
-		modifiers |= B_OPTION_KEY;
-	if ((mod & KMOD_GUI) != 0)
-		modifiers |= B_MENU_KEY;
-	if ((mod & KMOD_CAPS) != 0)
-		modifiers |= B_CAPS_LOCK;
-	return modifiers;
-}
-
-
-uint32
-ButtonsOf(Uint32 state)
-{
-	uint32 buttons = 0;
-	if ((state & SDL_BUTTON_LMASK) != 0)
-		buttons |= B_PRIMARY_MOUSE_BUTTON;
-	if ((state & SDL_BUTTON_RMASK) != 0)
-		buttons |= B_SECONDARY_MOUSE_BUTTON;
-	if ((state & SDL_BUTTON_MMASK) != 0)
-		buttons |= B_TERTIARY_MOUSE_BUTTON;
-	return buttons;
-}
-
-
-uint32
-ButtonOf(Uint8 button)
-{
-	switch (button) {
-		case SDL_BUTTON_LEFT:
-			return B_PRIMARY_MOUSE_BUTTON;
-		case SDL_BUTTON_RIGHT:
-			return B_SECONDARY_MOUSE_BUTTON;
-		case SDL_BUTTON_MIDDLE:
-			return B_TERTIARY_MOUSE_BUTTON;
-	}
-	return 0;
-}
-
-
-BMessage*
-MouseMessage(uint32 what, BPoint where, uint32 buttons, int32 clicks = 1)
-{
-	return InputMessage::Mouse(what, where, buttons,
-		ModifiersOf(SDL_GetModState()), clicks);
-}
-
-}
-
 
 Display*
 SDLDisplay::Start(std::string* reason)
@@ -127,7 +59,7 @@ SDLDisplay::SDLDisplay() :
 	fRefreshWanted(false),
 	fWakeEvent(0),
 	fRefreshPeriod(1.0 / 60),
-	fButtons(0)
+	fInput(*this)
 {
 }
 
@@ -193,13 +125,6 @@ void
 SDLDisplay::BackendFrame(Record& record)
 {
 	Queue(Command{kFrame, record.window, {}});
-}
-
-
-void
-SDLDisplay::BackendActivate(Record& record)
-{
-	Queue(Command{kRaise, record.window, {}});
 }
 
 
@@ -386,8 +311,7 @@ SDLDisplay::RunCommand(Command& command)
 			break;
 		case kPresent:
 		{
-			std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(
-				command.window);
+			std::shared_ptr<WindowFrame> pixels = ShownPixels(command.window);
 			if (pixels != NULL)
 				Present(window, pixels, &command.rects);
 			break;
@@ -406,7 +330,7 @@ SDLDisplay::SDLWindowOf(BWindow* window)
 }
 
 
-std::shared_ptr<WindowSurface::Frame>
+std::shared_ptr<WindowFrame>
 SDLDisplay::ShownPixels(BWindow* window)
 {
 	std::lock_guard<std::mutex> lock(fLock);
@@ -451,7 +375,7 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 	// A removal meanwhile queued its kDestroy after this command.
 	fSDLWindows[window] = sdlWindow;
 	fByID[SDL_GetWindowID(sdlWindow)] = window;
-	std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(window);
+	std::shared_ptr<WindowFrame> pixels = ShownPixels(window);
 	if (pixels != NULL) {
 		SDL_ShowWindow(sdlWindow);
 		Present(sdlWindow, pixels, NULL);
@@ -464,7 +388,7 @@ SDLDisplay::ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow)
 {
 	bool shown;
 	window_type type;
-	std::shared_ptr<WindowSurface::Frame> pixels;
+	std::shared_ptr<WindowFrame> pixels;
 	SDL_Window* parent = NULL;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -504,8 +428,7 @@ SDLDisplay::ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow)
 
 void
 SDLDisplay::Present(SDL_Window* window,
-	const std::shared_ptr<WindowSurface::Frame>& pixels,
-	const std::vector<BRect>* rects)
+	const std::shared_ptr<WindowFrame>& pixels, const std::vector<BRect>* rects)
 {
 	SDL_Surface* target = SDL_GetWindowSurface(window);
 	if (target == NULL)
@@ -564,63 +487,15 @@ SDLDisplay::HandleEvent(const SDL_Event& event)
 		fWakePending.store(false);
 		return;
 	}
-	switch (event.type) {
-		case SDL_WINDOWEVENT:
-			HandleWindowEvent(event.window);
-			break;
-		case SDL_MOUSEMOTION:
-		{
-			BWindow* window = WindowFor(event.motion.windowID);
-			if (window != NULL) {
-				fButtons = ButtonsOf(event.motion.state);
-				DeliverInput(window,
-					MouseMessage(B_MOUSE_MOVED,
-						BPoint(event.motion.x, event.motion.y), fButtons));
-			}
-			break;
-		}
-		case SDL_MOUSEBUTTONDOWN:
-		case SDL_MOUSEBUTTONUP:
-		{
-			BWindow* window = WindowFor(event.button.windowID);
-			if (window == NULL)
-				break;
-			bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			if (down)
-				fButtons |= ButtonOf(event.button.button);
-			else
-				fButtons &= ~ButtonOf(event.button.button);
-			DeliverInput(window,
-				MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
-					BPoint(event.button.x, event.button.y), fButtons,
-					event.button.clicks));
-			break;
-		}
-		case SDL_MOUSEWHEEL:
-		{
-			BWindow* window = WindowFor(event.wheel.windowID);
-			if (window == NULL)
-				break;
-			int x;
-			int y;
-			SDL_GetMouseState(&x, &y);
-			float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
-				? -1
-				: 1;
-			DeliverInput(window,
-				InputMessage::Wheel(BPoint(x, y),
-					direction * event.wheel.preciseX,
-					-direction * event.wheel.preciseY));
-			break;
-		}
-		case SDL_KEYDOWN:
-		case SDL_KEYUP:
-			HandleKey(event.key);
-			break;
-		case SDL_TEXTINPUT:
-			HandleText(event.text);
-			break;
+	if (event.type == SDL_WINDOWEVENT) {
+		HandleWindowEvent(event.window);
+		return;
 	}
+	Uint32 windowID;
+	if (!SDLInput::IsInput(event, &windowID))
+		return;
+	if (BWindow* window = WindowFor(windowID))
+		fInput.Handle(window, event);
 }
 
 
@@ -653,12 +528,12 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 					return;
 				where -= record->frame.LeftTop();
 			}
-			DeliverInput(window, MouseMessage(B_MOUSE_MOVED, where, fButtons));
+			fInput.PointerLeft(window, where);
 			break;
 		}
 		case SDL_WINDOWEVENT_EXPOSED:
 		{
-			std::shared_ptr<WindowSurface::Frame> pixels = ShownPixels(window);
+			std::shared_ptr<WindowFrame> pixels = ShownPixels(window);
 			if (pixels != NULL)
 				Present(sdlWindow, pixels, NULL);
 			break;
@@ -719,90 +594,4 @@ SDLDisplay::HandleFocus(BWindow* window, bool gained)
 	}
 	if (SDL_Window* modalWindow = SDLWindowOf(modal))
 		SDL_RaiseWindow(modalWindow);
-}
-
-
-void
-SDLDisplay::SendKey(BWindow* window, uint32 what, const char* bytes,
-	int32 scancode, uint32 modifiers)
-{
-	DeliverInput(window, InputMessage::Key(what, bytes, scancode, modifiers));
-}
-
-
-void
-SDLDisplay::HandleKey(const SDL_KeyboardEvent& event)
-{
-	BWindow* window = WindowFor(event.windowID);
-	if (window == NULL)
-		return;
-	uint32 modifiers = ModifiersOf(event.keysym.mod);
-	int32 scancode = event.keysym.scancode;
-	SDL_Keycode sym = event.keysym.sym;
-	bool printable = sym >= 0x20 && sym != 0x7f
-		&& (sym & SDLK_SCANCODE_MASK) == 0;
-	bool withCommand = (modifiers & (B_COMMAND_KEY | B_OPTION_KEY)) != 0;
-
-	if (event.type == SDL_KEYUP) {
-		auto text = fKeyText.find(scancode);
-		std::string bytes;
-		if (text != fKeyText.end()) {
-			bytes = text->second;
-			fKeyText.erase(text);
-		} else {
-			int32 byte = byte_for_scancode(scancode);
-			if (byte == 0)
-				return;
-			bytes = std::string(1, char(byte));
-		}
-		SendKey(window, B_KEY_UP, bytes.c_str(), scancode, modifiers);
-		return;
-	}
-
-	// Characters come as text input, unless the command key makes the key a
-	// shortcut; keys without a character come from here.
-	if (printable && !withCommand) {
-		fKeyText[scancode] = std::string();
-		return;
-	}
-	int32 byte;
-	if (printable && sym < 0x80) {
-		byte = sym;
-		if ((modifiers & B_SHIFT_KEY) != 0 && byte >= 'a' && byte <= 'z')
-			byte = byte - 'a' + 'A';
-	} else
-		byte = byte_for_scancode(scancode);
-	if (byte == 0)
-		return;
-	char bytes[2] = {char(byte), '\0'};
-	fKeyText[scancode] = bytes;
-	SendKey(window, B_KEY_DOWN, bytes, scancode, modifiers);
-}
-
-
-void
-SDLDisplay::HandleText(const SDL_TextInputEvent& event)
-{
-	BWindow* window = WindowFor(event.windowID);
-	if (window == NULL)
-		return;
-	uint32 modifiers = ModifiersOf(SDL_GetModState());
-	// The key that typed it, for "key" and its key up.
-	int32 scancode = SDL_SCANCODE_UNKNOWN;
-	for (auto& key : fKeyText) {
-		if (key.second.empty()) {
-			scancode = key.first;
-			key.second = event.text;
-			break;
-		}
-	}
-	const char* text = event.text;
-	while (*text != '\0') {
-		int length = 1;
-		while ((static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-			length++;
-		std::string character(text, length);
-		SendKey(window, B_KEY_DOWN, character.c_str(), scancode, modifiers);
-		text += length;
-	}
 }

@@ -2,6 +2,7 @@
 #define RAYDRIFT_SDL_DISPLAY_H
 
 #include "Display.h"
+#include "SDLInput.h"
 
 #include <SDL.h>
 
@@ -35,7 +36,6 @@ protected:
 	virtual void BackendShow(Record& record);
 	virtual void BackendTitle(Record& record);
 	virtual void BackendFrame(Record& record);
-	virtual void BackendActivate(Record& record);
 	virtual void BackendPresent(Record& record,
 		const std::vector<BRect>& rects);
 	virtual void BackendRaise(Record& record);
@@ -68,21 +68,16 @@ private:
 	void CreateSDLWindow(BWindow* window);
 	void ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow);
 	// Copies the frame to the screen, all of it when rects is NULL.
-	void Present(SDL_Window* window,
-		const std::shared_ptr<WindowSurface::Frame>& pixels,
+	void Present(SDL_Window* window, const std::shared_ptr<WindowFrame>& pixels,
 		const std::vector<BRect>* rects);
 	// The window's pixels when it is shown, taken under fLock.
-	std::shared_ptr<WindowSurface::Frame> ShownPixels(BWindow* window);
+	std::shared_ptr<WindowFrame> ShownPixels(BWindow* window);
 	void HandleEvent(const SDL_Event& event);
 	void HandleWindowEvent(const SDL_WindowEvent& event);
 	void HandleFrameChange(BWindow* window, SDL_Window* sdlWindow);
 	void HandleFocus(BWindow* window, bool gained);
-	void HandleKey(const SDL_KeyboardEvent& event);
-	void HandleText(const SDL_TextInputEvent& event);
 	BWindow* WindowFor(Uint32 windowID);
 	SDL_Window* SDLWindowOf(BWindow* window);
-	void SendKey(BWindow* window, uint32 what, const char* bytes,
-		int32 scancode, uint32 modifiers);
 
 	std::thread fThread;
 	std::atomic<bool> fReady;
@@ -99,8 +94,7 @@ private:
 	// SDL windows: it may use them without fLock.
 	std::unordered_map<BWindow*, SDL_Window*> fSDLWindows;
 	std::unordered_map<Uint32, BWindow*> fByID;
-	std::unordered_map<int32, std::string> fKeyText;
-	uint32 fButtons;
+	SDLInput fInput;
 };
 
 #endif

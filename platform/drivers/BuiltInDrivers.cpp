@@ -1,15 +1,14 @@
-#include "BuiltInDrivers.h"
-
 #include "MonitorBridge.h"
 #include "SimulatedRadio.h"
 
+#include <DeviceManager.h>
 
-std::vector<DeviceDriver*>
-make_built_in_drivers()
-{
-	// In the order of the supported-driver table.
-	std::vector<DeviceDriver*> drivers;
-	drivers.push_back(new MonitorBridge());
-	drivers.push_back(new SimulatedRadio());
-	return drivers;
+namespace {
+
+// Ranked in the order of the supported-driver table.
+const DeviceManager::BuiltInDriver sMonitorBridge(0,
+	[]() -> DeviceDriver* { return new MonitorBridge(); });
+const DeviceManager::BuiltInDriver sSimulatedRadio(1,
+	[]() -> DeviceDriver* { return new SimulatedRadio(); });
+
 }

@@ -40,7 +40,29 @@ ShortcutKey(uint32 key)
 }
 
 
-struct BWindow::Data {
+// Also what the display knows of the window: it sits below this kit.
+struct BWindow::Data final : DisplayClient {
+	explicit Data(BWindow* window) :
+		window(window)
+	{
+	}
+
+	status_t PostDisplayMessage(BMessage* message) override
+	{
+		return window->PostDisplayMessage(message);
+	}
+
+	bool IsRunning() const override
+	{
+		return window->Thread() >= 0;
+	}
+
+	BMessenger Target() const override
+	{
+		return BMessenger(window);
+	}
+
+	BWindow* const window;
 	BRect frame;
 	std::string title;
 	window_type type;
@@ -65,7 +87,7 @@ struct BWindow::Data {
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace) :
 	BLooper(title != NULL ? title : "window"),
-	fData(new Data)
+	fData(new Data(this))
 {
 	fData->frame = frame;
 	fData->title = title != NULL ? title : "";
@@ -83,9 +105,9 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->active = false;
 	fData->refreshRequested = false;
 
-	Display::Get()->AddWindow(this, fData->surface->SharedFrame(), frame,
+	Display::Get()->AddWindow(this, fData, fData->surface->SharedFrame(), frame,
 		fData->title.c_str(), type, flags);
-	BApplication::AddWindow(this);
+	BApplication::AddWindow(this, this);
 }
 
 

@@ -108,7 +108,6 @@ public:
 
 private:
 	friend class BView;
-	friend class Display;
 	friend class WindowSurface;
 
 	BWindow(const BWindow&) = delete;

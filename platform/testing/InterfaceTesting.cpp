@@ -118,6 +118,13 @@ IsHeadless()
 }
 
 
+bool
+DisplayRunning()
+{
+	return Display::Running() != NULL;
+}
+
+
 status_t
 StartApplication(BApplication* app)
 {

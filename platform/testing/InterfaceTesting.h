@@ -21,6 +21,9 @@ namespace InterfaceTesting {
 void UseHeadlessDisplay();
 void SetHeadlessScreenSize(float width, float height);
 bool IsHeadless();
+// Whether a display runs now: the first window starts one; the end of an
+// application's Run() closes the real screen's (the headless one stays).
+bool DisplayRunning();
 
 // Runs app->Run() on a thread of its own, for tests that drive it from the
 // test's thread; Stop posts B_QUIT_REQUESTED and waits for Run() to return

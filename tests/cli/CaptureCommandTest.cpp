@@ -2,8 +2,8 @@
 // the simulated radio mounted under /dev/net: what ends a capture, what the
 // file then holds, and how a device that cannot capture is reported.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "cli/CaptureCommand.h"

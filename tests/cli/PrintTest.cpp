@@ -2,8 +2,8 @@
 // time latch, both output forms, and what it does with captures the window
 // refuses, damaged ones and a reader that goes away.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "cli/Console.h"

@@ -2,8 +2,8 @@
 // capturing, piped into a reader that leaves, fed on standard input,
 // watched on a terminal, and installed.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include <RadioScene.h>

@@ -1,6 +1,5 @@
 #include <DeviceManager.h>
 
-#include <BuiltInDrivers.h>
 #include <ErrnoTable.h>
 
 #include <algorithm>
@@ -14,6 +13,10 @@ namespace {
 
 // Without the terminating zero.
 const size_t kRootLength = sizeof(DeviceManager::kRootPath) - 1;
+
+// Constant-initialised, so it is empty before any registration's
+// constructor runs, whatever order the library's objects initialise in.
+constinit const DeviceManager::BuiltInDriver* sBuiltInDrivers = nullptr;
 
 // What a driver publishes, without the names no directory could hold.
 std::vector<std::string>
@@ -88,6 +91,16 @@ DeviceManager::DeviceManager()
 {
 	for (int i = 0; i < kChunkCount; i++)
 		fChunkTable[i].store(nullptr, std::memory_order_relaxed);
+}
+
+
+DeviceManager::BuiltInDriver::BuiltInDriver(int32 rank,
+	DeviceDriver* (*make)()) :
+	fRank(rank),
+	fMake(make),
+	fNext(sBuiltInDrivers)
+{
+	sBuiltInDrivers = this;
 }
 
 
@@ -317,9 +330,17 @@ DeviceManager::Tree()
 		return fMounted;
 
 	if (!fBuiltIn) {
+		std::vector<const BuiltInDriver*> builtIn;
+		for (const BuiltInDriver* entry = sBuiltInDrivers; entry != nullptr;
+			 entry = entry->fNext)
+			builtIn.push_back(entry);
+		std::stable_sort(builtIn.begin(), builtIn.end(),
+			[](const BuiltInDriver* a, const BuiltInDriver* b) {
+				return a->fRank < b->fRank;
+			});
 		auto tree = std::make_shared<DeviceTree>();
-		for (DeviceDriver* driver : make_built_in_drivers()) {
-			if (driver != nullptr)
+		for (const BuiltInDriver* entry : builtIn) {
+			if (DeviceDriver* driver = entry->fMake())
 				tree->AddDriver(std::shared_ptr<DeviceDriver>(driver));
 		}
 		fBuiltIn = std::move(tree);

@@ -31,6 +31,25 @@ public:
 
 	static DeviceManager* Default();
 
+	// A driver published until a test mounts a tree of its own. The drivers
+	// kit registers each from a static object, so the manager needs no
+	// driver's name; rank orders them under /dev/net. Registrations are
+	// made while the library loads, before any thread can use /dev/net.
+	class BuiltInDriver {
+	public:
+		BuiltInDriver(int32 rank, DeviceDriver* (*make)());
+
+		BuiltInDriver(const BuiltInDriver&) = delete;
+		BuiltInDriver& operator=(const BuiltInDriver&) = delete;
+
+	private:
+		friend class DeviceManager;
+
+		int32 fRank;
+		DeviceDriver* (*fMake)();
+		const BuiltInDriver* fNext;
+	};
+
 	status_t Mount(const DeviceTree& tree);
 	void MountBuiltInDrivers();
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 using LooperTesting::WaitForLooper;
@@ -329,6 +331,73 @@ TEST(LooperTest, LockTargetFailsWhenLooperIsDeleted)
 	waiter.join();
 	EXPECT_TRUE(deleted.load());
 	EXPECT_FALSE(locked);
+}
+
+
+// Quits on 'quit' from inside the dispatch, tries its own lock again, and
+// keeps the dispatch (and the lock) until the test opens the gate.
+class GatedQuitLooper : public RecordingLooper {
+public:
+	using RecordingLooper::RecordingLooper;
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'quit') {
+			RecordingLooper::MessageReceived(message);
+			return;
+		}
+		Quit();
+		bool locked = Lock();
+		if (locked)
+			Unlock();
+		fOwnLock.set_value(locked);
+		fGate.get_future().wait();
+	}
+
+	std::promise<bool> fOwnLock;
+	std::promise<void> fGate;
+};
+
+
+// Once Quit() has begun, a thread waiting for the lock, or asking for it
+// later, never gets it: the looper is on its way to being deleted.
+TEST(LooperTest, LockFailsOnceQuitHasBegun)
+{
+	for (bool fromInside : {false, true}) {
+		SCOPED_TRACE(fromInside ? "quit from inside" : "quit from outside");
+		std::atomic<bool> deleted(false);
+		GatedQuitLooper* looper = new GatedQuitLooper(&deleted);
+		ASSERT_GE(looper->Run(), 0);
+		std::future<bool> ownLock = looper->fOwnLock.get_future();
+		if (fromInside) {
+			ASSERT_EQ(B_OK, looper->PostMessage('quit'));
+			ASSERT_EQ(std::future_status::ready,
+				ownLock.wait_for(std::chrono::microseconds(kWaitTimeout)));
+		} else
+			ASSERT_TRUE(looper->Lock());
+
+		bool locked = true;
+		std::atomic<pid_t> task(0);
+		std::thread waiter([&] {
+			task = ThreadTesting::CurrentTask();
+			locked = looper->Lock();
+			// Wrongly locked: let Quit() go on, so the test fails rather
+			// than hangs.
+			if (locked)
+				looper->Unlock();
+		});
+		EXPECT_TRUE(WaitUntil([&] { return task.load() != 0; }, kWaitTimeout));
+		EXPECT_TRUE(ThreadTesting::WaitUntilAsleep(task, kWaitTimeout))
+			<< "the waiter never blocked in Lock";
+		if (fromInside) {
+			EXPECT_FALSE(ownLock.get()) << "the quitting thread locked again";
+			looper->fGate.set_value();
+		} else
+			looper->Quit();
+		waiter.join();
+		EXPECT_FALSE(locked);
+		EXPECT_TRUE(WaitUntil([&] { return deleted.load(); }, kWaitTimeout));
+	}
 }
 
 

@@ -445,6 +445,19 @@ TEST_F(HeadlessTest, ApplicationQuitClosesItsWindowsWithoutAsking)
 }
 
 
+// modifiers() sits below the display and learns the keys through the source
+// the display registers.
+TEST_F(HeadlessTest, ModifiersTellTheKeysOfTheLastInput)
+{
+	BWindow* window = ShowWindow(
+		new BWindow(BRect(0, 0, 99, 99), "Keys", B_TITLED_WINDOW, 0));
+	ASSERT_EQ(InterfaceTesting::PressKey(window, 'a', B_SHIFT_KEY), B_OK);
+	EXPECT_NE(modifiers() & B_SHIFT_KEY, 0u);
+	ASSERT_EQ(InterfaceTesting::PressKey(window, 'a'), B_OK);
+	EXPECT_EQ(modifiers() & B_SHIFT_KEY, 0u);
+}
+
+
 TEST_F(HeadlessTest, ResizingTheWindowMovesAndGrowsViewsByTheirModes)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "Resize",
