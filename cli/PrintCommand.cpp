@@ -1,9 +1,11 @@
 #include "cli/PrintCommand.h"
 
 #include "capture/Packet.h"
+#include "capture/filter/FrameFilter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/FilterOption.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
 #include "cli/RowFormatter.h"
@@ -20,26 +22,35 @@ namespace {
 
 enum {
 	kHelp,
-	kFormat
+	kFormat,
+	kFilter
 };
 
 const CommandLine::Option kOptions[] = {
 	{kHelp, 'h', "help", false},
 	{kFormat, 0, "format", true},
+	FilterOption::Entry(kFilter),
 };
 
 const char kUsage[]
-	= "Usage: raydrift-cli print FILE [--format tsv|json]\n"
+	= "Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
 	  "\n"
-	  "Prints every frame of a capture as the window lists it: frame number,\n"
-	  "time in seconds since the first frame, Source, Destination, Type and\n"
-	  "Information. FILE is a pcap file with link type 105, as the window\n"
-	  "opens it; '-' reads standard input. Other captures can be turned into\n"
-	  "one with 'raydrift-cli convert'.\n"
+	  "Prints every frame of a capture, or those -f keeps, as the window lists\n"
+	  "it: frame number, time in seconds since the first frame, Source,\n"
+	  "Destination, Type and Information. FILE is a pcap file with link\n"
+	  "type 105, as the window opens it; '-' reads standard input. Other\n"
+	  "captures can be turned into one with 'raydrift-cli convert'.\n"
 	  "\n"
 	  "  --format tsv   one line per frame, columns separated by tabs (default)\n"
 	  "  --format json  a JSON array, one object per frame and line; a column\n"
-	  "                 the decoder left unset is null\n";
+	  "                 the decoder left unset is null\n"
+	  "  --format jsonl the same objects, one a line without the array\n"
+	  "                 (JSON Lines), each line written at once into a pipe\n"
+	  "  -f, --filter EXPR\n"
+	  "                 only the frames the capture-filter expression EXPR\n"
+	  "                 matches, such as 'wlan type mgt subtype beacon' or\n"
+	  "                 'wlan addr2 00:11:22:33:44:55' (see pcap-filter(7));\n"
+	  "                 frame numbers and times stay those of the capture\n";
 
 const int64 kMicrosPerSecond = 1000000;
 
@@ -67,22 +78,28 @@ PrintCommand::Run(int argc, const char* const* argv)
 		return kExitSuccess;
 	}
 
-	bool json = false;
-	if (const char* format = line.Value(kFormat)) {
-		if (strcmp(format, "json") == 0)
-			json = true;
-		else if (strcmp(format, "tsv") != 0) {
-			fConsole->Usage("print: unknown format '%s' (tsv or json)", format);
+	RowFormatter::Format format = RowFormatter::kTsv;
+	if (const char* name = line.Value(kFormat)) {
+		if (strcmp(name, "json") == 0)
+			format = RowFormatter::kJson;
+		else if (strcmp(name, "jsonl") == 0)
+			format = RowFormatter::kJsonLines;
+		else if (strcmp(name, "tsv") != 0) {
+			fConsole->Usage("print: unknown format '%s' (tsv, json or jsonl)",
+				name);
 			return kExitUsage;
 		}
 	}
+	FrameFilter filter;
+	if (!FilterOption::Compile(line, kFilter, "print", fConsole, &filter))
+		return kExitUsage;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "print: no FILE given"
 												: "print: one FILE only");
 		return kExitUsage;
 	}
 
-	return Print(line.Operands()[0], json);
+	return Print(line.Operands()[0], format, filter);
 }
 
 
@@ -94,7 +111,8 @@ PrintCommand::PrintUsage(int descriptor)
 
 
 int
-PrintCommand::Print(const char* path, bool json)
+PrintCommand::Print(const char* path, RowFormatter::Format format,
+	const FrameFilter& filter)
 {
 	WindowCaptureInput input(fConsole);
 	if (!input.Open(path))
@@ -108,17 +126,28 @@ PrintCommand::Print(const char* path, bool json)
 	}
 
 	std::unique_ptr<OutputBuffer> output(new OutputBuffer(fOutputDescriptor));
-	RowFormatter formatter(json ? RowFormatter::kJson : RowFormatter::kTsv,
-		output.get());
+	RowFormatter formatter(format, output.get());
 	formatter.Begin();
+	// A log pipeline reading JSON Lines takes each frame as it comes.
+	bool flushLines = format == RowFormatter::kJsonLines
+		&& OutputBuffer::IsPipe(fOutputDescriptor);
 
 	// The window's first-time-stamp latch: the first frame's stamp, 0
 	// included.
 	int64 firstTimestamp = 0;
 	uint64 number = 0;
+	uint64 printed = 0;
 	CaptureRecord record;
 	RecordReader::Result result;
 	while ((result = input.Next(&record)) == RecordReader::kRecord) {
+		// Frame numbers and times stay those of the whole capture, as the
+		// window keeps them for the rows a filter hides.
+		number++;
+		if (number == 1)
+			firstTimestamp = record.fTimestamp;
+		if (!filter.Matches(record.fData, record.fCapturedLength,
+				record.fOriginalLength))
+			continue;
 		BPacket packet(record.fData, record.fCapturedLength, record.fTimestamp);
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
@@ -127,9 +156,6 @@ PrintCommand::Print(const char* path, bool json)
 				record.fNumber, strerror(ENOMEM));
 			return kExitFailure;
 		}
-		number++;
-		if (number == 1)
-			firstTimestamp = packet.fTimestamp;
 		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(
 			static_cast<long double>(packet.fTimestamp - firstTimestamp)
@@ -143,6 +169,9 @@ PrintCommand::Print(const char* path, bool json)
 			decoder.Text(kInformationSlot),
 		};
 		formatter.Row(number, time, texts);
+		printed++;
+		if (flushLines)
+			output->Flush();
 		if (output->Closed())
 			return kExitSuccess;
 		if (output->Failed())
@@ -157,6 +186,18 @@ PrintCommand::Print(const char* path, bool json)
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	return input.Finish(result, number, "printed") ? kExitSuccess
-												   : kExitFailure;
+	// What became of the frames before a damaged record.
+	char before[160];
+	if (!filter.IsSet()) {
+		snprintf(before, sizeof(before), "the %s before it %s printed",
+			Console::Count(number, "frame", "frames").c_str(),
+			number == 1 ? "was" : "were");
+	} else {
+		snprintf(before, sizeof(before),
+			"of the %s before it, the %" PRIu64 " the filter matched %s "
+			"printed",
+			Console::Count(number, "frame", "frames").c_str(), printed,
+			printed == 1 ? "was" : "were");
+	}
+	return input.Finish(result, number, before) ? kExitSuccess : kExitFailure;
 }

@@ -160,7 +160,9 @@ ShowCommand::Show(const char* path, bool json,
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	if (!input.Finish(result, number, "read"))
+	std::string before = "the " + Console::Count(number, "frame", "frames")
+		+ " before it " + (number == 1 ? "was" : "were") + " read";
+	if (!input.Finish(result, number, before.c_str()))
 		return kExitFailure;
 	if (next < numbers.size()) {
 		fConsole->Error("%s: no frame %" PRIu64 ": the capture has %s",

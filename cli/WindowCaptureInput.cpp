@@ -132,16 +132,14 @@ WindowCaptureInput::Next(CaptureRecord* record)
 
 bool
 WindowCaptureInput::Finish(RecordReader::Result result, uint64 frames,
-	const char* done)
+	const char* before)
 {
 	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
 		if (frames == 0)
 			fConsole->Error("%s: %s", fPath, fReader->Error().c_str());
 		else {
-			fConsole->Error("%s: %s (the %s before it %s %s)", fPath,
-				fReader->Error().c_str(),
-				Console::Count(frames, "frame", "frames").c_str(),
-				frames == 1 ? "was" : "were", done);
+			fConsole->Error("%s: %s (%s)", fPath, fReader->Error().c_str(),
+				before);
 		}
 		return false;
 	}

@@ -25,10 +25,10 @@ public:
 	bool Open(const char* path);
 	RecordReader::Result Next(CaptureRecord* record);
 	// After the last Next: says how the input ended when that is worth
-	// saying (a damaged record, bytes too few for a record), given how many
-	// frames came before and what was done with them ("printed"); false
-	// when the command failed.
-	bool Finish(RecordReader::Result result, uint64 frames, const char* done);
+	// saying (a damaged record, bytes too few for a record); with frames
+	// before a damaged record, before says what became of them ("the 2
+	// frames before it were printed"). False when the command failed.
+	bool Finish(RecordReader::Result result, uint64 frames, const char* before);
 
 	// The input as messages name it.
 	const char* Path() const
