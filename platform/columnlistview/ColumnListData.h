@@ -125,6 +125,7 @@ public:
 	void MouseMoved(BPoint where, uint32 transit);
 	void MouseUp(BPoint where);
 	void Wheel(float deltaX, float deltaY);
+	void RepeatScroll(int32 serial);
 
 private:
 	enum Tracking {
