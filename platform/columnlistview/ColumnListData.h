@@ -31,6 +31,10 @@ public:
 
 	// A column's width, visibility or alignment changed.
 	static void ColumnChanged(BColumnListView* list);
+	static const ColumnListData& Of(const BColumnListView* list)
+	{
+		return *list->fData;
+	}
 
 	BColumnListView* View() const
 	{
