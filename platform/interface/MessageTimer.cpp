@@ -64,7 +64,8 @@ TakeDue(Timers& timers, bigtime_t now, Due* due)
 		due->emplace_back(timer->second.target, timer->second.message);
 		if (timer->second.interval > 0) {
 			bigtime_t next = timer->second.due + timer->second.interval;
-			timer->second.due = next > now ? next : now + timer->second.interval;
+			timer->second.due = next > now ? next
+										   : now + timer->second.interval;
 			timer++;
 		} else
 			timer = timers.timers.erase(timer);
