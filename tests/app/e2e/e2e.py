@@ -417,6 +417,14 @@ def start(program, report_path, *args):
         env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
 
 
+def listed_window(report, title, count):
+    """The window titled so once it has listed count frames and drawn them."""
+    window = report.shown_window(title, 0)
+    report.until(window, "the %d frames to be listed" % count,
+                 lambda w: rows(w) == count and w.idle > w.laid_out)
+    return window
+
+
 def quit_without_questions(raydrift, window):
     keys(window, "ctrl+q")
     status = raydrift.wait(timeout=TIMEOUT)
@@ -438,9 +446,8 @@ def open_from_command_line(program, out_dir):
     report = Report(report_path)
     raydrift = start(program, report_path, capture)
     try:
-        window = report.shown_window("Raydrift [air capture.pcap]", 0)
-        report.until(window, "the %d frames to be listed" % len(frames),
-                     lambda w: rows(w) == len(frames) and w.idle > w.laid_out)
+        window = listed_window(report, "Raydrift [air capture.pcap]",
+                               len(frames))
         screenshot(os.path.join(out_dir, "1-opened.png"))
         print("Raydrift FILE lists the %d frames of %s"
               % (len(frames), capture))
@@ -527,9 +534,8 @@ def keyboard_and_scroll_bars(program, out_dir):
     report = Report(report_path)
     raydrift = start(program, report_path, capture)
     try:
-        window = report.shown_window("Raydrift [long capture.pcap]", 0)
-        report.until(window, "the %d frames to be listed" % len(frames),
-                     lambda w: rows(w) == len(frames) and w.idle > w.laid_out)
+        window = listed_window(report, "Raydrift [long capture.pcap]",
+                               len(frames))
         wid = window.x_window()
         wait_for("the window to take the keyboard", lambda: activate(wid))
 

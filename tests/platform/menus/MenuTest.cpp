@@ -475,6 +475,14 @@ protected:
 			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
 	}
 
+	static float FrameLeft(BWindow* window)
+	{
+		EXPECT_TRUE(window->Lock());
+		float left = window->Frame().left;
+		window->Unlock();
+		return left;
+	}
+
 	float TitleLeft(BMenu* menu)
 	{
 		EXPECT_TRUE(fWindow->Lock());
@@ -525,10 +533,8 @@ TEST_F(KeyboardMenuTest, F10AndAltWithATitlesLetterOpenThatMenuReadyForEnter)
 		SCOPED_TRACE(test.name);
 		BWindow* menuWindow = OpenByKey(test.byte, test.modifiers);
 		ASSERT_NE(nullptr, menuWindow);
-		ASSERT_TRUE(menuWindow->Lock());
-		float left = menuWindow->Frame().left;
-		menuWindow->Unlock();
-		EXPECT_EQ(TitleLeft(test.capture ? fCapture : fFile), left);
+		EXPECT_EQ(TitleLeft(test.capture ? fCapture : fFile),
+			FrameLeft(menuWindow));
 		PressKey(fWindow, B_ENTER);
 		MenuWindows::WaitClosed(menuWindow);
 		Settle();
@@ -574,10 +580,7 @@ TEST_F(KeyboardMenuTest, OtherKeysAndShortcutsAreNotTakenOver)
 	EXPECT_EQ("f", TakeKeys());
 	BWindow* menuWindow = OpenByKey(B_FUNCTION_KEY, 0);
 	ASSERT_NE(nullptr, menuWindow);
-	ASSERT_TRUE(menuWindow->Lock());
-	float left = menuWindow->Frame().left;
-	menuWindow->Unlock();
-	EXPECT_EQ(TitleLeft(fCapture), left);
+	EXPECT_EQ(TitleLeft(fCapture), FrameLeft(menuWindow));
 	PressKey(fWindow, B_ESCAPE);
 	MenuWindows::WaitClosed(menuWindow);
 }
