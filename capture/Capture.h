@@ -5,15 +5,30 @@
 #include <List.h>
 #include <String.h>
 
+class AtomicFile;
 class BLooper;
 class BPacket;
 class CaptureProgress;
 
-// The supported driver directories under /dev/net, null-terminated.
+// Not a flag but the table of supported drivers: the names of the driver
+// directories under /dev/net that hold capture devices, ending with NULL.
+// Only a name equal to one of them, byte for byte, is a supported driver
+// (IsSupportedDevice).
 extern const char* supported[];
 
 // One capture: the devices found under /dev/net when it was made, the
 // options chosen for it, its packets and the looper its reader posts to.
+//
+// Threads. The constructor, the destructor, AddPacket, GetPacketAt,
+// LoadPackets, SavePackets, the packet list, fFirstTimestamp and
+// fHasFirstTimestamp belong to the thread that made the capture (the main
+// window's; in raydrift-cli the command's), which also opens the chosen
+// device. The start dialog's thread reads the devices and fDeviceIndex
+// and writes fDeviceIndex and fScroll, all before it posts its result to
+// fLooper; the window reads them only once it has that result. The device
+// reader's thread reads fLooper alone. The device list and fLooper never
+// change after the constructor. There is no lock: the posting of messages
+// orders the writers before the readers.
 class Capture {
 public:
 	Capture(BLooper* looper);
@@ -33,7 +48,8 @@ public:
 	// endian, microseconds). Packets of records before a failure stay.
 	bool LoadPackets(const char* path);
 	// Writes the packets beside path and renames the new file over it only
-	// once complete; on failure the previous file is left as it was.
+	// once complete; on failure the previous file is left as it was, and
+	// errno says why.
 	bool SavePackets(const char* path);
 	// The same, telling progress how far they got (bytes read of the file,
 	// packets written); false from it ends the work as a failure would. A
@@ -53,7 +69,7 @@ public:
 
 private:
 	bool ReadRecords(int descriptor, int64 size, CaptureProgress* progress);
-	bool WriteRecords(int descriptor, CaptureProgress* progress);
+	bool WriteRecords(AtomicFile* file, CaptureProgress* progress);
 };
 
 #endif

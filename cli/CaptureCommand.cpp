@@ -1,9 +1,11 @@
 #include "cli/CaptureCommand.h"
 
+#include "capture/file/AtomicFile.h"
 #include "cli/CaptureLooper.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/FilterOption.h"
 #include "cli/StopSignals.h"
 
 #include <OS.h>
@@ -27,7 +29,8 @@ enum {
 	kWrite,
 	kCount,
 	kDuration,
-	kRing
+	kRing,
+	kFilter
 };
 
 const CommandLine::Option kOptions[] = {
@@ -36,11 +39,12 @@ const CommandLine::Option kOptions[] = {
 	{kCount, 'c', "count", true},
 	{kDuration, 'a', "duration", true},
 	{kRing, 'b', "ring-buffer", true},
+	FilterOption::Entry(kFilter),
 };
 
 const char kUsage[]
 	= "Usage: raydrift-cli capture DEVICE -w FILE [-c COUNT] [-a SECONDS]\n"
-	  "                            [-b size:MB,files:N,duration:S]\n"
+	  "                            [-b size:MB,files:N,duration:S] [-f EXPR]\n"
 	  "\n"
 	  "Captures 802.11 frames from DEVICE (a name 'raydrift-cli devices'\n"
 	  "lists, such as rt25xx/0) into FILE, a pcap file with link type 105\n"
@@ -59,10 +63,14 @@ const char kUsage[]
 	  "                          one after size:MB megabytes or duration:S\n"
 	  "                          seconds, keeping the last files:N; keys go\n"
 	  "                          in one -b joined by commas, or in several\n"
+	  "  -f, --filter EXPR       keep only the frames the capture-filter\n"
+	  "                          expression EXPR matches, such as 'wlan type\n"
+	  "                          data' (see pcap-filter(7)); COUNT counts them\n"
 	  "\n"
 	  "At the end it reports on standard error the frames captured, the\n"
-	  "frames the message queue refused and the frames the driver dropped;\n"
-	  "on a terminal it shows the frames and frames per second while it runs.\n";
+	  "frames the message queue refused, the frames the driver dropped and,\n"
+	  "with -f, the frames the filter left out; on a terminal it shows the\n"
+	  "frames and frames per second while it runs.\n";
 
 const char kDevicePrefix[] = "/dev/net/";
 // Device builds the path in a buffer of this size.
@@ -115,7 +123,7 @@ bool
 CheckTarget(const char* path, bool ring, std::string* reason)
 {
 	std::string target = path;
-	if (!ring && !PcapWriter::ResolveTarget(path, &target)) {
+	if (!ring && !AtomicFile::ResolveTarget(path, &target)) {
 		*reason = std::string("cannot follow the link: ") + strerror(errno);
 		return false;
 	}
@@ -129,7 +137,7 @@ CheckTarget(const char* path, bool ring, std::string* reason)
 			*reason = "not a regular file";
 			return false;
 		}
-		if (access(target.c_str(), W_OK) != 0) {
+		if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
 			*reason = strerror(errno);
 			return false;
 		}
@@ -146,7 +154,7 @@ CheckTarget(const char* path, bool ring, std::string* reason)
 	std::string directory = slash == std::string::npos ? "."
 		: slash == 0                                   ? "/"
 					 : target.substr(0, slash);
-	if (access(directory.c_str(), W_OK | X_OK) != 0) {
+	if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
 		*reason = std::string("cannot create files in ") + directory + ": "
 			+ strerror(errno);
 		return false;
@@ -245,6 +253,9 @@ CaptureCommand::ParseOptions(int argc, const char* const* argv,
 	}
 
 	*status = kExitUsage;
+	if (!FilterOption::Compile(line, kFilter, "capture", fConsole,
+			&options->fFilter))
+		return false;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "capture: no DEVICE given"
 												: "capture: one DEVICE only");
@@ -348,7 +359,8 @@ CaptureCommand::CaptureFrames(const Options& options, int stopDescriptor)
 	// The session holds the output while its looper runs: made after it,
 	// ended before it.
 	CaptureOutput output;
-	CaptureSession session(options.fCount, &output);
+	CaptureSession session(options.fCount,
+		options.fFilter.IsSet() ? &options.fFilter : nullptr, &output);
 	if (!session.InitCheck()) {
 		fConsole->Error("cannot capture: %s", strerror(errno));
 		return kExitFailure;
@@ -513,6 +525,7 @@ CaptureCommand::Finish(const Options& options, const char* device,
 			fConsole->Error("complete before it: %s",
 				FilesText(*output).c_str());
 		}
+		ReportUnmatched(options, totals);
 		ReportKept(output, totals);
 		ReportLosses(totals);
 		return kExitFailure;
@@ -522,6 +535,7 @@ CaptureCommand::Finish(const Options& options, const char* device,
 		Console::Count(totals.fCaptured, "frame", "frames").c_str(), device,
 		output->IsRing() ? FilesText(*output).c_str() : options.fPath,
 		LossText(totals).c_str());
+	ReportUnmatched(options, totals);
 	ReportLosses(totals);
 	if (totals.fLost > 0) {
 		fConsole->Error("%s lost for want of memory",
@@ -625,7 +639,20 @@ CaptureCommand::ReportLosses(const CaptureSession::Totals& totals)
 	uint64 lost = refused + totals.fDropped + totals.fLost;
 	if (lost == 0)
 		return;
-	uint64 seen = lost + totals.fCaptured;
+	uint64 seen = lost + totals.fCaptured + totals.fUnmatched;
 	fConsole->Error("%" PRIu64 " of %s lost (%.1f %%)", lost,
 		Console::Count(seen, "frame", "frames").c_str(), 100.0 * lost / seen);
+}
+
+
+void
+CaptureCommand::ReportUnmatched(const Options& options,
+	const CaptureSession::Totals& totals)
+{
+	if (!options.fFilter.IsSet())
+		return;
+	fConsole->Error("%s did not match the filter '%s' and %s left out",
+		Console::Count(totals.fUnmatched, "frame", "frames").c_str(),
+		options.fFilter.Expression().c_str(),
+		totals.fUnmatched == 1 ? "was" : "were");
 }

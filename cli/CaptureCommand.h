@@ -1,6 +1,7 @@
 #ifndef RAYDRIFT_CLI_CAPTURE_COMMAND_H
 #define RAYDRIFT_CLI_CAPTURE_COMMAND_H
 
+#include "capture/filter/FrameFilter.h"
 #include "cli/CaptureOutput.h"
 #include "cli/CaptureSession.h"
 
@@ -10,10 +11,10 @@
 
 class Console;
 
-// capture DEVICE -w FILE [-c COUNT] [-a SECONDS] [-b RING]: a live capture
-// through Capture and Device as the window makes it, streamed into FILE (or
-// a ring of files) as it arrives, and ended by count, duration, SIGINT,
-// SIGTERM or SIGHUP.
+// capture DEVICE -w FILE [-c COUNT] [-a SECONDS] [-b RING] [-f EXPR]: a
+// live capture through Capture and Device as the window makes it, streamed
+// into FILE (or a ring of files) as it arrives, the frames the filter
+// matches only, and ended by count, duration, SIGINT, SIGTERM or SIGHUP.
 class CaptureCommand {
 public:
 	CaptureCommand(int outputDescriptor, Console* console);
@@ -35,6 +36,7 @@ private:
 		double fSeconds;
 		bool fRing;
 		CaptureOutput::Ring fLimits;
+		FrameFilter fFilter;
 	};
 
 	enum StopReason {
@@ -65,6 +67,8 @@ private:
 	void ReportKept(CaptureOutput* output,
 		const CaptureSession::Totals& totals);
 	void ReportLosses(const CaptureSession::Totals& totals);
+	void ReportUnmatched(const Options& options,
+		const CaptureSession::Totals& totals);
 	void ShowProgress(uint64 frames, double rate);
 	void ClearProgress();
 

@@ -2,6 +2,7 @@
 
 #include "capture/CaptureMessages.h"
 #include "capture/Packet.h"
+#include "capture/filter/FrameFilter.h"
 #include "cli/CaptureOutput.h"
 
 #include <Message.h>
@@ -12,14 +13,16 @@
 #include <new>
 #include <unistd.h>
 
-CaptureLooper::CaptureLooper(uint64 limit, CaptureOutput* output,
-	int wakeDescriptor) :
+CaptureLooper::CaptureLooper(uint64 limit, const FrameFilter* filter,
+	CaptureOutput* output, int wakeDescriptor) :
 	BLooper("capture"),
 	fOutput(output),
+	fFilter(filter),
 	fLimit(limit),
 	fWakeDescriptor(wakeDescriptor),
 	fOutputFailed(false),
 	fCaptured(0),
+	fUnmatched(0),
 	fLost(0),
 	fUnwritten(0)
 {
@@ -37,15 +40,22 @@ CaptureLooper::MessageReceived(BMessage* message)
 			// of the capture.
 			if (fLimit != 0 && captured >= fLimit)
 				return;
-			if (fOutputFailed) {
-				fUnwritten.fetch_add(1, std::memory_order_relaxed);
-				return;
-			}
 			const void* data = nullptr;
 			ssize_t size = 0;
 			if (message->FindData("packet", B_RAW_TYPE, &data, &size) != B_OK
 				|| size <= 0)
 				return;
+			// Before the packet is made: a frame left out costs no copy.
+			if (fFilter != nullptr
+				&& !fFilter->Matches(static_cast<const uint8*>(data),
+					static_cast<uint32>(size))) {
+				fUnmatched.fetch_add(1, std::memory_order_relaxed);
+				return;
+			}
+			if (fOutputFailed) {
+				fUnwritten.fetch_add(1, std::memory_order_relaxed);
+				return;
+			}
 			int64 time;
 			BPacket* packet = message->FindInt64("time", &time) == B_OK
 				? new (std::nothrow) BPacket(data, size, time)
@@ -91,6 +101,13 @@ uint64
 CaptureLooper::CountCaptured() const
 {
 	return fCaptured.load(std::memory_order_relaxed);
+}
+
+
+uint64
+CaptureLooper::CountUnmatched() const
+{
+	return fUnmatched.load(std::memory_order_relaxed);
 }
 
 

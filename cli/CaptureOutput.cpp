@@ -1,9 +1,10 @@
 #include "cli/CaptureOutput.h"
 
+#include "capture/file/AtomicFile.h"
+
 #include <dirent.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,21 +34,6 @@ SplitExtension(const std::string& leaf, std::string* stem,
 	}
 	*stem = leaf.substr(0, dot);
 	*extension = leaf.substr(dot);
-}
-
-
-// Whether name ends in "." and the random part of a new file's name.
-bool
-EndsWithRandomPart(const std::string& name)
-{
-	const size_t length = PcapWriter::kRandomLength;
-	if (name.size() < length + 1 || name[name.size() - length - 1] != '.')
-		return false;
-	for (size_t i = name.size() - length; i < name.size(); i++) {
-		if (!isalnum(static_cast<unsigned char>(name[i])))
-			return false;
-	}
-	return true;
 }
 
 }
@@ -241,21 +227,21 @@ std::vector<std::string>
 CaptureOutput::FindLeftovers(const std::string& path, bool ring)
 {
 	std::string target = path;
-	if (!ring && !PcapWriter::ResolveTarget(path.c_str(), &target))
+	if (!ring && !AtomicFile::ResolveTarget(path.c_str(), &target))
 		target = path;
 	std::string directory;
 	std::string leaf;
 	SplitPath(target, &directory, &leaf);
 
-	// PcapWriter's names: ".", the file's name, ".", the random part.
+	// A ring's files are the pattern's stem, "_", a number and a time, then
+	// the pattern's extension.
 	std::string prefix;
 	std::string suffix;
 	if (ring) {
-		std::string stem;
-		SplitExtension(leaf, &stem, &suffix);
-		prefix = "." + stem + "_";
+		SplitExtension(leaf, &prefix, &suffix);
+		prefix += "_";
 	} else
-		prefix = "." + leaf.substr(0, PcapWriter::kTemporaryStem);
+		prefix = leaf.substr(0, AtomicFile::kTemporaryStem);
 
 	std::vector<std::string> found;
 	DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
@@ -263,15 +249,15 @@ CaptureOutput::FindLeftovers(const std::string& path, bool ring)
 		return found;
 	while (dirent* entry = readdir(listing)) {
 		std::string name = entry->d_name;
-		if (name.compare(0, prefix.size(), prefix) != 0
-			|| !EndsWithRandomPart(name))
+		std::string stem;
+		if (!AtomicFile::IsTemporaryName(name, &stem)
+			|| stem.compare(0, prefix.size(), prefix) != 0)
 			continue;
-		size_t end = name.size() - PcapWriter::kRandomLength - 1;
-		if (end < prefix.size())
-			continue;
-		bool matches = ring ? end - prefix.size() >= suffix.size()
-				&& name.compare(end - suffix.size(), suffix.size(), suffix) == 0
-							: end == prefix.size();
+		bool matches = ring ? stem.size() - prefix.size() >= suffix.size()
+				&& stem.compare(stem.size() - suffix.size(), suffix.size(),
+					   suffix)
+					== 0
+							: stem.size() == prefix.size();
 		if (matches)
 			found.push_back(directory + name);
 	}

@@ -1,7 +1,7 @@
 #ifndef RAYDRIFT_CLI_CAPTURE_OUTPUT_H
 #define RAYDRIFT_CLI_CAPTURE_OUTPUT_H
 
-#include "cli/PcapWriter.h"
+#include "capture/file/PcapWriter.h"
 
 #include <SupportDefs.h>
 

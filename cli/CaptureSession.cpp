@@ -28,7 +28,8 @@ WriteReason(int descriptor, char reason)
 }
 
 
-CaptureSession::CaptureSession(uint64 limit, CaptureOutput* output) :
+CaptureSession::CaptureSession(uint64 limit, const FrameFilter* filter,
+	CaptureOutput* output) :
 	fOutput(output),
 	fWake{-1, -1},
 	fLooper(nullptr),
@@ -42,7 +43,7 @@ CaptureSession::CaptureSession(uint64 limit, CaptureOutput* output) :
 		fWake[0] = fWake[1] = -1;
 		return;
 	}
-	fLooper = new CaptureLooper(limit, output, fWake[1]);
+	fLooper = new CaptureLooper(limit, filter, output, fWake[1]);
 	fCapture = new Capture(fLooper);
 }
 
@@ -176,6 +177,7 @@ CaptureSession::End()
 			break;
 	}
 	totals.fCaptured = fLooper->CountCaptured();
+	totals.fUnmatched = fLooper->CountUnmatched();
 	totals.fLost = fLooper->CountLost();
 	totals.fUnwritten = fLooper->CountUnwritten();
 	totals.fRefused = fLooper->CountDroppedMessages() - drainRefusals;

@@ -7,6 +7,7 @@ class Capture;
 class CaptureLooper;
 class CaptureOutput;
 class Device;
+class FrameFilter;
 
 // The threads of one live capture, as the window runs them: a Capture for
 // the device list and the chosen index, its looper, the Device that posts
@@ -20,6 +21,8 @@ public:
 
 	struct Totals {
 		uint64 fCaptured;
+		// Left out by the filter.
+		uint64 fUnmatched;
 		// For want of memory, and after the output failed.
 		uint64 fLost;
 		uint64 fUnwritten;
@@ -30,8 +33,10 @@ public:
 		uint64 fDropped;
 	};
 
-	// limit 0: no count.
-	CaptureSession(uint64 limit, CaptureOutput* output);
+	// limit 0: no count of the frames kept; filter NULL: every frame is
+	// kept. The filter outlives the session.
+	CaptureSession(uint64 limit, const FrameFilter* filter,
+		CaptureOutput* output);
 	~CaptureSession();
 
 	// False with errno set when the session's pipe cannot be made.

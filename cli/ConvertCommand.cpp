@@ -1,21 +1,21 @@
 #include "cli/ConvertCommand.h"
 
+#include "capture/CaptureFilePolicy.h"
+#include "capture/file/FrameExtractor.h"
+#include "capture/file/InputBuffer.h"
+#include "capture/file/InputFile.h"
+#include "capture/file/PcapWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/Converter.h"
 #include "cli/ExitStatus.h"
-#include "cli/FrameExtractor.h"
-#include "cli/InputBuffer.h"
-#include "cli/PcapWriter.h"
 #include "cli/StopSignals.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,7 +74,7 @@ SkippedText(const Converter::Counts& counts)
 	if (counts.fTooLong > 0) {
 		snprintf(text, sizeof(text),
 			"%s%" PRIu64 " longer than %" PRIu32 " bytes", separator,
-			counts.fTooLong, PcapWriter::kLargestFrame);
+			counts.fTooLong, CaptureFilePolicy::kLargestRecord);
 		result += text;
 	}
 	return result;
@@ -170,20 +170,12 @@ ConvertCommand::Convert(const char* inputPath, const char* outputPath,
 	if (standardInput)
 		inputName = "standard input";
 	else {
-		descriptor = open(inputPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-		if (descriptor < 0) {
-			fConsole->Error("%s: %s", inputPath, strerror(errno));
+		int64 size;
+		std::string reason;
+		if (!InputFile::Open(inputPath, &descriptor, &size, &reason)) {
+			fConsole->Error("%s: %s", inputPath, reason.c_str());
 			return kExitFailure;
 		}
-		struct stat status;
-		if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-			fConsole->Error("%s: not a regular file", inputPath);
-			close(descriptor);
-			return kExitFailure;
-		}
-		int flags = fcntl(descriptor, F_GETFL);
-		if (flags >= 0)
-			fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
 	}
 
 	int result = kExitFailure;

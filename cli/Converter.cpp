@@ -1,11 +1,10 @@
 #include "cli/Converter.h"
 
-#include "cli/FrameExtractor.h"
-#include "cli/FrameSink.h"
-#include "cli/InputBuffer.h"
-#include "cli/PcapReader.h"
-#include "cli/PcapWriter.h"
-#include "cli/PcapngReader.h"
+#include "capture/CaptureFilePolicy.h"
+#include "capture/file/FrameExtractor.h"
+#include "capture/file/FrameSink.h"
+#include "capture/file/PcapFormat.h"
+#include "capture/file/RecordReader.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -14,7 +13,6 @@
 
 namespace {
 
-const size_t kRecordHeaderSize = 16;
 const uint64 kStopCheckInterval = 4096;
 
 
@@ -53,32 +51,10 @@ Converter::Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor) :
 bool
 Converter::Run()
 {
-	const uint8* magic = fInput->Peek(4);
-	if (magic == nullptr) {
-		if (fInput->Failed())
-			fError = "cannot read: " + fInput->ReadError();
-		else if (fInput->Available() == 0)
-			fError = "empty file";
-		else
-			fError = "too short for a capture file";
+	std::unique_ptr<RecordReader> reader(
+		RecordReader::ForInput(fInput, &fError));
+	if (reader == nullptr)
 		return false;
-	}
-
-	std::unique_ptr<RecordReader> reader;
-	if (PcapngReader::Recognizes(magic)) {
-		reader.reset(new PcapngReader(fInput));
-	} else if (PcapReader::Recognizes(magic)) {
-		reader.reset(new PcapReader(fInput,
-			static_cast<uint32>(fInput->Capacity() - kRecordHeaderSize), true));
-	} else {
-		char text[128];
-		snprintf(text, sizeof(text),
-			"not a pcap or pcapng file (it begins "
-			"with %02x %02x %02x %02x)",
-			magic[0], magic[1], magic[2], magic[3]);
-		fError = text;
-		return false;
-	}
 	if (!reader->Start()) {
 		fError = reader->Error();
 		return false;
@@ -122,14 +98,14 @@ Converter::Run()
 			case FrameExtractor::kFrame:
 				break;
 		}
-		if (frame.fLength > PcapWriter::kLargestFrame) {
+		if (frame.fLength > CaptureFilePolicy::kLargestRecord) {
 			fCounts.fTooLong++;
 			continue;
 		}
 
 		uint32 seconds;
 		uint32 micros;
-		if (!PcapWriter::SplitTimestamp(record.fTimestamp, &seconds, &micros)) {
+		if (!PcapFormat::SplitTimestamp(record.fTimestamp, &seconds, &micros)) {
 			fError = Where(record)
 				+ ": time stamp outside what a pcap record holds";
 			return false;

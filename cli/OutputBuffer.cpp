@@ -1,6 +1,7 @@
 #include "cli/OutputBuffer.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 OutputBuffer::OutputBuffer(int descriptor) :
@@ -41,6 +42,15 @@ OutputBuffer::Flush()
 	}
 	fUsed = 0;
 	return true;
+}
+
+
+bool
+OutputBuffer::IsPipe(int descriptor)
+{
+	struct stat status;
+	return fstat(descriptor, &status) == 0
+		&& (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
 }
 
 

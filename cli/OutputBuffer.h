@@ -42,6 +42,10 @@ public:
 
 	bool Flush();
 
+	// A pipe or a socket: a reader at its other end waits for each line
+	// rather than for a full buffer.
+	static bool IsPipe(int descriptor);
+
 	// The reader closed its end.
 	bool Closed() const;
 	// Output failed for another reason; errno value in Error().

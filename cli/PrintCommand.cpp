@@ -1,83 +1,92 @@
 #include "cli/PrintCommand.h"
 
+#include "capture/CaptureFilePolicy.h"
 #include "capture/Packet.h"
+#include "capture/file/InputBuffer.h"
+#include "capture/file/InputFile.h"
+#include "capture/file/PcapReader.h"
+#include "capture/file/PcapngReader.h"
+#include "capture/filter/FrameFilter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/InputBuffer.h"
+#include "cli/FilterOption.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
-#include "cli/PcapReader.h"
-#include "cli/PcapWriter.h"
-#include "cli/PcapngReader.h"
 #include "cli/RowFormatter.h"
 #include "handler/HandlerContract.h"
 
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 enum {
 	kHelp,
-	kFormat
+	kFormat,
+	kFilter
 };
 
 const CommandLine::Option kOptions[] = {
 	{kHelp, 'h', "help", false},
 	{kFormat, 0, "format", true},
+	FilterOption::Entry(kFilter),
 };
 
 const char kUsage[]
-	= "Usage: raydrift-cli print FILE [--format tsv|json]\n"
+	= "Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
 	  "\n"
-	  "Prints every frame of a capture as the window lists it: frame number,\n"
-	  "time in seconds since the first frame, Source, Destination, Type and\n"
-	  "Information. FILE is a pcap file with link type 105, as the window\n"
-	  "opens it; '-' reads standard input. Other captures can be turned into\n"
-	  "one with 'raydrift-cli convert'.\n"
+	  "Prints every frame of a capture, or those -f keeps, as the window lists\n"
+	  "it: frame number, time in seconds since the first frame, Source,\n"
+	  "Destination, Type and Information. FILE is a pcap file with link\n"
+	  "type 105, as the window opens it; '-' reads standard input. Other\n"
+	  "captures can be turned into one with 'raydrift-cli convert'.\n"
 	  "\n"
 	  "  --format tsv   one line per frame, columns separated by tabs (default)\n"
 	  "  --format json  a JSON array, one object per frame and line; a column\n"
-	  "                 the decoder left unset is null\n";
+	  "                 the decoder left unset is null\n"
+	  "  --format jsonl the same objects, one a line without the array\n"
+	  "                 (JSON Lines), each line written at once into a pipe\n"
+	  "  -f, --filter EXPR\n"
+	  "                 only the frames the capture-filter expression EXPR\n"
+	  "                 matches, such as 'wlan type mgt subtype beacon' or\n"
+	  "                 'wlan addr2 00:11:22:33:44:55' (see pcap-filter(7));\n"
+	  "                 frame numbers and times stay those of the capture\n";
 
 const int64 kMicrosPerSecond = 1000000;
-const uint32 kWindowLinkType = 105;
 
 
-// Why the window would refuse a capture whose header reads this way, and
-// what to do about it.
+// Why the window refuses a capture whose header reads this way, and what
+// to do about it.
 std::string
-RefusalOf(const PcapReader& reader)
+RefusalOf(const PcapFormat::FileHeader& header)
 {
-	if (reader.IsBigEndian() || reader.IsNanosecond()) {
+	if (header.fBigEndian || header.fNanosecond) {
 		return std::string("a pcap file")
-			+ (reader.IsBigEndian() ? " in big-endian byte order" : "")
-			+ (reader.IsNanosecond() ? " with nanosecond time stamps" : "")
+			+ (header.fBigEndian ? " in big-endian byte order" : "")
+			+ (header.fNanosecond ? " with nanosecond time stamps" : "")
 			+ "; the window opens little-endian microsecond files only";
 	}
 	// The field's upper bits are not part of the link type: they announce
 	// an FCS.
-	uint32 linkType = reader.Network() & 0xffff;
+	uint32 linkType = PcapFormat::LinkType(header.fNetwork);
+	uint32 fcsLength = PcapFormat::FcsLength(header.fNetwork);
 	char text[200];
 	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
 	const char* instead = "";
-	if (reader.FcsLength() > 0) {
+	if (fcsLength > 0) {
 		length += snprintf(text + length, sizeof(text) - length,
-			" with a %" PRIu32 "-byte FCS after every frame",
-			reader.FcsLength());
-		if (linkType == kWindowLinkType)
+			" with a %" PRIu32 "-byte FCS after every frame", fcsLength);
+		if (linkType == PcapFormat::kLinkIeee80211)
 			instead = " without one";
-	} else if (reader.Network() != linkType) {
+	} else if (header.fNetwork != linkType) {
 		length += snprintf(text + length, sizeof(text) - length,
 			" with the upper bits of its field set (0x%08" PRIx32 ")",
-			reader.Network() & ~uint32(0xffff));
+			header.fNetwork & ~uint32(0xffff));
 		instead = " alone";
 	}
 	snprintf(text + length, sizeof(text) - length,
@@ -109,15 +118,21 @@ PrintCommand::Run(int argc, const char* const* argv)
 		return kExitSuccess;
 	}
 
-	bool json = false;
-	if (const char* format = line.Value(kFormat)) {
-		if (strcmp(format, "json") == 0)
-			json = true;
-		else if (strcmp(format, "tsv") != 0) {
-			fConsole->Usage("print: unknown format '%s' (tsv or json)", format);
+	RowFormatter::Format format = RowFormatter::kTsv;
+	if (const char* name = line.Value(kFormat)) {
+		if (strcmp(name, "json") == 0)
+			format = RowFormatter::kJson;
+		else if (strcmp(name, "jsonl") == 0)
+			format = RowFormatter::kJsonLines;
+		else if (strcmp(name, "tsv") != 0) {
+			fConsole->Usage("print: unknown format '%s' (tsv, json or jsonl)",
+				name);
 			return kExitUsage;
 		}
 	}
+	FrameFilter filter;
+	if (!FilterOption::Compile(line, kFilter, "print", fConsole, &filter))
+		return kExitUsage;
 	if (line.Operands().size() != 1) {
 		fConsole->Usage(line.Operands().empty() ? "print: no FILE given"
 												: "print: one FILE only");
@@ -126,25 +141,16 @@ PrintCommand::Run(int argc, const char* const* argv)
 
 	const char* path = line.Operands()[0];
 	if (strcmp(path, "-") == 0)
-		return Print("standard input", STDIN_FILENO, json);
+		return Print("standard input", STDIN_FILENO, format, filter);
 
-	// As the window opens it: a FIFO must not hang the open, and only a
-	// regular file is a capture.
-	int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-	if (descriptor < 0) {
-		fConsole->Error("%s: %s", path, strerror(errno));
+	int descriptor;
+	int64 size;
+	std::string reason;
+	if (!InputFile::Open(path, &descriptor, &size, &reason)) {
+		fConsole->Error("%s: %s", path, reason.c_str());
 		return kExitFailure;
 	}
-	struct stat status;
-	if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-		fConsole->Error("%s: not a regular file", path);
-		close(descriptor);
-		return kExitFailure;
-	}
-	int flags = fcntl(descriptor, F_GETFL);
-	if (flags >= 0)
-		fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-	int result = Print(path, descriptor, json);
+	int result = Print(path, descriptor, format, filter);
 	close(descriptor);
 	return result;
 }
@@ -158,7 +164,8 @@ PrintCommand::PrintUsage(int descriptor)
 
 
 int
-PrintCommand::Print(const char* path, int descriptor, bool json)
+PrintCommand::Print(const char* path, int descriptor,
+	RowFormatter::Format format, const FrameFilter& filter)
 {
 	InputBuffer input(descriptor);
 	if (!input.InitCheck()) {
@@ -173,16 +180,15 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 			path);
 		return kExitFailure;
 	}
-	PcapReader reader(&input, PcapWriter::kLargestFrame, false);
+	PcapReader reader(&input, CaptureFilePolicy::kLargestRecord, false);
 	if (!reader.Start()) {
 		fConsole->Error("%s: %s", path, reader.Error().c_str());
 		return kExitFailure;
 	}
-	if (reader.IsBigEndian() || reader.IsNanosecond()
-		|| reader.Network() != kWindowLinkType) {
+	if (!CaptureFilePolicy::Opens(reader.Header())) {
 		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
 						"capture the window opens",
-			path, RefusalOf(reader).c_str());
+			path, RefusalOf(reader.Header()).c_str());
 		return kExitFailure;
 	}
 
@@ -194,17 +200,28 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	}
 
 	std::unique_ptr<OutputBuffer> output(new OutputBuffer(fOutputDescriptor));
-	RowFormatter formatter(json ? RowFormatter::kJson : RowFormatter::kTsv,
-		output.get());
+	RowFormatter formatter(format, output.get());
 	formatter.Begin();
+	// A log pipeline reading JSON Lines takes each frame as it comes.
+	bool flushLines = format == RowFormatter::kJsonLines
+		&& OutputBuffer::IsPipe(fOutputDescriptor);
 
 	// The window's first-time-stamp latch: the first frame's stamp, 0
 	// included.
 	int64 firstTimestamp = 0;
 	uint64 number = 0;
+	uint64 printed = 0;
 	CaptureRecord record;
 	RecordReader::Result result;
 	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
+		// Frame numbers and times stay those of the whole capture, as the
+		// window keeps them for the rows a filter hides.
+		number++;
+		if (number == 1)
+			firstTimestamp = record.fTimestamp;
+		if (!filter.Matches(record.fData, record.fCapturedLength,
+				record.fOriginalLength))
+			continue;
 		BPacket packet(record.fData, record.fCapturedLength, record.fTimestamp);
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
@@ -213,9 +230,6 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 				strerror(ENOMEM));
 			return kExitFailure;
 		}
-		number++;
-		if (number == 1)
-			firstTimestamp = packet.fTimestamp;
 		// The window's own arithmetic: extended precision, then float.
 		float time = static_cast<float>(
 			static_cast<long double>(packet.fTimestamp - firstTimestamp)
@@ -229,6 +243,9 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 			decoder.Text(kInformationSlot),
 		};
 		formatter.Row(number, time, texts);
+		printed++;
+		if (flushLines)
+			output->Flush();
 		if (output->Closed())
 			return kExitSuccess;
 		if (output->Failed())
@@ -246,11 +263,17 @@ PrintCommand::Print(const char* path, int descriptor, bool json)
 	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
 		if (number == 0)
 			fConsole->Error("%s: %s", path, reader.Error().c_str());
-		else {
+		else if (!filter.IsSet()) {
 			fConsole->Error("%s: %s (the %s before it %s printed)", path,
 				reader.Error().c_str(),
 				Console::Count(number, "frame", "frames").c_str(),
 				number == 1 ? "was" : "were");
+		} else {
+			fConsole->Error("%s: %s (of the %s before it, the %" PRIu64
+							" the filter matched %s printed)",
+				path, reader.Error().c_str(),
+				Console::Count(number, "frame", "frames").c_str(), printed,
+				printed == 1 ? "was" : "were");
 		}
 		return kExitFailure;
 	}

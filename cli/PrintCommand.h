@@ -1,10 +1,14 @@
 #ifndef RAYDRIFT_CLI_PRINT_COMMAND_H
 #define RAYDRIFT_CLI_PRINT_COMMAND_H
 
-class Console;
+#include "cli/RowFormatter.h"
 
-// print FILE [--format tsv|json]: every frame of a capture the window
-// opens, as its six columns, streamed through fixed buffers.
+class Console;
+class FrameFilter;
+
+// print FILE [--format tsv|json|jsonl] [-f EXPR]: every frame of a capture
+// the window opens, or those the filter matches, as its six columns,
+// streamed through fixed buffers.
 class PrintCommand {
 public:
 	PrintCommand(int outputDescriptor, Console* console);
@@ -15,7 +19,8 @@ public:
 	static void PrintUsage(int descriptor);
 
 private:
-	int Print(const char* path, int descriptor, bool json);
+	int Print(const char* path, int descriptor, RowFormatter::Format format,
+		const FrameFilter& filter);
 
 	int fOutputDescriptor;
 	Console* fConsole;

@@ -42,14 +42,17 @@ RowFormatter::Row(uint64 number, float time, const char* const texts[4])
 	const size_t kHeadRoom = 64 + kTimeTextSize;
 	char* head = fOutput->Reserve(kHeadRoom);
 	char* cursor = head;
-	if (fFormat == kJson) {
-		const char* open = fFirst ? "\n{\"frame\":" : ",\n{\"frame\":";
+	bool json = fFormat != kTsv;
+	if (json) {
+		const char* open = fFormat == kJsonLines ? "{\"frame\":"
+			: fFirst                             ? "\n{\"frame\":"
+												 : ",\n{\"frame\":";
 		size_t length = strlen(open);
 		memcpy(cursor, open, length);
 		cursor += length;
 	}
 	cursor = std::to_chars(cursor, head + kHeadRoom, number).ptr;
-	if (fFormat == kJson) {
+	if (json) {
 		memcpy(cursor, ",\"time\":", 8);
 		cursor += 8;
 	} else
@@ -59,7 +62,7 @@ RowFormatter::Row(uint64 number, float time, const char* const texts[4])
 	fFirst = false;
 
 	for (int i = 0; i < 4; i++) {
-		if (fFormat == kJson) {
+		if (json) {
 			fOutput->Append(kJsonKeys[i], strlen(kJsonKeys[i]));
 			if (texts[i] == nullptr)
 				fOutput->Append("null", 4);
@@ -73,6 +76,8 @@ RowFormatter::Row(uint64 number, float time, const char* const texts[4])
 	}
 	if (fFormat == kJson)
 		fOutput->Append("}", 1);
+	else if (fFormat == kJsonLines)
+		fOutput->Append("}\n", 2);
 	else
 		fOutput->Append("\n", 1);
 }

@@ -8,13 +8,14 @@
 class OutputBuffer;
 
 // Writes the six columns of a row as the window shows them: tab-separated,
-// one line per frame, or as a JSON array with one object per line where a
-// slot the decoder did not set is null.
+// one line per frame, or as JSON objects where a slot the decoder did not
+// set is null, one a line, inside an array or, as JSON Lines, alone.
 class RowFormatter {
 public:
 	enum Format {
 		kTsv,
-		kJson
+		kJson,
+		kJsonLines
 	};
 
 	RowFormatter(Format format, OutputBuffer* output);

@@ -19,13 +19,15 @@ const char kUsage[]
 	  "\n"
 	  "Commands:\n"
 	  "  devices                            list the capture devices\n"
-	  "  capture DEVICE -w FILE [-c COUNT] [-a SECONDS] [-b RING]\n"
+	  "  capture DEVICE -w FILE [-c COUNT] [-a SECONDS] [-b RING] [-f EXPR]\n"
 	  "                                     capture frames into a pcap file,\n"
 	  "                                     or a ring of them\n"
-	  "  print FILE [--format tsv|json]     print the decoded frames of a capture\n"
+	  "  print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
+	  "                                     print the decoded frames of a capture\n"
 	  "  convert IN -w OUT                  turn another tool's capture into one\n"
 	  "                                     the window opens\n"
 	  "\n"
+	  "-f EXPR keeps the frames a capture-filter expression matches.\n"
 	  "'raydrift-cli COMMAND --help' describes a command. Exit status: 0 on\n"
 	  "success, 1 on failure, 2 on bad usage.\n";
 

@@ -33,6 +33,7 @@
 #include "bench/common/SceneCapture.h"
 #include "capture/Capture.h"
 #include "capture/Packet.h"
+#include "capture/file/PcapFormat.h"
 #include "handler/HandlerBinding.h"
 #include "handler/PacketHandler.h"
 
@@ -74,14 +75,6 @@ int __real_close(int descriptor);
 using namespace InterfaceTesting;
 
 namespace {
-
-uint32
-Little32(const uint8* bytes)
-{
-	return bytes[0] | bytes[1] << 8 | bytes[2] << 16
-		| static_cast<uint32>(bytes[3]) << 24;
-}
-
 
 // A busy channel: beacons with real addresses, ACK/CTS, data frames in
 // every direction, probes.
@@ -131,20 +124,22 @@ BareLoad(const char* path, size_t* count)
 	double start = Now();
 	std::vector<BPacket*> packets;
 	int descriptor = __real_open(path, O_RDONLY);
-	uint8 header[24];
+	uint8 header[PcapFormat::kFileHeaderSize];
 	static uint8 buffer[262144];
 	if (descriptor >= 0
 		&& __real_read(descriptor, header, sizeof(header)) == sizeof(header)) {
-		uint8 record[16];
+		uint8 record[PcapFormat::kRecordHeaderSize];
 		while (
 			__real_read(descriptor, record, sizeof(record)) == sizeof(record)) {
-			uint32 length = Little32(record + 8);
+			PcapFormat::RecordHeader fields;
+			PcapFormat::ReadRecordHeader(record, false, &fields);
+			uint32 length = fields.fCapturedLength;
 			if (length > sizeof(buffer)
 				|| __real_read(descriptor, buffer, length)
 					!= static_cast<ssize_t>(length))
 				break;
 			packets.push_back(new BPacket(buffer, length,
-				Little32(record) * 1000000LL + Little32(record + 4)));
+				PcapFormat::Timestamp(fields, false)));
 		}
 	}
 	if (descriptor >= 0)

@@ -7,6 +7,7 @@
 
 #include "capture/Capture.h"
 #include "capture/Packet.h"
+#include "capture/file/PcapFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,22 +40,6 @@ Now()
 {
 	using namespace std::chrono;
 	return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-
-void
-Little32(uint8* bytes, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		bytes[i] = static_cast<uint8>(value >> (8 * i));
-}
-
-
-uint32
-Little32(const uint8* bytes)
-{
-	return bytes[0] | bytes[1] << 8 | bytes[2] << 16
-		| static_cast<uint32>(bytes[3]) << 24;
 }
 
 
@@ -100,9 +85,8 @@ Generate(const char* path, size_t frames, uint64* bytes)
 	int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	if (descriptor < 0)
 		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
+	uint8 header[PcapFormat::kFileHeaderSize];
+	PcapFormat::WriteFileHeader(header);
 	bool ok = WriteAll(descriptor, header, sizeof(header));
 
 	std::mt19937 random(105);
@@ -112,11 +96,9 @@ Generate(const char* path, size_t frames, uint64* bytes)
 	for (size_t i = 0; ok && i < frames; i++) {
 		MakeFrame(random, &frame);
 		stamp += 1 + random() % 400;
-		uint8 record[16];
-		Little32(record, stamp / 1000000);
-		Little32(record + 4, stamp % 1000000);
-		Little32(record + 8, frame.size());
-		Little32(record + 12, frame.size());
+		uint8 record[PcapFormat::kRecordHeaderSize];
+		PcapFormat::WriteRecordHeader(record, stamp / 1000000, stamp % 1000000,
+			frame.size(), frame.size());
 		ok = WriteAll(descriptor, record, sizeof(record))
 			&& WriteAll(descriptor, frame.data(), frame.size());
 		*bytes += sizeof(record) + frame.size();
@@ -139,14 +121,16 @@ BareLoad(const char* path, std::vector<BareFrame>* frames)
 	int descriptor = __real_open(path, O_RDONLY);
 	if (descriptor < 0)
 		return false;
-	uint8 header[24];
+	uint8 header[PcapFormat::kFileHeaderSize];
 	bool ok = __real_read(descriptor, header, sizeof(header)) == sizeof(header);
 	static uint8 buffer[kRecordBuffer];
 	while (ok) {
-		uint8 record[16];
+		uint8 record[PcapFormat::kRecordHeaderSize];
 		if (__real_read(descriptor, record, sizeof(record)) != sizeof(record))
 			break;
-		uint32 length = Little32(record + 8);
+		PcapFormat::RecordHeader fields;
+		PcapFormat::ReadRecordHeader(record, false, &fields);
+		uint32 length = fields.fCapturedLength;
 		if (length > sizeof(buffer)
 			|| __real_read(descriptor, buffer, length)
 				!= static_cast<ssize_t>(length)) {
@@ -155,8 +139,7 @@ BareLoad(const char* path, std::vector<BareFrame>* frames)
 		}
 		uint8* copy = static_cast<uint8*>(malloc(length));
 		memcpy(copy, buffer, length);
-		frames->push_back({Little32(record) * 1000000LL + Little32(record + 4),
-			length, copy});
+		frames->push_back({PcapFormat::Timestamp(fields, false), length, copy});
 	}
 	__real_close(descriptor);
 	return ok;
@@ -170,16 +153,13 @@ BareSave(const char* path, const std::vector<BareFrame>& frames)
 	int descriptor = __real_open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	if (descriptor < 0)
 		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
+	uint8 header[PcapFormat::kFileHeaderSize];
+	PcapFormat::WriteFileHeader(header);
 	bool ok = WriteAll(descriptor, header, sizeof(header));
 	for (size_t i = 0; ok && i < frames.size(); i++) {
-		uint8 record[16];
-		Little32(record, frames[i].timestamp / 1000000);
-		Little32(record + 4, frames[i].timestamp % 1000000);
-		Little32(record + 8, frames[i].length);
-		Little32(record + 12, frames[i].length);
+		uint8 record[PcapFormat::kRecordHeaderSize];
+		PcapFormat::WriteRecordHeader(record, frames[i].timestamp / 1000000,
+			frames[i].timestamp % 1000000, frames[i].length, frames[i].length);
 		ok = WriteAll(descriptor, record, sizeof(record))
 			&& WriteAll(descriptor, frames[i].data, frames[i].length);
 	}

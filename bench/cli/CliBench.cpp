@@ -1,14 +1,17 @@
 // raydrift-cli against the tools its users know, side by side in one run:
 // print on a generated capture against tshark's fields and tcpdump's text,
 // and convert of the same frames as pcapng with radiotap headers against
-// editcap. Each command runs as its own process with its output to
-// /dev/null; rounds are interleaved, and the median wall time and the peak
-// resident memory of each are printed. A bare in-process loop over the
-// mapped capture that decodes every frame is the floor.
+// editcap, and print -f against tcpdump filtering the same capture with
+// the same expressions. Each command runs as its own process with its
+// output to /dev/null; rounds are interleaved, and the median wall time and
+// the peak resident memory of each are printed. A bare in-process loop over
+// the mapped capture that decodes every frame is the floor.
 //
 //	cli-bench [frames] [rounds] [directory]
 
+#include "bench/common/SceneCapture.h"
 #include "capture/Packet.h"
+#include "capture/file/PcapFormat.h"
 #include "cli/PacketDecoder.h"
 
 #include <RadioScene.h>
@@ -94,14 +97,8 @@ Block(std::vector<uint8>* out, uint32 type, const std::vector<uint8>& body)
 bool
 WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 {
-	std::vector<uint8> classic;
-	Put32(&classic, 0xa1b2c3d4);
-	Put16(&classic, 2);
-	Put16(&classic, 4);
-	Put32(&classic, 0);
-	Put32(&classic, 0);
-	Put32(&classic, 65535);
-	Put32(&classic, 105);
+	if (!WriteSceneCapture(pcap.c_str(), frames, 7, kBaseSeconds))
+		return false;
 
 	std::vector<uint8> next;
 	std::vector<uint8> body;
@@ -111,7 +108,7 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 	Put64(&body, ~0ull);
 	Block(&next, 0x0a0d0d0a, body);
 	body.clear();
-	Put16(&body, 127);
+	Put16(&body, PcapFormat::kLinkRadiotap);
 	Put16(&body, 0);
 	Put32(&body, 262144);
 	Put16(&body, 9);
@@ -124,11 +121,6 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 	for (size_t i = 0; i < frames; i++) {
 		const RadioScene::Frame& frame = scene.Peek();
 		uint64 micros = uint64(kBaseSeconds) * 1000000 + frame.fTime;
-		Put32(&classic, micros / 1000000);
-		Put32(&classic, micros % 1000000);
-		Put32(&classic, frame.fData.size());
-		Put32(&classic, frame.fData.size());
-		classic.insert(classic.end(), frame.fData.begin(), frame.fData.end());
 
 		std::vector<uint8> radiotap;
 		bool fcs = i % 3 == 0;
@@ -159,7 +151,7 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 		Block(&next, 6, body);
 		scene.Pop();
 	}
-	return WriteFile(pcap, classic) && WriteFile(pcapng, next);
+	return WriteFile(pcapng, next);
 }
 
 
@@ -223,21 +215,21 @@ BareLoop(const std::string& path, size_t* frames)
 	const uint8* bytes = static_cast<const uint8*>(
 		mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE, descriptor, 0));
 	double start = Now();
-	size_t offset = 24;
+	const size_t recordHeader = PcapFormat::kRecordHeaderSize;
+	size_t offset = PcapFormat::kFileHeaderSize;
 	size_t count = 0;
 	size_t sum = 0;
-	while (offset + 16 <= static_cast<size_t>(status.st_size)) {
-		uint32 length;
-		memcpy(&length, bytes + offset + 8, 4);
-		uint32 seconds;
-		memcpy(&seconds, bytes + offset, 4);
-		BPacket packet(bytes + offset + 16, length, seconds);
+	while (offset + recordHeader <= static_cast<size_t>(status.st_size)) {
+		PcapFormat::RecordHeader fields;
+		PcapFormat::ReadRecordHeader(bytes + offset, false, &fields);
+		uint32 length = fields.fCapturedLength;
+		BPacket packet(bytes + offset + recordHeader, length, fields.fSeconds);
 		decoder.Decode(&packet);
 		for (int32 slot = 2; slot <= 5; slot++) {
 			if (const char* text = decoder.Text(slot))
 				sum += strlen(text);
 		}
-		offset += 16 + length;
+		offset += recordHeader + length;
 		count++;
 	}
 	double seconds = Now() - start;
@@ -250,8 +242,28 @@ BareLoop(const std::string& path, size_t* frames)
 }
 
 
+// The transmitter of the scene's first beacon, for an address filter that
+// selects one access point's frames.
+std::string
+FirstBeaconSender(uint32 seed)
+{
+	RadioScene scene(seed);
+	while (true) {
+		const std::vector<uint8>& frame = scene.Peek().fData;
+		if (frame.size() >= 16 && frame[0] == 0x80) {
+			char text[18];
+			snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x",
+				frame[10], frame[11], frame[12], frame[13], frame[14],
+				frame[15]);
+			return text;
+		}
+		scene.Pop();
+	}
+}
+
+
 struct Entry {
-	const char* name;
+	std::string name;
 	std::vector<std::string> command;
 	std::vector<Run> runs;
 };
@@ -309,6 +321,20 @@ main(int argc, char** argv)
 		{"raydrift-cli convert", {cli, "convert", pcapng, "-w", converted}, {}},
 		{"editcap -F pcap", {"editcap", "-F", "pcap", pcapng, edited}, {}},
 	};
+	// Pairs from here on: print -f, then tcpdump with the same expression
+	// (-nn: no name look-ups, which would time the resolver).
+	const size_t firstFilter = entries.size();
+	const std::string filters[] = {
+		"wlan type mgt subtype beacon",
+		"not wlan type ctl",
+		"wlan addr2 " + FirstBeaconSender(7),
+	};
+	for (const std::string& filter : filters) {
+		entries.push_back({"print -f '" + filter + "'",
+			{cli, "print", pcap, "-f", filter}, {}});
+		entries.push_back({"tcpdump -nn -r FILE '" + filter + "'",
+			{"tcpdump", "-nn", "-r", pcap, filter}, {}});
+	}
 	std::vector<bool> available;
 	for (const Entry& entry : entries) {
 		bool found = entry.command[0] == cli
@@ -329,15 +355,15 @@ main(int argc, char** argv)
 				continue;
 			Run run = Measure(entries[i].command);
 			entries[i].runs.push_back(run);
-			printf("round %d  %-34s %7.3f s  %7.1f MB peak  status %d\n",
-				round + 1, entries[i].name, run.seconds,
+			printf("round %d  %-50s %7.3f s  %7.1f MB peak  status %d\n",
+				round + 1, entries[i].name.c_str(), run.seconds,
 				run.peakKilobytes / 1024.0, run.status);
 			fflush(stdout);
 		}
 	}
 
 	printf("\nmedians over %d rounds, %zu frames:\n", rounds, frames);
-	printf("  %-34s %7.3f s  %9.0f frames/s\n", "bare decoding loop (mapped)",
+	printf("  %-50s %7.3f s  %9.0f frames/s\n", "bare decoding loop (mapped)",
 		Median(bare), decoded / Median(bare));
 	std::vector<double> medians(entries.size(), 0);
 	for (size_t i = 0; i < entries.size(); i++) {
@@ -350,8 +376,9 @@ main(int argc, char** argv)
 			peak = std::max(peak, run.peakKilobytes);
 		}
 		medians[i] = Median(seconds);
-		printf("  %-34s %7.3f s  %9.0f frames/s  %7.1f MB peak\n",
-			entries[i].name, medians[i], frames / medians[i], peak / 1024.0);
+		printf("  %-50s %7.3f s  %9.0f frames/s  %7.1f MB peak\n",
+			entries[i].name.c_str(), medians[i], frames / medians[i],
+			peak / 1024.0);
 	}
 	if (medians[0] > 0) {
 		if (medians[2] > 0)
@@ -364,6 +391,11 @@ main(int argc, char** argv)
 	if (medians[4] > 0 && medians[5] > 0)
 		printf("editcap / convert: %.1fx (goal > 1x)\n",
 			medians[5] / medians[4]);
+	for (size_t i = firstFilter; i + 1 < entries.size(); i += 2) {
+		if (medians[i] > 0 && medians[i + 1] > 0)
+			printf("tcpdump / %s: %.1fx (goal >= 1x)\n",
+				entries[i].name.c_str(), medians[i + 1] / medians[i]);
+	}
 
 	unlink(pcap.c_str());
 	unlink(pcapng.c_str());

@@ -1,20 +1,10 @@
 #include "bench/common/SceneCapture.h"
 
+#include "capture/file/PcapFormat.h"
+
 #include <RadioScene.h>
 
 #include <cstdio>
-
-namespace {
-
-void
-Little32(uint8* bytes, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		bytes[i] = static_cast<uint8>(value >> (8 * i));
-}
-
-}
-
 
 bool
 WriteSceneCapture(const char* path, size_t frames, uint32 seed,
@@ -23,21 +13,22 @@ WriteSceneCapture(const char* path, size_t frames, uint32 seed,
 	FILE* file = fopen(path, "wb");
 	if (file == NULL)
 		return false;
-	uint8 header[24] = {0xd4, 0xc3, 0xb2, 0xa1, 2, 0, 4, 0};
-	Little32(header + 16, 65535);
-	Little32(header + 20, 105);
+	uint8 header[PcapFormat::kFileHeaderSize];
+	PcapFormat::WriteFileHeader(header);
 	bool ok = fwrite(header, sizeof(header), 1, file) == 1;
 	uint64 written = sizeof(header);
 
 	RadioScene scene(seed);
 	for (size_t i = 0; ok && i < frames; i++) {
 		const RadioScene::Frame& frame = scene.Peek();
-		uint64 micros = uint64(firstSecond) * 1000000 + frame.fTime;
-		uint8 record[16];
-		Little32(record, static_cast<uint32>(micros / 1000000));
-		Little32(record + 4, static_cast<uint32>(micros % 1000000));
-		Little32(record + 8, static_cast<uint32>(frame.fData.size()));
-		Little32(record + 12, static_cast<uint32>(frame.fData.size()));
+		uint64 micros = uint64(firstSecond) * PcapFormat::kMicrosPerSecond
+			+ frame.fTime;
+		uint32 length = static_cast<uint32>(frame.fData.size());
+		uint8 record[PcapFormat::kRecordHeaderSize];
+		PcapFormat::WriteRecordHeader(record,
+			static_cast<uint32>(micros / PcapFormat::kMicrosPerSecond),
+			static_cast<uint32>(micros % PcapFormat::kMicrosPerSecond), length,
+			length);
 		ok = fwrite(record, sizeof(record), 1, file) == 1
 			&& (frame.fData.empty()
 				|| fwrite(frame.fData.data(), frame.fData.size(), 1, file)

@@ -1,7 +1,7 @@
+#include "capture/CaptureFilePolicy.h"
+#include "capture/file/FrameSink.h"
+#include "capture/file/InputBuffer.h"
 #include "cli/Converter.h"
-#include "cli/FrameSink.h"
-#include "cli/InputBuffer.h"
-#include "cli/PcapWriter.h"
 
 #include <cstdlib>
 #include <sys/mman.h>
@@ -20,7 +20,7 @@ public:
 	virtual bool Write(int64 timestamp, const uint8* data, uint32 length,
 		uint32 originalLength)
 	{
-		if (timestamp < 0 || length > PcapWriter::kLargestFrame
+		if (timestamp < 0 || length > CaptureFilePolicy::kLargestRecord
 			|| originalLength < length)
 			abort();
 		uint32 sum = 0;

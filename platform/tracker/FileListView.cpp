@@ -3,6 +3,7 @@
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
+#include <OS.h>
 #include <String.h>
 #include <Window.h>
 
@@ -68,7 +69,8 @@ FileListView::FileListView(BRect frame, const char* name, uint32 resizingMode) :
 	fSelection(-1),
 	fScroll(0),
 	fDraggingThumb(false),
-	fDragOffset(0)
+	fDragOffset(0),
+	fTypedWhen(0)
 {
 	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));
 }
@@ -99,6 +101,9 @@ FileListView::SetItems(std::vector<Item> items, const char* keepSelected,
 
 	fSelection = keepSelected != NULL ? IndexOf(keepSelected) : -1;
 	fScroll = keepScroll ? std::min(fScroll, MaxScroll()) : 0;
+	// A name typed in one folder means nothing in the next.
+	if (!keepScroll)
+		fTyped.clear();
 	if (fSelection >= 0)
 		ScrollToSelection();
 	Invalidate();
@@ -475,21 +480,60 @@ FileListView::MouseMoved(BPoint where, uint32, const BMessage*)
 }
 
 
-void
+bigtime_t
+FileListView::CurrentWhen() const
+{
+	int64 when;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL
+		&& Window()->CurrentMessage()->FindInt64("when", &when) == B_OK)
+		return when;
+	return system_time();
+}
+
+
+bool
 FileListView::TypeAhead(const char* bytes, int32 numBytes)
 {
-	if (fRows.empty() || numBytes != 1)
-		return;
-	char wanted = FoldAscii(bytes[0]);
+	bigtime_t when = CurrentWhen();
+	bool continues = !fTyped.empty() && when >= fTypedWhen
+		&& when - fTypedWhen <= kTypeAheadInterval;
+	uint8 first = uint8(bytes[0]);
+	// A space is part of a name only once the name has begun.
+	bool character = numBytes > 1
+		? first >= 0xc0
+		: (first > 0x20 && first < 0x7f) || (first == ' ' && continues);
+	if (!character)
+		return false;
+	std::string typed(bytes, size_t(numBytes));
+	if (!continues)
+		fTyped.clear();
+	fTyped += typed;
+	fTypedWhen = when;
+
 	int32 count = int32(fRows.size());
-	for (int32 step = 1; step <= count; step++) {
-		int32 index = (std::max(fSelection, int32(-1)) + step) % count;
-		const std::string& name = fRows[size_t(index)].item.name;
-		if (!name.empty() && FoldAscii(name[0]) == wanted) {
-			UserSelect(index);
-			return;
+	auto find = [&](const std::string& prefix, int32 start) {
+		std::string key = SortKey(prefix);
+		for (int32 step = 0; step < count; step++) {
+			int32 index = (start + step) % count;
+			if (fRows[size_t(index)].key.compare(0, key.size(), key) == 0)
+				return index;
 		}
-	}
+		return int32(-1);
+	};
+	// A longer name may still fit the entry selected; a fresh one looks
+	// past it, so that a key pressed again after a pause finds the next.
+	int32 found = find(fTyped,
+		continues ? std::max(int32(0), fSelection) : fSelection + 1);
+	// The same key pressed quickly again and again, fitting no name as a
+	// whole, walks the entries it begins.
+	bool repeated = fTyped.size() > typed.size();
+	for (size_t at = 0; repeated && at < fTyped.size(); at += typed.size())
+		repeated = fTyped.compare(at, typed.size(), typed) == 0;
+	if (found < 0 && repeated)
+		found = find(typed, fSelection + 1);
+	if (found >= 0)
+		UserSelect(found);
+	return true;
 }
 
 
@@ -504,6 +548,10 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 	// A page keeps one row of the last page in sight.
 	int32 page = std::max(int32(1), VisibleRows() - 1);
 	int32 current = std::max(int32(0), fSelection);
+	if ((CurrentModifiers() & B_COMMAND_KEY) == 0 && TypeAhead(bytes, numBytes))
+		return;
+	// Any other key ends the name being typed.
+	fTyped.clear();
 	if (numBytes == 1) {
 		switch (bytes[0]) {
 			case B_UP_ARROW:
@@ -541,11 +589,6 @@ FileListView::KeyDown(const char* bytes, int32 numBytes)
 				return;
 			default:
 				break;
-		}
-		if (uint8(bytes[0]) > 0x20 && uint8(bytes[0]) < 0x7f
-			&& (CurrentModifiers() & B_COMMAND_KEY) == 0) {
-			TypeAhead(bytes, numBytes);
-			return;
 		}
 	}
 	BView::KeyDown(bytes, numBytes);

@@ -21,10 +21,15 @@ enum {
 
 // The entries of one folder, folders first and then files, each group by
 // name (case-folded, then byte order), with single selection by mouse
-// and keys, a wheel and a scroll bar of its own.
+// and keys, a wheel and a scroll bar of its own. Typing selects the first
+// entry whose name starts with what was typed; keys that follow within
+// kTypeAheadInterval of each other lengthen the prefix.
 class FileListView : public BView {
 public:
 	typedef PanelEntry Item;
+
+	// How long the list waits for the next key of a name, in microseconds.
+	static constexpr bigtime_t kTypeAheadInterval = 1000000;
 
 	FileListView(BRect frame, const char* name, uint32 resizingMode);
 	virtual ~FileListView();
@@ -81,7 +86,10 @@ private:
 	// False when the message could not be made or queued.
 	bool Post(uint32 what, int32 index);
 	int32 CurrentModifiers() const;
-	void TypeAhead(const char* bytes, int32 numBytes);
+	// When the key being handled was pressed.
+	bigtime_t CurrentWhen() const;
+	// False when the key is none that names are typed with.
+	bool TypeAhead(const char* bytes, int32 numBytes);
 
 	std::vector<Row> fRows;
 	int32 fSelection;
@@ -89,6 +97,9 @@ private:
 	std::string fEmptyText;
 	bool fDraggingThumb;
 	float fDragOffset;
+	// What was typed so far, and when its last key came.
+	std::string fTyped;
+	bigtime_t fTypedWhen;
 };
 
 #endif

@@ -37,10 +37,14 @@ public:
 };
 
 // A window for choosing a file to open or a name to save under: the current
-// folder listed (folders first, by name), folders entered by a double-click
-// or Enter, a button to go up, a location field for typing a path (Ctrl+L,
-// or typing / or ~), and for saving a name field and a question before an
-// existing file is replaced. An open panel sends B_REFS_RECEIVED with the
+// folder listed (folders first, by name; hidden entries shown and hidden
+// again with Ctrl+H), folders entered by a double-click or Enter, typing in
+// the list selecting by name, a button to go up, a location field for
+// typing a path (Ctrl+L, or typing / or ~), and for saving a name field and
+// a question before an existing file is replaced; Tab completes what is
+// typed in either field. Panels start in the folder a file was last opened
+// from or saved in by any panel, unless SetPanelDirectory was called since
+// they were last shown. An open panel sends B_REFS_RECEIVED with the
 // entry_ref "refs"; a save panel B_SAVE_REQUESTED with the entry_ref
 // "directory" and the string "name". Cancelling sends B_CANCEL. A modal
 // panel blocks the application's other windows while shown.

@@ -11,6 +11,7 @@
 #include <MessageFilter.h>
 #include <PanelLabel.h>
 #include <PanelPaths.h>
+#include <PanelSettings.h>
 #include <Path.h>
 #include <TextControl.h>
 
@@ -52,7 +53,9 @@ FilePanelWindow::FilePanelWindow(file_panel_mode mode, uint32 nodeFlavors,
 	fTargetSet(false),
 	fMessage(NULL),
 	fSource(NULL),
+	fFolderSet(false),
 	fAsking(false),
+	fLocationShown(false),
 	fBackground(NULL),
 	fUpButton(NULL),
 	fPathLabel(NULL),
@@ -156,6 +159,9 @@ FilePanelWindow::ShowPanel()
 	fAsking = false;
 	HideLocation();
 	ClearMessage();
+	fNavigator.StayIn(StartFolder());
+	fFolderSet = false;
+	fNavigator.SetShowHidden(PanelSettings::ShowsHidden());
 	Refresh();
 	if (fNameField != NULL) {
 		fNameField->MakeFocus(true);
@@ -276,23 +282,50 @@ FilePanelWindow::SetFolder(const char* path)
 {
 	if (!fNavigator.SetFolder(path))
 		return;
-	if (!IsHidden())
+	if (IsHidden())
+		fFolderSet = true;
+	else
 		Refresh();
-}
-
-
-const char*
-FilePanelWindow::Folder() const
-{
-	return fNavigator.Folder().c_str();
 }
 
 
 status_t
 FilePanelWindow::GetFolderRef(entry_ref* ref) const
 {
-	BEntry entry(fNavigator.Folder().c_str());
+	BEntry entry((IsHidden() ? StartFolder() : fNavigator.Folder()).c_str());
 	return entry.GetRef(ref);
+}
+
+
+std::string
+FilePanelWindow::StartFolder() const
+{
+	if (fFolderSet)
+		return fNavigator.Folder();
+	std::string last = PanelSettings::LastFolder();
+	return last.empty() ? fNavigator.Folder() : last;
+}
+
+
+void
+FilePanelWindow::ToggleHidden()
+{
+	bool show = !fNavigator.ShowsHidden();
+	PanelSettings::SetShowsHidden(show);
+	fNavigator.SetShowHidden(show);
+	Refresh();
+}
+
+
+bool
+FilePanelWindow::CompleteIn(BTextControl* field)
+{
+	std::string text = field->Text();
+	int32 matches = 0;
+	std::string completed = fNavigator.Complete(text, &matches);
+	if (completed != text)
+		field->SetText(completed.c_str());
+	return matches > 0;
 }
 
 
@@ -355,9 +388,10 @@ FilePanelWindow::ClearMessage()
 void
 FilePanelWindow::ShowLocation(const char* text, bool selectAll)
 {
-	if (fLocationField->IsHidden()) {
+	if (!fLocationShown) {
 		fPathLabel->Hide();
 		fLocationField->Show();
+		fLocationShown = true;
 	}
 	fLocationField->SetText(text);
 	fLocationField->SelectAll(selectAll);
@@ -368,10 +402,13 @@ FilePanelWindow::ShowLocation(const char* text, bool selectAll)
 void
 FilePanelWindow::HideLocation()
 {
-	if (fLocationField->IsHidden())
+	// Its own state, not IsHidden: the panel hides itself before the field
+	// goes, and the field must not be left open for the next showing.
+	if (!fLocationShown)
 		return;
 	bool hadFocus = fLocationField->IsFocus();
 	fLocationField->Hide();
+	fLocationShown = false;
 	fLocationField->SetText("");
 	fPathLabel->Show();
 	if (hadFocus) {
@@ -443,7 +480,7 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	// Enter in the location field or on an entry of the list acts there;
 	// the default button would act on the name instead.
 	if (key == B_ENTER && window->CurrentFocus() == window->fLocationField
-		&& !window->fLocationField->IsHidden()) {
+		&& window->fLocationShown) {
 		window->TakeLocation();
 		return B_SKIP_MESSAGE;
 	}
@@ -454,18 +491,28 @@ FilePanelWindow::KeyFilter(BMessage* message, BHandler**,
 	}
 	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
 		&& window->CurrentFocus() == window->fLocationField
-		&& !window->fLocationField->IsHidden()) {
-		std::string text = window->fLocationField->Text();
-		std::string completed = window->fNavigator.Complete(text);
-		if (completed != text)
-			window->fLocationField->SetText(completed.c_str());
+		&& window->fLocationShown) {
+		window->CompleteIn(window->fLocationField);
 		return B_SKIP_MESSAGE;
 	}
+	// A name that begins no entry lets Tab move on, so the proposed name
+	// does not trap the keyboard.
+	if (key == B_TAB && (modifierKeys & B_SHIFT_KEY) == 0
+		&& window->fNameField != NULL
+		&& window->CurrentFocus() == window->fNameField
+		&& window->fNameField->Text()[0] != '\0'
+		&& window->CompleteIn(window->fNameField))
+		return B_SKIP_MESSAGE;
 	if (key == B_ESCAPE) {
-		if (!window->fLocationField->IsHidden())
+		if (window->fLocationShown)
 			window->HideLocation();
 		else
 			window->Cancel();
+		return B_SKIP_MESSAGE;
+	}
+	if ((modifierKeys & B_COMMAND_KEY) != 0
+		&& (rawChar == 'h' || rawChar == 'H' || key == 'h' || key == 'H')) {
+		window->ToggleHidden();
 		return B_SKIP_MESSAGE;
 	}
 	if ((modifierKeys & B_COMMAND_KEY) != 0
@@ -495,7 +542,7 @@ FilePanelWindow::ButtonPressed()
 {
 	if (fAsking)
 		return;
-	if (!fLocationField->IsHidden()
+	if (fLocationShown
 		&& (fLocationField->IsFocus() || fLocationField->Text()[0] != '\0')) {
 		// Enter in the field only goes to a folder typed there; the Save
 		// button also saves the name there.
@@ -626,6 +673,7 @@ FilePanelWindow::SendRef(const std::string& path)
 	}
 	if (Send(&message)) {
 		fNavigator.StayIn(PanelPaths::Parent(path));
+		PanelSettings::SetLastFolder(fNavigator.Folder());
 		HideLocation();
 	}
 }
@@ -699,6 +747,7 @@ FilePanelWindow::SendSave(const std::string& folder, const std::string& name)
 	if (!Send(&message))
 		return false;
 	fNavigator.StayIn(folder);
+	PanelSettings::SetLastFolder(folder);
 	HideLocation();
 	if (!IsHidden())
 		Refresh();

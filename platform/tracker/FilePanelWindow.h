@@ -41,8 +41,10 @@ public:
 	void SetSource(const void* source);
 
 	// An absolute path; a relative one is taken from the working directory.
+	// Set while hidden, the panel is shown there next whatever folder was
+	// used last.
 	void SetFolder(const char* path);
-	const char* Folder() const;
+	// While hidden, the folder it will be shown in.
 	status_t GetFolderRef(entry_ref* ref) const;
 	void Refresh();
 
@@ -59,6 +61,12 @@ private:
 	// Shows what a move of the navigator left to show.
 	void Present(PanelStep step);
 	void GoUp();
+	// Where showing starts: the folder set for it, else the one a file was
+	// last opened from or saved in by any panel, else where it was.
+	std::string StartFolder() const;
+	void ToggleHidden();
+	// True when the text named something to complete from.
+	bool CompleteIn(BTextControl* field);
 	void ShowMessage(const std::string& text);
 	void ClearMessage();
 
@@ -88,10 +96,12 @@ private:
 	BMessage* fMessage;
 	const void* fSource;
 	PanelNavigator fNavigator;
+	bool fFolderSet;
 
 	bool fAsking;
 	std::string fAskFolder;
 	std::string fAskName;
+	bool fLocationShown;
 
 	BView* fBackground;
 	BButton* fUpButton;

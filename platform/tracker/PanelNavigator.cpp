@@ -52,7 +52,8 @@ Tell(PanelStep* step, const std::string& problem)
 
 PanelNavigator::PanelNavigator() :
 	fFolder(PanelPaths::Home()),
-	fFilter(NULL)
+	fFilter(NULL),
+	fShowHidden(false)
 {
 }
 
@@ -88,6 +89,13 @@ PanelNavigator::SetFilter(BRefFilter* filter)
 }
 
 
+void
+PanelNavigator::SetShowHidden(bool show)
+{
+	fShowHidden = show;
+}
+
+
 bool
 PanelNavigator::Read(const std::string& path, PanelStep* step,
 	std::string* error)
@@ -111,7 +119,9 @@ PanelNavigator::Read(const std::string& path, PanelStep* step,
 			break;
 		}
 		const char* name = entry->d_name;
-		if (name[0] == '.')
+		if (name[0] == '.'
+			&& (!fShowHidden || strcmp(name, ".") == 0
+				|| strcmp(name, "..") == 0))
 			continue;
 		struct stat info;
 		bool isFolder = fstatat(descriptor, name, &info, 0) == 0
@@ -337,7 +347,7 @@ PanelNavigator::CanSaveIn(const std::string& folder, PanelStep* step)
 
 
 std::string
-PanelNavigator::Complete(const std::string& text) const
+PanelNavigator::Complete(const std::string& text, int32* matches) const
 {
-	return PanelPaths::Complete(text, fFolder);
+	return PanelPaths::Complete(text, fFolder, fShowHidden, matches);
 }

@@ -57,6 +57,13 @@ public:
 	{
 		return fFilter;
 	}
+	// Entries whose names start with '.' are left out unless shown; from
+	// the next listing on.
+	void SetShowHidden(bool show);
+	bool ShowsHidden() const
+	{
+		return fShowHidden;
+	}
 
 	// The folder read again; when it went away, the nearest folder above.
 	PanelStep Refresh();
@@ -102,9 +109,10 @@ public:
 	// False, with the problem in step, when folder is no folder to save in.
 	bool CanSaveIn(const std::string& folder, PanelStep* step);
 
-	// The location text with its last part completed from the folder it
-	// names.
-	std::string Complete(const std::string& text) const;
+	// Typed text with its last part completed from the folder it names,
+	// hidden entries counting as the list shows them; matches, when given,
+	// is set to how many entries fit.
+	std::string Complete(const std::string& text, int32* matches = NULL) const;
 
 private:
 	bool Read(const std::string& path, PanelStep* step, std::string* error);
@@ -115,6 +123,7 @@ private:
 	// The folder last read.
 	std::string fShown;
 	BRefFilter* fFilter;
+	bool fShowHidden;
 };
 
 #endif

@@ -142,8 +142,13 @@ Resolve(const std::string& text, const std::string& folder, bool isPath,
 
 
 std::string
-Complete(const std::string& text, const std::string& folder)
+Complete(const std::string& text, const std::string& folder, bool withHidden,
+	int32* matches)
 {
+	int32 unwanted;
+	if (matches == NULL)
+		matches = &unwanted;
+	*matches = 0;
 	size_t slash = text.rfind('/');
 	if (slash == std::string::npos && !text.empty() && text[0] == '~')
 		return text;
@@ -163,14 +168,14 @@ Complete(const std::string& text, const std::string& folder)
 		return text;
 	std::string common;
 	std::string only;
-	int matches = 0;
+	bool hiddenToo = withHidden || (!part.empty() && part[0] == '.');
 	while (struct dirent* entry = readdir(listing)) {
 		const char* name = entry->d_name;
 		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0
-			|| (name[0] == '.' && (part.empty() || part[0] != '.'))
+			|| (name[0] == '.' && !hiddenToo)
 			|| strncmp(name, part.c_str(), part.size()) != 0)
 			continue;
-		if (matches++ == 0) {
+		if ((*matches)++ == 0) {
 			common = name;
 			only = name;
 			continue;
@@ -181,9 +186,9 @@ Complete(const std::string& text, const std::string& folder)
 		common.resize(length);
 	}
 	closedir(listing);
-	if (matches == 0)
+	if (*matches == 0)
 		return text;
-	if (matches == 1) {
+	if (*matches == 1) {
 		std::string completed = head + only;
 		return IsFolder(Join(directory, only)) ? completed + "/" : completed;
 	}

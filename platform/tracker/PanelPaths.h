@@ -40,9 +40,11 @@ status_t Resolve(const std::string& text, const std::string& folder,
 
 // text with its last part completed from the entries of the folder it
 // names: a single match whole (with '/' after a folder), several as far as
-// they agree. Hidden entries count only when the part starts with '.'.
-// Unchanged when nothing matches or the folder cannot be read.
-std::string Complete(const std::string& text, const std::string& folder);
+// they agree. Hidden entries count when withHidden or when the part starts
+// with '.'. Unchanged when nothing matches or the folder cannot be read;
+// matches, when given, is set to the number of entries that matched.
+std::string Complete(const std::string& text, const std::string& folder,
+	bool withHidden = false, int32* matches = NULL);
 
 }
 

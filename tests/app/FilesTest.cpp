@@ -1,6 +1,7 @@
 // Saving and opening capture files through the file panels.
 
 #include "tests/app/AppFixture.h"
+#include "tests/capture/file/CaptureBytes.h"
 
 #include "app/AppMessages.h"
 #include "capture/Capture.h"
@@ -35,36 +36,19 @@ Radio()
 }
 
 
-void
-Put32(std::string* bytes, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		bytes->push_back(static_cast<char>(value >> (8 * i)));
-}
-
-
 // A pcap file: the header with the link type, then the given records.
 std::string
 PcapFile(uint32 linkType, const std::vector<std::vector<uint8>>& frames,
 	uint32 firstSeconds = 100)
 {
-	std::string bytes;
-	Put32(&bytes, 0xa1b2c3d4);
-	bytes += std::string("\x02\x00\x04\x00", 4);
-	Put32(&bytes, 0);
-	Put32(&bytes, 0);
-	Put32(&bytes, 65535);
-	Put32(&bytes, linkType);
+	CaptureBytes file;
+	file.PcapHeader(0xa1b2c3d4, 2, 4, 0, 0, 65535, linkType);
 	uint32 micros = 0;
 	for (const std::vector<uint8>& frame : frames) {
-		Put32(&bytes, firstSeconds);
-		Put32(&bytes, micros);
-		Put32(&bytes, frame.size());
-		Put32(&bytes, frame.size());
-		bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
+		file.PcapRecord(firstSeconds, micros, frame);
 		micros += 250000;
 	}
-	return bytes;
+	return std::string(file.fBytes.begin(), file.fBytes.end());
 }
 
 
@@ -353,11 +337,9 @@ const bigtime_t kArgumentsWait = 10000000;
 std::string
 PcapngFile()
 {
-	std::string bytes;
-	for (uint32 word :
-		{0x0a0d0d0au, 28u, 0x1a2b3c4du, 1u, 0xffffffffu, 0xffffffffu, 28u})
-		Put32(&bytes, word);
-	return bytes;
+	CaptureBytes file;
+	file.Section();
+	return std::string(file.fBytes.begin(), file.fBytes.end());
 }
 
 }

@@ -2,8 +2,8 @@
 // the simulated radio mounted under /dev/net: what ends a capture, what the
 // file then holds, and how a device that cannot capture is reported.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "cli/CaptureCommand.h"
@@ -89,6 +89,26 @@ protected:
 		return result;
 	}
 
+	// A capture without a count, stopped once the reader has read every
+	// frame of its script and waits for more.
+	CliResult CaptureUntilAllRead(const std::vector<std::string>& arguments,
+		const ScriptedDriver& radio)
+	{
+		int stop[2];
+		EXPECT_EQ(pipe(stop), 0);
+		std::future<CliResult> running = std::async(std::launch::async,
+			[&] { return Capture(arguments, stop[0]); });
+		EXPECT_TRUE(radio.WaitForBlockedReads(1, kPatience));
+		EXPECT_EQ(write(stop[1], "x", 1), 1);
+		if (running.wait_for(std::chrono::microseconds(kPatience))
+			!= std::future_status::ready)
+			ADD_FAILURE() << "the stop request did not end the capture";
+		CliResult result = running.get();
+		close(stop[0]);
+		close(stop[1]);
+		return result;
+	}
+
 	std::string File() const
 	{
 		return fDirectory.Path("capture.pcap");
@@ -161,22 +181,71 @@ TEST_F(CaptureCommandTest, DurationAndStopRequestEndACaptureWithEveryFrame)
 	EXPECT_EQ(loaded.size(), 4u);
 
 	// The stop request arrives once every frame was read.
-	int stop[2];
-	ASSERT_EQ(pipe(stop), 0);
-	std::future<CliResult> running = std::async(std::launch::async, [&] {
-		return Capture({"rt25xx/0", "-w", File()}, stop[0]);
-	});
-	EXPECT_TRUE(radio->WaitForBlockedReads(1, kPatience));
-	ASSERT_EQ(write(stop[1], "x", 1), 1);
-	ASSERT_EQ(running.wait_for(std::chrono::microseconds(kPatience)),
-		std::future_status::ready);
-	CliResult stopped = running.get();
-	close(stop[0]);
-	close(stop[1]);
+	CliResult stopped = CaptureUntilAllRead({"rt25xx/0", "-w", File()}, *radio);
 	EXPECT_EQ(stopped.status, 0) << stopped.err;
 	ASSERT_TRUE(LoadFrames(File(), &loaded));
 	ASSERT_EQ(loaded.size(), 4u);
 	EXPECT_EQ(Hex(loaded[3].bytes), Hex(NumberedFrame(4, 70)));
+}
+
+
+TEST_F(CaptureCommandTest, AFilterKeepsTheFramesItMatchesAndCountsTheRest)
+{
+	// Beacons and data frames; the reader then waits for more.
+	std::vector<Bytes> frames;
+	DeviceScript script;
+	for (uint8 i = 0; i < 8; i++) {
+		bool data = i == 1 || i == 4 || i == 5 || i == 7;
+		frames.push_back(data ? DataFrame(i, 20 + i) : Beacon(i));
+		script.Frame(frames.back());
+	}
+	auto radio = MountRadio(script.ThenBlock());
+
+	struct Case {
+		std::vector<std::string> options;
+		std::vector<size_t> kept;
+		const char* unmatched;
+	} cases[] = {
+		// The count is of the frames kept; what came after it is not
+		// counted at all.
+		{{"-c", "3", "-f", "wlan type data"}, {1, 4, 5},
+			"3 frames did not match the filter 'wlan type data' and were "
+			"left out"},
+		{{"--filter=wlan type mgt subtype beacon"}, {0, 2, 3, 6},
+			"4 frames did not match the filter 'wlan type mgt subtype "
+			"beacon' and were left out"},
+		{{"-f", "wlan addr2 00:1b:2c:3d:4e:06"}, {6}, "7 frames did not match"},
+		{{"-f", "wlan type ctl"}, {}, "8 frames did not match"},
+		{{}, {0, 1, 2, 3, 4, 5, 6, 7}, nullptr},
+	};
+	for (const Case& c : cases) {
+		std::vector<std::string> arguments = {"rt25xx/0", "-w", File()};
+		arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+		bool counted = c.options.size() > 0 && c.options[0] == "-c";
+		CliResult result = counted ? Capture(arguments)
+								   : CaptureUntilAllRead(arguments, *radio);
+
+		std::string what = c.options.empty() ? "no filter" : c.options.back();
+		EXPECT_EQ(result.status, 0) << what << ": " << result.err;
+		EXPECT_NE(result.err.find(
+					  Console::Count(c.kept.size(), "frame", "frames")
+					  + " captured from rt25xx/0"),
+			std::string::npos)
+			<< what << ": " << result.err;
+		if (c.unmatched != nullptr) {
+			EXPECT_NE(result.err.find(c.unmatched), std::string::npos)
+				<< what << ": " << result.err;
+		} else {
+			EXPECT_EQ(result.err.find("did not match"), std::string::npos)
+				<< result.err;
+		}
+		std::vector<LoadedFrame> loaded;
+		ASSERT_TRUE(LoadFrames(File(), &loaded)) << what;
+		ASSERT_EQ(loaded.size(), c.kept.size()) << what;
+		for (size_t i = 0; i < loaded.size(); i++)
+			EXPECT_EQ(Hex(loaded[i].bytes), Hex(frames[c.kept[i]])) << what;
+	}
+	EXPECT_EQ(radio->CountOpens(), radio->CountCloses());
 }
 
 

@@ -4,9 +4,11 @@
 #include "capture/Packet.h"
 #include "cli/Tool.h"
 
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,6 +124,33 @@ Hex(const std::vector<uint8>& bytes)
 		text += kDigits[byte & 0xf];
 	}
 	return text;
+}
+
+
+bool
+RunShell(const std::string& command, std::string* output)
+{
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return false;
+	output->clear();
+	char block[65536];
+	size_t count;
+	while ((count = fread(block, 1, sizeof(block), pipe)) > 0)
+		output->append(block, count);
+	return pclose(pipe) == 0;
+}
+
+
+std::vector<std::string>
+Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream input(text);
+	std::string line;
+	while (std::getline(input, line))
+		lines.push_back(line);
+	return lines;
 }
 
 

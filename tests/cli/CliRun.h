@@ -38,6 +38,11 @@ bool LoadFrames(const std::string& path, std::vector<LoadedFrame>* frames);
 
 std::string Hex(const std::vector<uint8>& bytes);
 
+// Runs a shell command with its standard output in *output; false when
+// it does not end with status 0.
+bool RunShell(const std::string& command, std::string* output);
+std::vector<std::string> Lines(const std::string& text);
+
 bool FileExists(const std::string& path);
 // Names in the directory other than "." and "..".
 std::vector<std::string> ListDirectory(const std::string& path);

@@ -2,8 +2,8 @@
 // removes from each frame, what it skips and counts, and that damaged input
 // or an interruption leaves OUT as it was.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "cli/Console.h"

@@ -1,7 +1,6 @@
-// raydrift-cli against tools written elsewhere: tshark reads what capture
-// writes; print shows the rows the window builds for the decoder's
-// fixtures; convert turns files of scapy, text2pcap, editcap and mergecap
-// into the bare frames tshark finds in them.
+// raydrift-cli against tools written elsewhere: print shows the rows the
+// window builds for the decoder's fixtures. How convert and capture fare
+// with tshark and the files of other tools is in tests/capture/file.
 
 #include "tests/capture/store/TemporaryDirectory.h"
 #include "tests/cli/CliRun.h"
@@ -22,35 +21,7 @@
 
 namespace {
 
-const char kTools[] = RAYDRIFT_SOURCE_DIR "/tests/cli/interop/cli_tools.py";
 const char kFixtures[] = RAYDRIFT_SOURCE_DIR "/tests/decoder/make_fixtures.py";
-
-
-bool
-RunShell(const std::string& command, std::string* output)
-{
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return false;
-	output->clear();
-	char block[65536];
-	size_t count;
-	while ((count = fread(block, 1, sizeof(block), pipe)) > 0)
-		output->append(block, count);
-	return pclose(pipe) == 0;
-}
-
-
-std::vector<std::string>
-Lines(const std::string& text)
-{
-	std::vector<std::string> lines;
-	std::istringstream input(text);
-	std::string line;
-	while (std::getline(input, line))
-		lines.push_back(line);
-	return lines;
-}
 
 
 std::string
@@ -106,39 +77,6 @@ WindowRows(const std::string& path, BPacketHandler* handler)
 }
 
 
-// "MICROS HEX" per frame, as the capture store holds it.
-std::vector<std::string>
-StoreLines(const std::string& path, const char* prefix = "")
-{
-	std::vector<LoadedFrame> frames;
-	EXPECT_TRUE(LoadFrames(path, &frames)) << path;
-	std::vector<std::string> lines;
-	for (const LoadedFrame& frame : frames) {
-		std::string hex = Hex(frame.bytes);
-		lines.push_back(prefix + std::to_string(frame.timestamp) + " "
-			+ (hex.empty() ? "-" : hex));
-	}
-	return lines;
-}
-
-}
-
-
-TEST(CliInteropTest, TsharkReadsWhatCaptureWroteFrameForFrame)
-{
-	TemporaryDirectory directory;
-	std::string file = directory.Path("air.pcap");
-	CliResult result = RunProgram(
-		{"capture", "rt25xx/1", "-w", file, "-c", "300"});
-	ASSERT_EQ(result.status, 0) << result.err;
-
-	std::string output;
-	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " raw '"
-			+ file + "'",
-		&output));
-	std::vector<std::string> tshark = Lines(output);
-	EXPECT_EQ(tshark.size(), 300u);
-	EXPECT_EQ(tshark, StoreLines(file));
 }
 
 
@@ -179,56 +117,4 @@ TEST(CliInteropTest, PrintShowsTheWindowsRowsForTheDecoderFixtures)
 		EXPECT_EQ(Lines(tsv.out).size(), expected.size()) << name;
 	}
 	HandlerBinding::Release(&image, &handler);
-}
-
-
-TEST(CliInteropTest, ConvertGivesTheBareFramesTsharkShowsInFilesOfOtherTools)
-{
-	TemporaryDirectory directory;
-	std::string output;
-	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " write '"
-			+ directory.Path() + "' 2>&1",
-		&output))
-		<< output;
-
-	const char* files[] = {"scapy-radiotap.pcap", "scapy-radiotap-be.pcap",
-		"scapy-radiotap.pcapng", "scapy-prism.pcap",
-		"text2pcap-radiotap.pcapng", "editcap-nsec.pcap",
-		"editcap-radiotap.pcapng", "mergecap-mixed.pcapng",
-		"crafted-sections.pcapng"};
-	for (const char* name : files) {
-		std::string in = directory.Path(name);
-		std::string out = directory.Path(std::string(name) + ".converted");
-		CliResult result = RunProgram({"convert", in, "-w", out});
-		ASSERT_EQ(result.status, 0) << name << ": " << result.err;
-
-		ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools
-				+ " bare '" + in + "'",
-			&output))
-			<< name;
-		std::vector<std::string> bare;
-		size_t others = 0;
-		for (const std::string& line : Lines(output)) {
-			if (line.rfind("wlan ", 0) == 0)
-				bare.push_back(line);
-			else if (line.rfind("other eth", 0) == 0)
-				others++;
-		}
-		EXPECT_FALSE(bare.empty()) << name;
-		std::vector<std::string> converted = StoreLines(out, "wlan ");
-		ASSERT_EQ(converted.size(), bare.size()) << name;
-		for (size_t i = 0; i < bare.size(); i++)
-			EXPECT_EQ(converted[i], bare[i]) << name << " frame " << i + 1;
-		if (others > 0) {
-			EXPECT_NE(result.err.find(std::to_string(others)
-						  + " of link type 1 (Ethernet)"),
-				std::string::npos)
-				<< name << ": " << result.err;
-		}
-
-		// And the window's reading of it prints.
-		CliResult printed = RunProgram({"print", out});
-		EXPECT_EQ(printed.status, 0) << name << ": " << printed.err;
-		EXPECT_EQ(Lines(printed.out).size(), bare.size()) << name;
-	}
 }

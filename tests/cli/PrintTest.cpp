@@ -2,8 +2,8 @@
 // time latch, both output forms, and what it does with captures the window
 // refuses, damaged ones and a reader that goes away.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include "cli/Console.h"
@@ -138,6 +138,14 @@ TEST_F(PrintTest, EachFrameShowsTheTextsTheDecoderSet)
 		"\"information\":\"reserved\"}\n"
 		"]\n");
 	EXPECT_EQ(RunTool({"print", Path(), "--format=tsv"}).out, tsv.out);
+
+	// The same objects, each a line of its own and nothing around them.
+	std::string objects = json.out.substr(2, json.out.size() - 5) + "\n";
+	for (size_t at; (at = objects.find("},\n")) != std::string::npos;)
+		objects.replace(at, 3, "}\n");
+	CliResult lines = Print(capture, {"--format", "jsonl"});
+	EXPECT_EQ(lines.status, 0) << lines.err;
+	EXPECT_EQ(lines.out, objects);
 }
 
 
@@ -151,6 +159,9 @@ TEST_F(PrintTest, AnEmptyCapturePrintsNoFrame)
 	CliResult json = Print(capture, {"--format", "json"});
 	EXPECT_EQ(json.status, 0);
 	EXPECT_EQ(json.out, "[\n]\n");
+	CliResult lines = Print(capture, {"--format", "jsonl"});
+	EXPECT_EQ(lines.status, 0);
+	EXPECT_EQ(lines.out, "");
 }
 
 
@@ -194,7 +205,7 @@ TEST_F(PrintTest, FramesBeforeDamageArePrintedAndTheDamageIsReported)
 		capture.PcapHeader(kMicroMagic, 105);
 		capture.PcapRecord(1, 0, Beacon(1)).PcapRecord(2, 0, Beacon(2));
 		capture.Append(c.tail);
-		for (const char* format : {"tsv", "json"}) {
+		for (const char* format : {"tsv", "json", "jsonl"}) {
 			CliResult result = Print(capture, {"--format", format});
 			EXPECT_EQ(result.status, c.status) << c.what;
 			EXPECT_NE(result.err.find(Path() + ": " + c.message),
@@ -211,10 +222,61 @@ TEST_F(PrintTest, FramesBeforeDamageArePrintedAndTheDamageIsReported)
 				EXPECT_EQ(objects, c.lines) << c.what;
 				// Still a whole array.
 				EXPECT_EQ(result.out.substr(result.out.size() - 3), "\n]\n");
-			} else
+			} else {
 				EXPECT_EQ(lines, c.lines) << c.what;
+				EXPECT_EQ(objects, std::string(format) == "jsonl" ? c.lines : 0)
+					<< c.what;
+			}
 		}
 	}
+}
+
+
+TEST_F(PrintTest, AFilterKeepsTheCapturesFrameNumbersAndTimes)
+{
+	// The first frame latches the time also when the filter leaves it out.
+	CaptureBytes capture;
+	capture.PcapHeader(kMicroMagic, 105);
+	capture.PcapRecord(100, 0, Beacon(1));
+	capture.PcapRecord(100, 250000, DataFrame(2, 10));
+	capture.PcapRecord(101, 0, Beacon(3));
+	capture.PcapRecord(101, 500000, DataFrame(4, 0));
+
+	struct Case {
+		const char* expression;
+		std::vector<size_t> frames;
+	} cases[] = {
+		{"wlan type data", {2, 4}},
+		{"wlan type mgt subtype beacon", {1, 3}},
+		{"wlan addr2 00:1b:2c:3d:4e:03", {3}},
+		{"wlan type ctl", {}},
+	};
+	for (const char* format : {"tsv", "jsonl"}) {
+		std::vector<std::string> all = Lines(
+			Print(capture, {"--format", format}).out);
+		ASSERT_EQ(all.size(), 4u);
+		for (const Case& c : cases) {
+			std::string expected;
+			for (size_t frame : c.frames)
+				expected += all[frame - 1] + "\n";
+			CliResult result = Print(capture,
+				{"--format", format, "-f", c.expression});
+			EXPECT_EQ(result.status, 0) << c.expression << ": " << result.err;
+			EXPECT_EQ(result.err, "");
+			EXPECT_EQ(result.out, expected) << format << ", " << c.expression;
+		}
+	}
+	EXPECT_EQ(Print(capture, {"--format", "json", "-f", "wlan type ctl"}).out,
+		"[\n]\n");
+
+	capture.PcapRecordHeader(102, 0, 100, 100);
+	CliResult damaged = Print(capture, {"-f", "wlan type data"});
+	EXPECT_EQ(damaged.status, 1);
+	EXPECT_EQ(Lines(damaged.out).size(), 2u);
+	EXPECT_NE(damaged.err.find("(of the 4 frames before it, the 2 the filter "
+							   "matched were printed)"),
+		std::string::npos)
+		<< damaged.err;
 }
 
 

@@ -2,8 +2,8 @@
 // capturing, piped into a reader that leaves, fed on standard input,
 // watched on a terminal, and installed.
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
-#include "tests/cli/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
 
 #include <RadioScene.h>
@@ -34,10 +34,12 @@ namespace {
 const int kPatienceMilliseconds = 20000;
 
 
-// A started raydrift-cli; its standard output and error go where asked.
+// A started raydrift-cli; its standard input, output and error go where
+// asked.
 class Child {
 public:
-	Child(const std::vector<std::string>& arguments, int output, int errors) :
+	Child(const std::vector<std::string>& arguments, int output, int errors,
+		int input = -1) :
 		fPid(-1)
 	{
 		std::string program = ProgramPath();
@@ -49,6 +51,8 @@ public:
 		posix_spawn_file_actions_init(&actions);
 		posix_spawn_file_actions_adddup2(&actions, output, 1);
 		posix_spawn_file_actions_adddup2(&actions, errors, 2);
+		if (input >= 0)
+			posix_spawn_file_actions_adddup2(&actions, input, 0);
 		if (posix_spawn(&fPid, program.c_str(), &actions, nullptr, argv.data(),
 				environ)
 			!= 0)
@@ -203,7 +207,7 @@ TEST(ProgramTest, APrintIntoAPipeThatClosesEndsQuietly)
 	std::string file = directory.Path("many.pcap");
 	ASSERT_TRUE(capture.WriteTo(file));
 
-	for (const char* format : {"tsv", "json"}) {
+	for (const char* format : {"tsv", "json", "jsonl"}) {
 		int output[2];
 		// Close-on-exec, or the child would hold the read end open itself.
 		ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
@@ -218,6 +222,67 @@ TEST(ProgramTest, APrintIntoAPipeThatClosesEndsQuietly)
 		EXPECT_EQ(ReadDescriptor(errors), "") << format;
 		close(errors);
 	}
+}
+
+
+TEST(ProgramTest, JsonLinesReachAPipeLineByLineWhileTheCaptureGrows)
+{
+	// A reader in a log pipeline gets each frame's line while print still
+	// waits for the next frame on its standard input.
+	int input[2];
+	int output[2];
+	ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+	ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+	int errors = memfd_create("errors", 0);
+	Child child({"print", "-", "--format", "jsonl"}, output[1], errors,
+		input[0]);
+	close(input[0]);
+	close(output[1]);
+	ASSERT_GT(child.fPid, 0);
+
+	auto feed = [&](const CaptureBytes& bytes) {
+		return write(input[1], bytes.fBytes.data(), bytes.fBytes.size())
+			== static_cast<ssize_t>(bytes.fBytes.size());
+	};
+	std::string pending;
+	auto nextLine = [&](std::string* line) {
+		char block[4096];
+		size_t end;
+		while ((end = pending.find('\n')) == std::string::npos) {
+			pollfd descriptor = {output[0], POLLIN, 0};
+			if (poll(&descriptor, 1, kPatienceMilliseconds) <= 0)
+				return false;
+			ssize_t count = read(output[0], block, sizeof(block));
+			if (count <= 0)
+				return false;
+			pending.append(block, count);
+		}
+		*line = pending.substr(0, end);
+		pending.erase(0, end + 1);
+		return true;
+	};
+
+	ASSERT_TRUE(feed(CaptureBytes()
+						 .PcapHeader(0xa1b2c3d4, 105)
+						 .PcapRecord(10, 0, Beacon(1))));
+	std::string line;
+	ASSERT_TRUE(nextLine(&line));
+	EXPECT_EQ(line.find("{\"frame\":1,\"time\":0.000000,\"source\":"
+						"\"00:1b:2c:3d:4e:01\""),
+		0u)
+		<< line;
+	EXPECT_EQ(line.back(), '}');
+	ASSERT_TRUE(feed(CaptureBytes().PcapRecord(10, 500000, DataFrame(2, 8))));
+	ASSERT_TRUE(nextLine(&line));
+	EXPECT_EQ(line.find("{\"frame\":2,\"time\":0.500000,"), 0u) << line;
+
+	close(input[1]);
+	EXPECT_FALSE(nextLine(&line)) << line;
+	EXPECT_EQ(pending, "");
+	close(output[0]);
+	EXPECT_EQ(child.Wait(), 0);
+	EXPECT_EQ(ReadDescriptor(errors), "");
+	close(errors);
 }
 
 

@@ -18,7 +18,8 @@ TEST(ToolTest, HelpAndVersionGoToStandardOutput)
 		{{"--version"}, "raydrift-cli " RAYDRIFT_VERSION "\n"},
 		{{"devices", "--help"}, "Usage: raydrift-cli devices"},
 		{{"capture", "--help"}, "Usage: raydrift-cli capture DEVICE -w FILE"},
-		{{"print", "-h"}, "Usage: raydrift-cli print FILE [--format tsv|json]"},
+		{{"print", "-h"},
+			"Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]"},
 		{{"convert", "--help"}, "Usage: raydrift-cli convert IN -w OUT"},
 	};
 	for (const Case& c : cases) {
@@ -45,7 +46,13 @@ TEST(ToolTest, BadUsageEndsWithStatusTwoAndAPointerToHelp)
 		{{"print"}, "print: no FILE given"},
 		{{"print", "a.pcap", "b.pcap"}, "print: one FILE only"},
 		{{"print", "a.pcap", "--format", "xml"},
-			"print: unknown format 'xml' (tsv or json)"},
+			"print: unknown format 'xml' (tsv, json or jsonl)"},
+		{{"print", "a.pcap", "-f", "wlan type foo"},
+			"print: -f 'wlan type foo': unknown 802.11 type name \"foo\""},
+		{{"print", "a.pcap", "--filter=wlan type mgt and ("},
+			"print: -f 'wlan type mgt and (': can't parse filter expression: "
+			"syntax error"},
+		{{"print", "a.pcap", "-f"}, "option '-f' needs a value"},
 		{{"print", "a.pcap", "--format"}, "option '--format' needs a value"},
 		{{"print", "a.pcap", "-x"}, "print: unknown option '-x'"},
 		{{"print", "a.pcap", "--help=yes"}, "option '--help' takes no value"},
@@ -79,6 +86,8 @@ TEST(ToolTest, BadUsageEndsWithStatusTwoAndAPointerToHelp)
 			"not 'duration:-1'"},
 		{{"capture", "rt25xx/0", "-w", file, "-b", "size:5", "-b", "files:x"},
 			"not 'files:x'"},
+		{{"capture", "rt25xx/0", "-w", file, "-f", "wlan host 00:11"},
+			"capture: -f 'wlan host 00:11': "},
 		{{"convert", "in.pcap"}, "convert: no output file given (-w OUT)"},
 		{{"convert", "-w", file}, "convert: no IN given"},
 		{{"convert", "a", "b", "-w", file}, "convert: one IN only"},

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -22,6 +23,7 @@ const int kSaveFailed = 0;
 const int kSaveSucceeded = 1;
 const int kSetUpFailed = 2;
 const int kNotPossible = 3;
+const int kFailedWithoutReason = 4;
 
 
 void
@@ -41,6 +43,29 @@ WaitForChild(pid_t child)
 	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
 		return -1;
 	return WEXITSTATUS(status);
+}
+
+
+// Saves in a child under a file-size limit, SIGXFSZ ignored so writes
+// past it fail with EFBIG. The child's exit code; a failed save whose
+// errno says something else is kFailedWithoutReason.
+int
+SaveUnderLimit(Capture* capture, const std::string& path, rlim_t limit)
+{
+	pid_t child = fork();
+	if (child < 0)
+		return -1;
+	if (child == 0) {
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit size = {limit, limit};
+		if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+			_exit(kSetUpFailed);
+		errno = 0;
+		if (capture->SavePackets(path.c_str()))
+			_exit(kSaveSucceeded);
+		_exit(errno == EFBIG ? kSaveFailed : kFailedWithoutReason);
+	}
+	return WaitForChild(child);
 }
 
 
@@ -80,23 +105,31 @@ TEST_F(CaptureFaultTest, FileSizeLimitFailsSaveAndKeepsOldFile)
 	const rlim_t limits[] = {0, 10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
 
 	for (rlim_t limit : limits) {
-		pid_t child = fork();
-		ASSERT_GE(child, 0);
-		if (child == 0) {
-			signal(SIGXFSZ, SIG_IGN);
-			struct rlimit size = {limit, limit};
-			if (setrlimit(RLIMIT_FSIZE, &size) != 0)
-				_exit(kSetUpFailed);
-			_exit(capture.SavePackets(fOld.c_str()) ? kSaveSucceeded
-													: kSaveFailed);
-		}
-		EXPECT_EQ(WaitForChild(child), kSaveFailed) << "limit " << limit;
+		int result = SaveUnderLimit(&capture, fOld, limit);
+		EXPECT_TRUE(result == kSaveFailed || result == kFailedWithoutReason)
+			<< "limit " << limit << ": " << result;
 		ExpectOldFileIntact(fDirectory.Path());
 	}
 
 	// The same save without a limit succeeds, so the limit was the cause.
 	ASSERT_TRUE(capture.SavePackets(fOld.c_str()));
 	EXPECT_EQ(read_file(fOld).size(), 24u + 50 * 1016);
+}
+
+
+TEST_F(CaptureFaultTest, AWriteCutShortSaysWhy)
+{
+	// The kernel takes what fits under the limit and says EFBIG only to the
+	// next write; a save that stopped at the short one left errno as it was.
+	Capture capture(nullptr);
+	FillCapture(&capture, 50, 1000);
+	const rlim_t limits[] = {10, 24 + 8, 24 + 16 + 500, 24 + 50 * 1016 - 1};
+
+	for (rlim_t limit : limits) {
+		EXPECT_EQ(SaveUnderLimit(&capture, fOld, limit), kSaveFailed)
+			<< "limit " << limit << " (4: errno was not EFBIG)";
+		ExpectOldFileIntact(fDirectory.Path());
+	}
 }
 
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -322,4 +323,24 @@ TEST(CaptureSaveTest, WriteProtectedFileIsNotReplaced)
 	EXPECT_EQ(read_file(old), oldBytes);
 	EXPECT_EQ(list_directory(directory.Path()),
 		std::vector<std::string>{"old.pcap"});
+}
+
+
+TEST(CaptureSaveTest, ALinkLoopFailsSayingSo)
+{
+	// raydrift-cli names the reason, so the save must leave it in errno.
+	TemporaryDirectory directory;
+	std::string first = directory.Path("first.pcap");
+	std::string second = directory.Path("second.pcap");
+	ASSERT_EQ(symlink(second.c_str(), first.c_str()), 0);
+	ASSERT_EQ(symlink(first.c_str(), second.c_str()), 0);
+
+	Capture capture(nullptr);
+	PcapBuilder expected;
+	FillCapture(&capture, &expected);
+	errno = 0;
+	EXPECT_FALSE(capture.SavePackets(first.c_str()));
+	EXPECT_EQ(errno, ELOOP);
+	EXPECT_EQ(list_directory(directory.Path()),
+		(std::vector<std::string>{"first.pcap", "second.pcap"}));
 }

@@ -1,5 +1,6 @@
 #include "tests/capture/store/PcapBuilder.h"
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/FileBytes.h"
 
 PcapBuilder::PcapBuilder(uint32 magic, uint32 network)
@@ -12,13 +13,10 @@ PcapBuilder&
 PcapBuilder::Header(uint32 magic, uint16 major, uint16 minor, int32 zone,
 	uint32 sigfigs, uint32 snaplen, uint32 network)
 {
-	fBytes.clear();
-	Little32(magic);
-	Little32(static_cast<uint32>(minor) << 16 | major);
-	Little32(static_cast<uint32>(zone));
-	Little32(sigfigs);
-	Little32(snaplen);
-	Little32(network);
+	fBytes = CaptureBytes()
+				 .PcapHeader(magic, major, minor, zone, sigfigs, snaplen,
+					 network)
+				 .fBytes;
 	return *this;
 }
 
@@ -36,10 +34,10 @@ PcapBuilder&
 PcapBuilder::RecordHeader(uint32 seconds, uint32 micros, uint32 includedLength,
 	uint32 originalLength)
 {
-	Little32(seconds);
-	Little32(micros);
-	Little32(includedLength);
-	return Little32(originalLength);
+	return Bytes(
+		CaptureBytes()
+			.PcapRecordHeader(seconds, micros, includedLength, originalLength)
+			.fBytes);
 }
 
 
@@ -54,9 +52,7 @@ PcapBuilder::Bytes(const std::vector<uint8>& bytes)
 PcapBuilder&
 PcapBuilder::Little32(uint32 value)
 {
-	for (int shift = 0; shift < 32; shift += 8)
-		fBytes.push_back(static_cast<uint8>(value >> shift));
-	return *this;
+	return Bytes(CaptureBytes().U32(value).fBytes);
 }
 
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Builds the bytes of a capture file field by field, so a test can state
-// exactly which header value or record is wrong.
+// Builds the bytes of a little-endian pcap file field by field, so a test
+// can state exactly which header value or record is wrong; CaptureBytes
+// lays the fields out.
 class PcapBuilder {
 public:
 	PcapBuilder(uint32 magic = 0xa1b2c3d4, uint32 network = 105);

@@ -1,3 +1,5 @@
+#include "capture/file/PcapFormat.h"
+
 #include <RadioScene.h>
 #include <SimulatedRadio.h>
 
@@ -30,16 +32,18 @@ std::set<int>
 WriteScene(uint32 seed, const std::string& path, int* count)
 {
 	FILE* file = fopen(path.c_str(), "wb");
-	const uint32 header[6] = {0xa1b2c3d4, 0x00040002, 0, 0, 65535, 105};
+	uint8 header[PcapFormat::kFileHeaderSize];
+	PcapFormat::WriteFileHeader(header);
 	fwrite(header, sizeof(header), 1, file);
 	std::set<int> odd;
 	RadioScene scene(seed);
 	*count = 0;
 	for (; scene.Peek().fTime < kSpan; scene.Pop()) {
 		const RadioScene::Frame& frame = scene.Peek();
-		const uint32 record[4] = {uint32(frame.fTime / 1000000),
+		uint8 record[PcapFormat::kRecordHeaderSize];
+		PcapFormat::WriteRecordHeader(record, uint32(frame.fTime / 1000000),
 			uint32(frame.fTime % 1000000), uint32(frame.fData.size()),
-			uint32(frame.fData.size())};
+			uint32(frame.fData.size()));
 		fwrite(record, sizeof(record), 1, file);
 		fwrite(frame.fData.data(), 1, frame.fData.size(), file);
 		++*count;

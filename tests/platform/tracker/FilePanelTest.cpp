@@ -9,6 +9,7 @@
 #include <FilePanel.h>
 #include <InterfaceTesting.h>
 #include <PanelLabel.h>
+#include <PanelSettings.h>
 #include <Path.h>
 #include <TextControl.h>
 #include <Window.h>
@@ -117,6 +118,56 @@ protected:
 	void SetUp() override
 	{
 		fTarget = StartTarget();
+		// What one test's panels leave behind is not the next one's.
+		PanelSettings::SetShowsHidden(false);
+		PanelSettings::SetLastFolder("");
+	}
+
+	// A panel as the main window makes it: no start folder.
+	static std::unique_ptr<BFilePanel> NewPanel(file_panel_mode mode,
+		RecordingTarget* target)
+	{
+		std::unique_ptr<BFilePanel> panel(
+			new BFilePanel(mode, NULL, NULL, 0, false, NULL, NULL, true, true));
+		panel->SetTarget(BMessenger(target));
+		return panel;
+	}
+
+	// The panel the helpers below drive becomes the other one kept.
+	void SwapPanels()
+	{
+		fPanel.swap(fOther);
+	}
+
+	void ShowAgain()
+	{
+		fPanel->Show();
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	}
+
+	// A key that reached the window at the given time, as the display
+	// stamps it.
+	void TypeAt(const char* bytes, bigtime_t when)
+	{
+		BMessage* key = new BMessage(B_KEY_DOWN);
+		key->AddInt64("when", when);
+		key->AddInt8("byte", int8(bytes[0]));
+		key->AddString("bytes", bytes);
+		key->AddInt32("key", 0);
+		key->AddInt32("modifiers", 0);
+		key->AddInt32("raw_char", uint8(bytes[0]));
+		ASSERT_EQ(B_OK, Window()->PostMessage(key));
+		ASSERT_EQ(B_OK, WaitForIdle(Window()));
+	}
+
+	BView* Focus() const
+	{
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		if (!Window()->Lock())
+			return NULL;
+		BView* focus = Window()->CurrentFocus();
+		Window()->Unlock();
+		return focus;
 	}
 
 	// A panel as the main window makes it, shown in the given folder.
@@ -293,6 +344,7 @@ protected:
 	PanelTree fTree;
 	TargetPointer fTarget;
 	std::unique_ptr<BFilePanel> fPanel;
+	std::unique_ptr<BFilePanel> fOther;
 };
 
 
@@ -751,6 +803,11 @@ TEST_F(FilePanelTest, TypedLocationsAreFollowed)
 		{B_OPEN_PANEL, "~", "/inner.pcap",
 			"open:" + fTree.Path("alpha/inner.pcap")},
 		{B_OPEN_PANEL, "~", "", "folder:" + fTree.Path("alpha")},
+		// Hidden entries are left out of the list, not out of reach.
+		{B_OPEN_PANEL, "ctrl-l", fTree.Path(".hidden"),
+			"open:" + fTree.Path(".hidden")},
+		{B_OPEN_PANEL, "/", fTree.Root().substr(1) + "/.hidden-folder",
+			"folder:" + fTree.Path(".hidden-folder")},
 		{B_OPEN_PANEL, "ctrl-l", fTree.Path("nothing"),
 			"problem:does not exist"},
 		{B_OPEN_PANEL, "ctrl-l", fTree.Path("zeta/"),
@@ -760,6 +817,7 @@ TEST_F(FilePanelTest, TypedLocationsAreFollowed)
 		{B_SAVE_PANEL, "~", "/new.pcap",
 			"save:" + fTree.Path("alpha/new.pcap")},
 		{B_SAVE_PANEL, "/", fTree.Root().substr(1) + "/zeta", "ask:zeta"},
+		{B_SAVE_PANEL, "ctrl-l", fTree.Path(".hidden"), "ask:.hidden"},
 		{B_SAVE_PANEL, "ctrl-l", fTree.Path("missing/new.pcap"),
 			"problem:does not exist"},
 	};
@@ -836,6 +894,232 @@ TEST_F(FilePanelTest, TabCompletesTheLocation)
 	EXPECT_EQ(fTree.Path("alpha/inner.pcap"), FieldText("location"));
 	Press(B_ENTER);
 	ExpectRefs(fTree.Path("alpha/inner.pcap"));
+
+	// Shown again, the panel names its folder and the field is closed.
+	fPanel->Show();
+	EXPECT_EQ("<hidden>", FieldText("location"));
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+}
+
+
+TEST_F(FilePanelTest, TabCompletesTheNameToSaveUnder)
+{
+	struct Case {
+		const char* typed;
+		// The name afterwards, and whether the field keeps the keys.
+		const char* completed;
+		bool keepsFocus;
+	};
+	const Case cases[] = {
+		{"Gam", "Gamma.pcap", true},
+		{"al", "alpha/", true},
+		{"alpha/i", "alpha/inner.pcap", true},
+		// Several matches are completed as far as they agree, hidden ones
+		// only when the name starts with '.'.
+		{".h", ".hidden", true},
+		{".hidden", ".hidden", true},
+		{"z", "zeta", true},
+		// A name that begins nothing leaves the field, as Tab does
+		// elsewhere.
+		{"nothing", "nothing", false},
+		{"", "", false},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.typed);
+		ShowPanel(B_SAVE_PANEL, fTree.Root());
+		fPanel->SetSaveText(test.typed);
+		ASSERT_TRUE(Window()->Lock());
+		BView* name = FindView(Window(), "name");
+		name->MakeFocus(true);
+		Window()->Unlock();
+		Press(B_TAB);
+		EXPECT_EQ(test.completed, FieldText("name"));
+		EXPECT_EQ(test.keepsFocus, Focus() == name);
+		EXPECT_EQ(fTree.Root(), Folder());
+	}
+
+	// The name completed is the one saved under.
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	fPanel->SetSaveText("alpha/inn");
+	Press(B_TAB);
+	Press(B_ENTER);
+	BAlert* alert = WaitForReplaceQuestion("inner.pcap");
+	ASSERT_NE(nullptr, alert);
+	ASSERT_EQ(B_OK, PressButton(alert, "Replace"));
+	ExpectSave(fTree.Path("alpha"), "inner.pcap");
+}
+
+
+TEST_F(FilePanelTest, CtrlHShowsHiddenEntriesAndLaterPanelsRememberIt)
+{
+	const std::vector<std::string> shown = {".hidden-folder/", "alpha/",
+		"Beta/", "gone/", "link-dir/", ".hidden", "_under", "beta.pcap", "Case",
+		"case", "Gamma.pcap", "zeta"};
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	std::vector<std::string> hidden = Names();
+	ClickItem("zeta");
+	Press('h', B_COMMAND_KEY);
+	EXPECT_EQ(shown, Names());
+	EXPECT_EQ("zeta", Selected());
+	ClickItem(".hidden", 2);
+	ExpectRefs(fTree.Path(".hidden"));
+
+	// The save panel shown next lists them too, and Ctrl+H in its name
+	// field types nothing there.
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	EXPECT_EQ(shown, Names());
+	fPanel->SetSaveText("kept");
+	Press('h', B_COMMAND_KEY);
+	EXPECT_EQ(hidden, Names());
+	EXPECT_EQ("kept", FieldText("name"));
+
+	// So does the location field, with or without Shift.
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	EXPECT_EQ(hidden, Names());
+	Press('l', B_COMMAND_KEY);
+	Press('H', B_COMMAND_KEY | B_SHIFT_KEY);
+	EXPECT_EQ(shown, Names());
+	EXPECT_EQ(fTree.Root() + "/", FieldText("location"));
+	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, TypingInTheListSelectsByTheNameTyped)
+{
+	// Each key at a time after the first, in milliseconds.
+	struct Key {
+		const char* bytes;
+		int32 at;
+		const char* selected;
+	};
+	struct Case {
+		const char* what;
+		std::vector<Key> keys;
+	};
+	const int32 pause = int32(FileListView::kTypeAheadInterval / 1000) + 1;
+	std::ofstream(fTree.Path("case study")) << "x";
+	const Case cases[] = {
+		{"a prefix typed quickly grows",
+			{{"b", 0, "Beta"}, {"e", 100, "Beta"}, {"t", 200, "Beta"},
+				{"a", 300, "Beta"}, {".", 400, "beta.pcap"},
+				{"P", 500, "beta.pcap"}}},
+		{"after a pause a key starts again past the selection",
+			{{"b", 0, "Beta"}, {"b", pause, "beta.pcap"},
+				{"b", 2 * pause, "Beta"}}},
+		{"the same key quickly again walks its entries",
+			{{"c", 0, "Case"}, {"c", 100, "case"}, {"c", 200, "case study"},
+				{"c", 300, "Case"}}},
+		{"a key just inside the interval still counts",
+			{{"g", 0, "gone"}, {"a", pause - 2, "Gamma.pcap"},
+				{"a", 2 * pause, "alpha"}}},
+		{"a prefix that fits nothing leaves the selection",
+			{{"z", 0, "zeta"}, {"q", 100, "zeta"}, {"e", 200, "zeta"},
+				{"_", 300, "zeta"}, {"_", 300 + pause, "_under"}}},
+		{"a space continues a name and starts none",
+			{{" ", 0, ""}, {"c", pause, "Case"}, {"a", pause + 100, "Case"},
+				{"s", pause + 200, "Case"}, {"e", pause + 300, "Case"},
+				{" ", pause + 400, "case study"}}},
+		{"another key ends the name",
+			{{"g", 0, "gone"}, {"\x1f", 100, "link-dir"}, {"a", 200, "alpha"}}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		ShowPanel(B_OPEN_PANEL, fTree.Root());
+		bigtime_t start = system_time();
+		for (const Key& key : test.keys) {
+			SCOPED_TRACE(
+				std::string(key.bytes) + " at " + std::to_string(key.at));
+			TypeAt(key.bytes, start + bigtime_t(key.at) * 1000);
+			EXPECT_EQ(key.selected, Selected());
+		}
+	}
+
+	// In the save panel the entry found proposes its name.
+	ShowPanel(B_SAVE_PANEL, fTree.Root());
+	ASSERT_TRUE(Window()->Lock());
+	List()->MakeFocus(true);
+	Window()->Unlock();
+	bigtime_t start = system_time();
+	TypeAt("z", start);
+	EXPECT_EQ("zeta", FieldText("name"));
+}
+
+
+TEST_F(FilePanelTest, BothPanelsStartInTheFolderLastUsedByEither)
+{
+	setenv("HOME", fTree.Path("Beta").c_str(), 1);
+	fPanel = NewPanel(B_OPEN_PANEL, fTarget.get());
+	fOther = NewPanel(B_SAVE_PANEL, fTarget.get());
+	ShowAgain();
+	EXPECT_EQ(fTree.Path("Beta"), Folder());
+	Press('l', B_COMMAND_KEY);
+	Type(fTree.Path("alpha/inner.pcap"));
+	Press(B_ENTER);
+	ExpectRefs(fTree.Path("alpha/inner.pcap"));
+
+	// The save panel starts where the file was opened from, and says so
+	// before it is shown.
+	SwapPanels();
+	entry_ref ref;
+	fPanel->GetPanelDirectory(&ref);
+	EXPECT_EQ(fTree.Path("alpha"), PathOf(ref));
+	ShowAgain();
+	EXPECT_EQ(fTree.Path("alpha"), Folder());
+	fPanel->SetSaveText("../new.pcap");
+	Press(B_ENTER);
+	ExpectSave(fTree.Root(), "new.pcap");
+
+	// The open panel follows; merely moving about in a panel moves no
+	// other.
+	SwapPanels();
+	ShowAgain();
+	EXPECT_EQ(fTree.Root(), Folder());
+	ClickItem("gone", 2);
+	Press(B_ESCAPE);
+	ExpectSent(B_CANCEL);
+	SwapPanels();
+	ShowAgain();
+	EXPECT_EQ(fTree.Root(), Folder());
+	ASSERT_EQ(B_OK, PressButton(Window(), "Cancel"));
+	ExpectSent(B_CANCEL);
+
+	// A folder the program sets is where the panel is shown next; after
+	// that it follows again.
+	fPanel->SetPanelDirectory(fTree.Path("Beta").c_str());
+	fPanel->GetPanelDirectory(&ref);
+	EXPECT_EQ(fTree.Path("Beta"), PathOf(ref));
+	ShowAgain();
+	EXPECT_EQ(fTree.Path("Beta"), Folder());
+	ASSERT_EQ(B_OK, PressButton(Window(), "Cancel"));
+	ExpectSent(B_CANCEL);
+	ShowAgain();
+	EXPECT_EQ(fTree.Root(), Folder());
+	ExpectNothingSent();
+}
+
+
+TEST_F(FilePanelTest, AVanishedLastFolderGivesWayToTheOneAboveIt)
+{
+	fPanel = NewPanel(B_OPEN_PANEL, fTarget.get());
+	fOther = NewPanel(B_SAVE_PANEL, fTarget.get());
+	fPanel->SetPanelDirectory(fTree.Path("gone").c_str());
+	ShowAgain();
+	ClickItem("f", 2);
+	ExpectRefs(fTree.Path("gone/f"));
+	std::filesystem::remove_all(fTree.Path("gone"));
+
+	SwapPanels();
+	ShowAgain();
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_EQ("The folder \u201c" + fTree.Path("gone")
+			+ "\u201d does not exist.",
+		Problem());
+	SwapPanels();
+	ShowAgain();
+	EXPECT_EQ(fTree.Root(), Folder());
+	EXPECT_EQ("The folder \u201c" + fTree.Path("gone")
+			+ "\u201d no longer exists.",
+		Problem());
 }
 
 

@@ -153,6 +153,35 @@ TEST_F(NavigatorTest, TypedTextIsFollowedAsTheUserMeantIt)
 }
 
 
+TEST_F(NavigatorTest, HiddenEntriesAreListedAndCompletedOnlyWhenShown)
+{
+	std::filesystem::create_directory(Path(".config"));
+	std::ofstream(Path(".profile")) << "x";
+	std::ofstream(Path("Beta/.keep")) << "x";
+	PanelNavigator navigator;
+	ShowIn(&navigator, fRoot);
+	const std::vector<std::string> visible = {"Beta/", "alpha/", "dangling",
+		"link-dir/", "zeta"};
+	EXPECT_EQ(visible, Names(navigator.Refresh()));
+	int32 matches = -1;
+	EXPECT_EQ("Beta/inner/", navigator.Complete("Beta/", &matches));
+	EXPECT_EQ(1, matches);
+
+	// "." and ".." are never entries.
+	navigator.SetShowHidden(true);
+	EXPECT_EQ((std::vector<std::string>{".config/", ".profile", "Beta/",
+				  "alpha/", "dangling", "link-dir/", "zeta"}),
+		Names(navigator.Refresh()));
+	EXPECT_EQ("Beta/", navigator.Complete("Beta/", &matches));
+	EXPECT_EQ(2, matches);
+	EXPECT_EQ("nothing", navigator.Complete("nothing", &matches));
+	EXPECT_EQ(0, matches);
+
+	navigator.SetShowHidden(false);
+	EXPECT_EQ(visible, Names(navigator.Refresh()));
+}
+
+
 TEST_F(NavigatorTest, UpStopsAtTheRootAndReturnsTheWayTheUserCame)
 {
 	PanelNavigator navigator;

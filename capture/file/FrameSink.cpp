@@ -1,0 +1,5 @@
+#include "capture/file/FrameSink.h"
+
+FrameSink::~FrameSink()
+{
+}

@@ -1,5 +1,0 @@
-#include "cli/FrameSink.h"
-
-FrameSink::~FrameSink()
-{
-}
