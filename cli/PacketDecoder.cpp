@@ -60,6 +60,13 @@ PacketDecoder::Decode(BPacket* packet)
 }
 
 
+decode_frame_details_func
+PacketDecoder::Details() const
+{
+	return HandlerBinding::Details(fImage);
+}
+
+
 const char*
 PacketDecoder::Text(int32 slot) const
 {

@@ -1,6 +1,8 @@
 #ifndef RAYDRIFT_CLI_PACKET_DECODER_H
 #define RAYDRIFT_CLI_PACKET_DECODER_H
 
+#include "handler/FrameDetails.h"
+
 #include <SupportDefs.h>
 #include <image.h>
 
@@ -24,6 +26,8 @@ public:
 	bool Load(std::string* error);
 
 	void Decode(BPacket* packet);
+	// The add-on's details entry point after Load, NULL when it has none.
+	decode_frame_details_func Details() const;
 	// The text of a slot after the last Decode, or NULL where the handler
 	// set nothing (an empty text is a slot that was set).
 	const char* Text(int32 slot) const;

@@ -1,11 +1,6 @@
 #include "cli/PrintCommand.h"
 
-#include "capture/CaptureFilePolicy.h"
 #include "capture/Packet.h"
-#include "capture/file/InputBuffer.h"
-#include "capture/file/InputFile.h"
-#include "capture/file/PcapReader.h"
-#include "capture/file/PcapngReader.h"
 #include "capture/filter/FrameFilter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
@@ -14,6 +9,7 @@
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
 #include "cli/RowFormatter.h"
+#include "cli/WindowCaptureInput.h"
 #include "handler/HandlerContract.h"
 
 #include <cerrno>
@@ -21,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -58,41 +53,6 @@ const char kUsage[]
 	  "                 frame numbers and times stay those of the capture\n";
 
 const int64 kMicrosPerSecond = 1000000;
-
-
-// Why the window refuses a capture whose header reads this way, and what
-// to do about it.
-std::string
-RefusalOf(const PcapFormat::FileHeader& header)
-{
-	if (header.fBigEndian || header.fNanosecond) {
-		return std::string("a pcap file")
-			+ (header.fBigEndian ? " in big-endian byte order" : "")
-			+ (header.fNanosecond ? " with nanosecond time stamps" : "")
-			+ "; the window opens little-endian microsecond files only";
-	}
-	// The field's upper bits are not part of the link type: they announce
-	// an FCS.
-	uint32 linkType = PcapFormat::LinkType(header.fNetwork);
-	uint32 fcsLength = PcapFormat::FcsLength(header.fNetwork);
-	char text[200];
-	int length = snprintf(text, sizeof(text), "link type %" PRIu32, linkType);
-	const char* instead = "";
-	if (fcsLength > 0) {
-		length += snprintf(text + length, sizeof(text) - length,
-			" with a %" PRIu32 "-byte FCS after every frame", fcsLength);
-		if (linkType == PcapFormat::kLinkIeee80211)
-			instead = " without one";
-	} else if (header.fNetwork != linkType) {
-		length += snprintf(text + length, sizeof(text) - length,
-			" with the upper bits of its field set (0x%08" PRIx32 ")",
-			header.fNetwork & ~uint32(0xffff));
-		instead = " alone";
-	}
-	snprintf(text + length, sizeof(text) - length,
-		", not 105%s (802.11 without a radio header)", instead);
-	return text;
-}
 
 }
 
@@ -139,20 +99,7 @@ PrintCommand::Run(int argc, const char* const* argv)
 		return kExitUsage;
 	}
 
-	const char* path = line.Operands()[0];
-	if (strcmp(path, "-") == 0)
-		return Print("standard input", STDIN_FILENO, format, filter);
-
-	int descriptor;
-	int64 size;
-	std::string reason;
-	if (!InputFile::Open(path, &descriptor, &size, &reason)) {
-		fConsole->Error("%s: %s", path, reason.c_str());
-		return kExitFailure;
-	}
-	int result = Print(path, descriptor, format, filter);
-	close(descriptor);
-	return result;
+	return Print(line.Operands()[0], format, filter);
 }
 
 
@@ -164,33 +111,12 @@ PrintCommand::PrintUsage(int descriptor)
 
 
 int
-PrintCommand::Print(const char* path, int descriptor,
-	RowFormatter::Format format, const FrameFilter& filter)
+PrintCommand::Print(const char* path, RowFormatter::Format format,
+	const FrameFilter& filter)
 {
-	InputBuffer input(descriptor);
-	if (!input.InitCheck()) {
-		fConsole->Error("%s: %s", path, strerror(ENOMEM));
+	WindowCaptureInput input(fConsole);
+	if (!input.Open(path))
 		return kExitFailure;
-	}
-
-	const uint8* magic = input.Peek(4);
-	if (magic != nullptr && PcapngReader::Recognizes(magic)) {
-		fConsole->Error("%s: a pcapng file; the window opens pcap files "
-						"only: turn it into one with 'raydrift-cli convert'",
-			path);
-		return kExitFailure;
-	}
-	PcapReader reader(&input, CaptureFilePolicy::kLargestRecord, false);
-	if (!reader.Start()) {
-		fConsole->Error("%s: %s", path, reader.Error().c_str());
-		return kExitFailure;
-	}
-	if (!CaptureFilePolicy::Opens(reader.Header())) {
-		fConsole->Error("%s: %s; 'raydrift-cli convert' turns it into a "
-						"capture the window opens",
-			path, RefusalOf(reader.Header()).c_str());
-		return kExitFailure;
-	}
 
 	PacketDecoder decoder;
 	std::string error;
@@ -213,7 +139,7 @@ PrintCommand::Print(const char* path, int descriptor,
 	uint64 printed = 0;
 	CaptureRecord record;
 	RecordReader::Result result;
-	while ((result = reader.Next(&record)) == RecordReader::kRecord) {
+	while ((result = input.Next(&record)) == RecordReader::kRecord) {
 		// Frame numbers and times stay those of the whole capture, as the
 		// window keeps them for the rows a filter hides.
 		number++;
@@ -226,8 +152,8 @@ PrintCommand::Print(const char* path, int descriptor,
 		if (packet.fLength != record.fCapturedLength) {
 			formatter.End();
 			output->Flush();
-			fConsole->Error("%s: record %" PRIu64 ": %s", path, record.fNumber,
-				strerror(ENOMEM));
+			fConsole->Error("%s: record %" PRIu64 ": %s", input.Path(),
+				record.fNumber, strerror(ENOMEM));
 			return kExitFailure;
 		}
 		// The window's own arithmetic: extended precision, then float.
@@ -260,27 +186,18 @@ PrintCommand::Print(const char* path, int descriptor,
 		fConsole->Error("standard output: %s", strerror(output->Error()));
 		return kExitFailure;
 	}
-	if (result == RecordReader::kError || result == RecordReader::kCutOff) {
-		if (number == 0)
-			fConsole->Error("%s: %s", path, reader.Error().c_str());
-		else if (!filter.IsSet()) {
-			fConsole->Error("%s: %s (the %s before it %s printed)", path,
-				reader.Error().c_str(),
-				Console::Count(number, "frame", "frames").c_str(),
-				number == 1 ? "was" : "were");
-		} else {
-			fConsole->Error("%s: %s (of the %s before it, the %" PRIu64
-							" the filter matched %s printed)",
-				path, reader.Error().c_str(),
-				Console::Count(number, "frame", "frames").c_str(), printed,
-				printed == 1 ? "was" : "were");
-		}
-		return kExitFailure;
+	// What became of the frames before a damaged record.
+	char before[160];
+	if (!filter.IsSet()) {
+		snprintf(before, sizeof(before), "the %s before it %s printed",
+			Console::Count(number, "frame", "frames").c_str(),
+			number == 1 ? "was" : "were");
+	} else {
+		snprintf(before, sizeof(before),
+			"of the %s before it, the %" PRIu64 " the filter matched %s "
+			"printed",
+			Console::Count(number, "frame", "frames").c_str(), printed,
+			printed == 1 ? "was" : "were");
 	}
-	if (reader.TrailingBytes() > 0) {
-		fConsole->Error("%s: ignored %" PRIu32 " bytes at the end, too few "
-						"for a record header",
-			path, reader.TrailingBytes());
-	}
-	return kExitSuccess;
+	return input.Finish(result, number, before) ? kExitSuccess : kExitFailure;
 }

@@ -19,7 +19,7 @@ public:
 	static void PrintUsage(int descriptor);
 
 private:
-	int Print(const char* path, int descriptor, RowFormatter::Format format,
+	int Print(const char* path, RowFormatter::Format format,
 		const FrameFilter& filter);
 
 	int fOutputDescriptor;

@@ -6,6 +6,7 @@
 #include "cli/DevicesCommand.h"
 #include "cli/ExitStatus.h"
 #include "cli/PrintCommand.h"
+#include "cli/ShowCommand.h"
 
 #include <cstring>
 
@@ -14,8 +15,9 @@ namespace {
 const char kUsage[]
 	= "Usage: raydrift-cli COMMAND [ARGUMENTS]\n"
 	  "\n"
-	  "Captures, prints and converts IEEE 802.11 captures from a terminal,\n"
-	  "with the capture, device and decoder code of the Raydrift window.\n"
+	  "Captures, prints, shows and converts IEEE 802.11 captures from a\n"
+	  "terminal, with the capture, device and decoder code of the Raydrift\n"
+	  "window.\n"
 	  "\n"
 	  "Commands:\n"
 	  "  devices                            list the capture devices\n"
@@ -24,6 +26,8 @@ const char kUsage[]
 	  "                                     or a ring of them\n"
 	  "  print FILE [--format tsv|json|jsonl] [-f EXPR]\n"
 	  "                                     print the decoded frames of a capture\n"
+	  "  show FILE [-n N]... [--format text|json]\n"
+	  "                                     show every field of its frames\n"
 	  "  convert IN -w OUT                  turn another tool's capture into one\n"
 	  "                                     the window opens\n"
 	  "\n"
@@ -70,6 +74,8 @@ Tool::Run(int argc, const char* const* argv)
 			.Run(count, arguments);
 	if (strcmp(command, "print") == 0)
 		return PrintCommand(fOutputDescriptor, &console).Run(count, arguments);
+	if (strcmp(command, "show") == 0)
+		return ShowCommand(fOutputDescriptor, &console).Run(count, arguments);
 	if (strcmp(command, "convert") == 0)
 		return ConvertCommand(fOutputDescriptor, &console)
 			.Run(count, arguments);

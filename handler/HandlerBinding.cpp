@@ -34,3 +34,16 @@ HandlerBinding::Release(image_id* image, BPacketHandler** handler)
 		unload_add_on(*image);
 	*image = B_ERROR;
 }
+
+
+decode_frame_details_func
+HandlerBinding::Details(image_id image)
+{
+	void* details = NULL;
+	if (image < 0
+		|| get_image_symbol(image, kHandlerDetailsName, B_SYMBOL_TYPE_ANY,
+			   &details)
+			!= B_OK)
+		return NULL;
+	return reinterpret_cast<decode_frame_details_func>(details);
+}

@@ -1,6 +1,8 @@
 #ifndef RAYDRIFT_HANDLER_BINDING_H
 #define RAYDRIFT_HANDLER_BINDING_H
 
+#include "handler/FrameDetails.h"
+
 #include <image.h>
 
 class BPacketHandler;
@@ -26,6 +28,11 @@ public:
 	// Both are forgotten, so a later release never unloads an image that
 	// reused the id.
 	static void Release(image_id* image, BPacketHandler** handler);
+
+	// The bound image's details entry point, or NULL when it has none: an
+	// add-on without one still lists frames, and its frames have no
+	// details beyond their bytes. Valid until the image is released.
+	static decode_frame_details_func Details(image_id image);
 };
 
 #endif

@@ -7,6 +7,8 @@
 // name its factory is exported under.
 inline constexpr char kHandlerAddOnName[] = "802.11";
 inline constexpr char kHandlerFactoryName[] = "instantiate_packet_handler";
+// The optional second entry point (handler/FrameDetails.h).
+inline constexpr char kHandlerDetailsName[] = "decode_frame_details";
 
 // A packet's row holds one field per column, by index. The application sets
 // Frame and Time before Handle; the handler sets the other four, each at

@@ -9,6 +9,7 @@
 //
 //	cli-bench [frames] [rounds] [directory]
 
+#include "bench/common/CommandTiming.h"
 #include "bench/common/SceneCapture.h"
 #include "capture/Packet.h"
 #include "capture/file/PcapFormat.h"
@@ -17,30 +18,19 @@
 #include <RadioScene.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 const uint32 kBaseSeconds = 1700000000;
-
-
-double
-Now()
-{
-	using namespace std::chrono;
-	return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 
 void
@@ -155,50 +145,6 @@ WriteCaptures(size_t frames, const std::string& pcap, const std::string& pcapng)
 }
 
 
-struct Run {
-	double seconds;
-	long peakKilobytes;
-	int status;
-};
-
-
-// Runs a command with its standard output and error to /dev/null.
-Run
-Measure(const std::vector<std::string>& command)
-{
-	std::vector<char*> argv;
-	for (const std::string& argument : command)
-		argv.push_back(const_cast<char*>(argument.c_str()));
-	argv.push_back(nullptr);
-
-	double start = Now();
-	pid_t child = fork();
-	if (child == 0) {
-		int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
-		dup2(null, 2);
-		execvp(argv[0], argv.data());
-		_exit(127);
-	}
-	int status = 0;
-	rusage usage = {};
-	wait4(child, &status, 0, &usage);
-	Run run;
-	run.seconds = Now() - start;
-	run.peakKilobytes = usage.ru_maxrss;
-	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return run;
-}
-
-
-bool
-Installed(const char* tool)
-{
-	std::string command = std::string("command -v ") + tool + " >/dev/null";
-	return system(command.c_str()) == 0;
-}
-
-
 // The floor: map the capture, decode every frame with the add-on.
 double
 BareLoop(const std::string& path, size_t* frames)
@@ -268,15 +214,6 @@ struct Entry {
 	std::vector<Run> runs;
 };
 
-
-double
-Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	size_t middle = values.size() / 2;
-	return values.size() % 2 == 1 ? values[middle]
-								  : (values[middle - 1] + values[middle]) / 2;
-}
 
 }
 

@@ -197,7 +197,7 @@ TEST(ProgramTest, ASignalEndsTheCaptureWithACompleteFile)
 }
 
 
-TEST(ProgramTest, APrintIntoAPipeThatClosesEndsQuietly)
+TEST(ProgramTest, PrintOrShowIntoAPipeThatClosesEndsQuietly)
 {
 	TemporaryDirectory directory;
 	CaptureBytes capture;
@@ -207,19 +207,22 @@ TEST(ProgramTest, APrintIntoAPipeThatClosesEndsQuietly)
 	std::string file = directory.Path("many.pcap");
 	ASSERT_TRUE(capture.WriteTo(file));
 
-	for (const char* format : {"tsv", "json", "jsonl"}) {
+	const std::pair<const char*, const char*> runs[] = {{"print", "tsv"},
+		{"print", "json"}, {"print", "jsonl"}, {"show", "text"},
+		{"show", "json"}};
+	for (auto [command, format] : runs) {
 		int output[2];
 		// Close-on-exec, or the child would hold the read end open itself.
 		ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
 		int errors = memfd_create("errors", 0);
-		Child child({"print", file, "--format", format}, output[1], errors);
+		Child child({command, file, "--format", format}, output[1], errors);
 		close(output[1]);
 		// As head does: take a little, then go.
 		char start[100];
 		EXPECT_GT(read(output[0], start, sizeof(start)), 0);
 		close(output[0]);
-		EXPECT_EQ(child.Wait(), 0) << format;
-		EXPECT_EQ(ReadDescriptor(errors), "") << format;
+		EXPECT_EQ(child.Wait(), 0) << command << " " << format;
+		EXPECT_EQ(ReadDescriptor(errors), "") << command << " " << format;
 		close(errors);
 	}
 }

@@ -20,6 +20,8 @@ TEST(ToolTest, HelpAndVersionGoToStandardOutput)
 		{{"capture", "--help"}, "Usage: raydrift-cli capture DEVICE -w FILE"},
 		{{"print", "-h"},
 			"Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]"},
+		{{"show", "--help"},
+			"Usage: raydrift-cli show FILE [-n N]... [--format text|json]"},
 		{{"convert", "--help"}, "Usage: raydrift-cli convert IN -w OUT"},
 	};
 	for (const Case& c : cases) {

@@ -1,0 +1,29 @@
+#ifndef RAYDRIFT_CLI_SHOW_COMMAND_H
+#define RAYDRIFT_CLI_SHOW_COMMAND_H
+
+#include <SupportDefs.h>
+
+#include <vector>
+
+class Console;
+
+// show FILE [-n N]... [--format text|json]: the details of the frames of a
+// capture the window opens, every field the decoder add-on finds in them.
+class ShowCommand {
+public:
+	ShowCommand(int outputDescriptor, Console* console);
+
+	// argv holds the arguments after the command's name.
+	int Run(int argc, const char* const* argv);
+
+	static void PrintUsage(int descriptor);
+
+private:
+	// numbers: the frames to show in ascending order, empty for all.
+	int Show(const char* path, bool json, const std::vector<uint64>& numbers);
+
+	int fOutputDescriptor;
+	Console* fConsole;
+};
+
+#endif
