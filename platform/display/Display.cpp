@@ -349,6 +349,10 @@ Display::TopShown()
 Display::Record*
 Display::ParentFor(const Record& record)
 {
+	Record* active = fActive != NULL ? Find(fActive) : NULL;
+	if (active != NULL && active != &record && active->shown
+		&& active->type != B_MENU_WINDOW)
+		return active;
 	Record* parent = NULL;
 	for (auto& entry : fWindows) {
 		Record& other = entry.second;

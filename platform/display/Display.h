@@ -171,8 +171,8 @@ protected:
 	// Makes the window the active one and tells both windows.
 	void SetActive(Record* record);
 	Record* TopShown();
-	// The window a dialog being shown belongs to: the frontmost shown
-	// window that is not a menu, the one the user was working in.
+	// The window a dialog being shown belongs to: the one the user was
+	// working in, the active one, else the last shown that is not a menu.
 	Record* ParentFor(const Record& record);
 
 	// Backend hooks, called with fLock held: they queue work for the

@@ -23,8 +23,8 @@ WindowHints::For(window_type type, uint32 flags)
 	hints.resizable = (flags & B_NOT_RESIZABLE) == 0;
 	// A modal window minimised on its own would leave the application
 	// blocked with nothing to answer on the screen.
-	hints.minimizable
-		= (flags & B_NOT_MINIMIZABLE) == 0 && type != B_MODAL_WINDOW;
+	hints.minimizable = (flags & B_NOT_MINIMIZABLE) == 0
+		&& type != B_MODAL_WINDOW;
 	hints.zoomable = (flags & B_NOT_ZOOMABLE) == 0 && hints.resizable;
 	hints.closable = (flags & B_NOT_CLOSABLE) == 0;
 	hints.minWidth = 0;
