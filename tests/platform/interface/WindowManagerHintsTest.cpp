@@ -9,10 +9,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-const bigtime_t kTimeout = 20000000;
+const bigtime_t kTimeout = 10000000;
 
 std::string
 Output(const std::string& command)
@@ -138,31 +139,30 @@ TEST(WindowManagerHintsTest, WindowsCarryTheirKindToTheXServer)
 	};
 	for (const Case& test : kCases) {
 		SCOPED_TRACE(titles[test.window]);
+		std::vector<std::string> parts = {
+			std::string("_NET_WM_WINDOW_TYPE(ATOM) = ") + test.type,
+			std::string("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ")
+				+ test.functions,
+			test.parent < 0 ? std::string("WM_TRANSIENT_FOR:  not found")
+							: "WM_TRANSIENT_FOR(WINDOW): window id # "
+					+ ids[test.parent] + "\n",
+		};
+		if (test.sizes != NULL)
+			parts.push_back(test.sizes);
 		std::string properties;
 		// The properties are set on the display's thread; wait for them.
-		bool complete = WaitTesting::WaitUntil(
+		WaitTesting::WaitUntil(
 			[&] {
 				properties = Properties(ids[test.window]);
-				return Has(properties, "_NET_WM_WINDOW_TYPE(ATOM)")
-					&& Has(properties, "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS)")
-					&& (test.sizes == NULL || Has(properties, test.sizes));
+				for (const std::string& part : parts) {
+					if (!Has(properties, part))
+						return false;
+				}
+				return true;
 			},
 			kTimeout);
-		EXPECT_TRUE(complete) << properties;
-		EXPECT_TRUE(Has(properties, std::string("= ") + test.type))
-			<< properties;
-		EXPECT_TRUE(Has(properties,
-			std::string("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ")
-				+ test.functions))
-			<< properties;
-		if (test.parent < 0)
-			EXPECT_TRUE(Has(properties, "WM_TRANSIENT_FOR:  not found"))
-				<< properties;
-		else {
-			EXPECT_TRUE(Has(properties,
-				"WM_TRANSIENT_FOR(WINDOW): window id # " + ids[test.parent]))
-				<< properties;
-		}
+		for (const std::string& part : parts)
+			EXPECT_TRUE(Has(properties, part)) << part << "\n" << properties;
 	}
 	// A window that cannot be resized is held at its size.
 	EXPECT_TRUE(Has(Properties(ids[1]),
