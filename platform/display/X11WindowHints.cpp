@@ -7,15 +7,25 @@
 
 namespace {
 
-// The Motif hints' layout, which window managers still read for the boxes
-// of the title bar.
+// The Motif hints' layout. Window managers differ in which half they
+// follow for the title bar's boxes (some only the decorations), so both
+// say the same.
 enum {
 	kMotifFunctionsFlag = 1L << 0,
+	kMotifDecorationsFlag = 1L << 1,
+
 	kMotifResize = 1L << 1,
 	kMotifMove = 1L << 2,
 	kMotifMinimize = 1L << 3,
 	kMotifMaximize = 1L << 4,
 	kMotifClose = 1L << 5,
+
+	kMotifBorder = 1L << 1,
+	kMotifResizeHandle = 1L << 2,
+	kMotifTitle = 1L << 3,
+	kMotifMenu = 1L << 4,
+	kMotifMinimizeBox = 1L << 5,
+	kMotifMaximizeBox = 1L << 6,
 };
 
 const char*
@@ -56,15 +66,23 @@ ApplyX11WindowHints(SDL_Window* window, const WindowHints& hints)
 	// property; those windows have no boxes to take away.
 	if (hints.decorated) {
 		long functions = kMotifMove;
-		if (hints.resizable)
+		long decorations = kMotifBorder | kMotifTitle | kMotifMenu;
+		if (hints.resizable) {
 			functions |= kMotifResize;
-		if (hints.minimizable)
+			decorations |= kMotifResizeHandle;
+		}
+		if (hints.minimizable) {
 			functions |= kMotifMinimize;
-		if (hints.zoomable)
+			decorations |= kMotifMinimizeBox;
+		}
+		if (hints.zoomable) {
 			functions |= kMotifMaximize;
+			decorations |= kMotifMaximizeBox;
+		}
 		if (hints.closable)
 			functions |= kMotifClose;
-		long motif[5] = {kMotifFunctionsFlag, functions, 0, 0, 0};
+		long motif[5] = {kMotifFunctionsFlag | kMotifDecorationsFlag, functions,
+			decorations, 0, 0};
 		Atom motifProperty = XInternAtom(display, "_MOTIF_WM_HINTS", False);
 		XChangeProperty(display, xWindow, motifProperty, motifProperty, 32,
 			PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
