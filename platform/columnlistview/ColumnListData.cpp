@@ -456,6 +456,14 @@ ColumnListData::Wheel(float deltaX, float deltaY)
 }
 
 
+void
+ColumnListData::RepeatScroll(int32 serial)
+{
+	if (fTracking == kScrollBar)
+		fScroller.Repeat(serial);
+}
+
+
 // #pragma mark - Invalidation
 
 
@@ -609,6 +617,9 @@ ColumnListData::MouseDown(BPoint where)
 
 	ListFrames frames = Frames();
 	if (frames.header.Contains(where)) {
+		// The titles sort and resize with the primary button only.
+		if ((buttons & B_PRIMARY_MOUSE_BUTTON) == 0)
+			return;
 		if (fHeader.MouseDown(where, frames, modifierKeys))
 			StartTracking(kHeader);
 		return;

@@ -31,6 +31,10 @@ public:
 
 	// A column's width, visibility or alignment changed.
 	static void ColumnChanged(BColumnListView* list);
+	static const ColumnListData& Of(const BColumnListView* list)
+	{
+		return *list->fData;
+	}
 
 	BColumnListView* View() const
 	{
@@ -127,6 +131,7 @@ public:
 	void MouseMoved(BPoint where, uint32 transit);
 	void MouseUp(BPoint where);
 	void Wheel(float deltaX, float deltaY);
+	void RepeatScroll(int32 serial);
 
 private:
 	enum Tracking {

@@ -349,7 +349,19 @@ BColumnListView::MessageReceived(BMessage* message)
 		float deltaY = 0;
 		message->FindFloat("be:wheel_delta_x", &deltaX);
 		message->FindFloat("be:wheel_delta_y", &deltaY);
+		int32 keys = 0;
+		if (message->FindInt32("modifiers", &keys) != B_OK)
+			keys = int32(modifiers());
+		// Shift turns a wheel that only rolls up and down sideways.
+		if ((keys & B_SHIFT_KEY) != 0 && deltaX == 0) {
+			deltaX = deltaY;
+			deltaY = 0;
+		}
 		fData->Wheel(deltaX, deltaY);
+		return;
+	}
+	if (message->what == kMsgScrollRepeat) {
+		fData->RepeatScroll(message->GetInt32("serial", -1));
 		return;
 	}
 	BView::MessageReceived(message);

@@ -4,6 +4,9 @@
 #include "ListFrames.h"
 
 #include <InterfaceDefs.h>
+#include <Message.h>
+#include <MessageTimer.h>
+#include <Messenger.h>
 #include <View.h>
 
 #include <algorithm>
@@ -29,8 +32,16 @@ ListScroller::ListScroller(ColumnListData& list, bool showHorizontal) :
 	fThumbTracked(false),
 	fTrackedVertical(true),
 	fThumbOffset(0),
-	fPressedPart(ListScrollBar::kNoPart)
+	fPressedPart(ListScrollBar::kNoPart),
+	fRepeatTimer(0),
+	fPressSerial(0)
 {
+}
+
+
+ListScroller::~ListScroller()
+{
+	StopRepeating();
 }
 
 
@@ -172,30 +183,15 @@ ListScroller::MouseDown(BPoint where)
 			return kTracking;
 		}
 
-		double step = vertical ? LineHeight() : kHorizontalStep;
-		double page = std::max(step, bar.Visible() - step);
-		double target = value;
-		switch (part) {
-			case ListScrollBar::kDecrementArrow:
-				target -= step;
-				break;
-			case ListScrollBar::kIncrementArrow:
-				target += step;
-				break;
-			case ListScrollBar::kTrackBefore:
-				target -= page;
-				break;
-			case ListScrollBar::kTrackAfter:
-				target += page;
-				break;
-			default:
-				break;
-		}
 		fPressedPart = part;
-		if (vertical)
-			ScrollTo(fX, target);
-		else
-			ScrollTo(target, fY);
+		fPointer = where;
+		Step(part);
+		StopRepeating();
+		BMessage repeat(kMsgScrollRepeat);
+		repeat.AddInt32("serial", ++fPressSerial);
+		int32 timer = MessageTimer::Start(BMessenger(fList.View()), repeat,
+			kRepeatDelay, kRepeatInterval);
+		fRepeatTimer = timer > 0 ? timer : 0;
 		return kTracking;
 	}
 	return kMissed;
@@ -203,8 +199,64 @@ ListScroller::MouseDown(BPoint where)
 
 
 void
+ListScroller::Step(ListScrollBar::Part part)
+{
+	bool vertical = fTrackedVertical;
+	ListScrollBar& bar = Bar(vertical);
+	double value = vertical ? fY : fX;
+	double step = vertical ? LineHeight() : kHorizontalStep;
+	double page = std::max(step, bar.Visible() - step);
+	double target = value;
+	switch (part) {
+		case ListScrollBar::kDecrementArrow:
+			target -= step;
+			break;
+		case ListScrollBar::kIncrementArrow:
+			target += step;
+			break;
+		case ListScrollBar::kTrackBefore:
+			target -= page;
+			break;
+		case ListScrollBar::kTrackAfter:
+			target += page;
+			break;
+		default:
+			break;
+	}
+	if (vertical)
+		ScrollTo(fX, target);
+	else
+		ScrollTo(target, fY);
+}
+
+
+void
+ListScroller::Repeat(int32 serial)
+{
+	if (serial != fPressSerial || fRepeatTimer == 0 || fThumbTracked
+		|| fPressedPart == ListScrollBar::kNoPart)
+		return;
+	// Only while the pointer is on what was pressed: off the arrow it
+	// waits, and the track stops once the thumb has come under it.
+	double value = fTrackedVertical ? fY : fX;
+	if (Bar(fTrackedVertical).PartAt(fPointer, value) == fPressedPart)
+		Step(fPressedPart);
+}
+
+
+void
+ListScroller::StopRepeating()
+{
+	if (fRepeatTimer != 0)
+		MessageTimer::Cancel(fRepeatTimer);
+	fRepeatTimer = 0;
+}
+
+
+void
 ListScroller::MouseMoved(BPoint where)
 {
+	fPointer = where;
 	if (!fThumbTracked)
 		return;
 	if (fTrackedVertical)
@@ -227,6 +279,7 @@ ListScroller::MouseUp()
 	}
 	fThumbTracked = false;
 	fPressedPart = ListScrollBar::kNoPart;
+	StopRepeating();
 }
 
 

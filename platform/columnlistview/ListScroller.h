@@ -4,9 +4,14 @@
 #include "ListScrollBar.h"
 
 #include <Rect.h>
+#include <SupportDefs.h>
 
 class ColumnListData;
 struct ListFrames;
+
+// To the list view while an arrow or the track is held: "serial" (int32)
+// of the press.
+const uint32 kMsgScrollRepeat = '_LSR';
 
 // Where a list view is scrolled to, its two scroll bars and the tracking of
 // a press on them. The view never moves its own origin: offsets are content
@@ -14,7 +19,12 @@ struct ListFrames;
 // whole numbers).
 class ListScroller {
 public:
+	// A held arrow or track steps again after this, then at this rate.
+	static const bigtime_t kRepeatDelay = 300000;
+	static const bigtime_t kRepeatInterval = 50000;
+
 	ListScroller(ColumnListData& list, bool showHorizontal);
+	~ListScroller();
 
 	double X() const
 	{
@@ -53,10 +63,14 @@ public:
 		kTracking,
 	};
 	// A press on a bar: an arrow or the track steps and stays pressed until
-	// the button is released, the thumb follows the mouse.
+	// the button is released, repeating while the pointer stays on it (the
+	// track until the thumb reaches the pointer); the thumb follows the
+	// mouse.
 	Press MouseDown(BPoint where);
 	void MouseMoved(BPoint where);
 	void MouseUp();
+	// The repeat timer of a press came.
+	void Repeat(int32 serial);
 
 	void Draw(const ListFrames& frames, BRect update, bool tracking);
 
@@ -66,6 +80,8 @@ private:
 		return vertical ? fVerticalBar : fHorizontalBar;
 	}
 	ListScrollBar::Part Highlight(bool vertical, bool tracking) const;
+	void Step(ListScrollBar::Part part);
+	void StopRepeating();
 
 	ColumnListData& fList;
 	bool fShowHorizontal;
@@ -80,6 +96,9 @@ private:
 	bool fTrackedVertical;
 	float fThumbOffset;
 	ListScrollBar::Part fPressedPart;
+	BPoint fPointer;
+	int32 fRepeatTimer;
+	int32 fPressSerial;
 };
 
 #endif

@@ -39,7 +39,7 @@ InputMessage::Mouse(uint32 what, BPoint where, uint32 buttons, uint32 modifiers,
 
 
 BMessage*
-InputMessage::Wheel(BPoint where, float deltaX, float deltaY)
+InputMessage::Wheel(BPoint where, float deltaX, float deltaY, uint32 modifiers)
 {
 	BMessage* message = new (std::nothrow) BMessage(B_MOUSE_WHEEL_CHANGED);
 	if (message == NULL)
@@ -47,7 +47,8 @@ InputMessage::Wheel(BPoint where, float deltaX, float deltaY)
 	bool complete = message->AddInt64("when", system_time()) == B_OK
 		&& message->AddPoint("where", where) == B_OK
 		&& message->AddFloat("be:wheel_delta_x", deltaX) == B_OK
-		&& message->AddFloat("be:wheel_delta_y", deltaY) == B_OK;
+		&& message->AddFloat("be:wheel_delta_y", deltaY) == B_OK
+		&& message->AddInt32("modifiers", int32(modifiers)) == B_OK;
 	return Whole(message, complete);
 }
 

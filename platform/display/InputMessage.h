@@ -16,7 +16,8 @@ public:
 	static BMessage* Mouse(uint32 what, BPoint where, uint32 buttons,
 		uint32 modifiers, int32 clicks = 1);
 	// Positive deltas scroll down and right.
-	static BMessage* Wheel(BPoint where, float deltaX, float deltaY);
+	static BMessage* Wheel(BPoint where, float deltaX, float deltaY,
+		uint32 modifiers);
 	// B_KEY_DOWN or B_KEY_UP for one character (UTF-8) or key byte.
 	static BMessage* Key(uint32 what, const char* bytes, int32 key,
 		uint32 modifiers);

@@ -6,6 +6,11 @@
 
 #include <cctype>
 
+// The "key" of a message is the scancode, so the function keys' constants
+// are SDL's.
+static_assert(int(B_F1_KEY) == int(SDL_SCANCODE_F1)
+	&& int(B_F12_KEY) == int(SDL_SCANCODE_F12));
+
 namespace {
 
 struct KeyByte {
@@ -72,6 +77,8 @@ byte_for_scancode(int32 scancode)
 		return '1' + (scancode - SDL_SCANCODE_1);
 	if (scancode == SDL_SCANCODE_0)
 		return '0';
+	if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+		return B_FUNCTION_KEY;
 	for (const KeyByte& key : kSpecialKeys) {
 		if (key.scancode == scancode)
 			return key.byte;

@@ -143,7 +143,8 @@ SDLInput::Handle(BWindow* window, const SDL_Event& event)
 			fDisplay.DeliverInput(window,
 				InputMessage::Wheel(BPoint(x, y),
 					direction * event.wheel.preciseX,
-					-direction * event.wheel.preciseY));
+					-direction * event.wheel.preciseY,
+					ModifiersOf(SDL_GetModState())));
 			break;
 		}
 		case SDL_KEYDOWN:

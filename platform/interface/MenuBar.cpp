@@ -10,7 +10,9 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 using namespace MenuMetrics;
 
@@ -38,8 +40,20 @@ public:
 			return B_DISPATCH_MESSAGE;
 		switch (message->what) {
 			case B_KEY_DOWN:
-				fBar->ForwardToMenu(message);
+			{
+				// F10 again closes; Alt with another title's letter
+				// switches to that menu.
+				if (BMenuBar::IsMenuBarKey(message)) {
+					fBar->CloseMenu();
+					return B_SKIP_MESSAGE;
+				}
+				int32 index = fBar->MenuForKey(message);
+				if (index >= 0 && index != fBar->fOpenIndex)
+					fBar->OpenMenu(index, true);
+				else if (index < 0)
+					fBar->ForwardToMenu(message);
 				return B_SKIP_MESSAGE;
+			}
 			case B_KEY_UP:
 				return B_SKIP_MESSAGE;
 			case B_MOUSE_DOWN:
@@ -319,16 +333,67 @@ BMenuBar::MenuLocation(BMenuItem* item, float* minWidth)
 }
 
 
-void
-BMenuBar::OpenMenu(int32 index)
+bool
+BMenuBar::IsMenuBarKey(BMessage* message)
+{
+	int8 byte = 0;
+	message->FindInt8("byte", &byte);
+	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+	return byte == B_FUNCTION_KEY && message->GetInt32("key", 0) == B_F10_KEY
+		&& (modifiers
+			   & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
+		== 0;
+}
+
+
+int32
+BMenuBar::MenuForKey(BMessage* message) const
+{
+	if (message->what != B_KEY_DOWN || Window() == NULL)
+		return -1;
+	if (IsMenuBarKey(message)) {
+		for (int32 i = 0; i < CountItems(); i++) {
+			if (CanOpen(i))
+				return i;
+		}
+		return -1;
+	}
+	// Alt alone: with the command key the press is a shortcut, and those
+	// are never taken over.
+	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+	const char* bytes = NULL;
+	if ((modifiers & B_OPTION_KEY) == 0
+		|| (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_MENU_KEY)) != 0
+		|| message->FindString("bytes", &bytes) != B_OK || bytes == NULL
+		|| strlen(bytes) != 1 || !isalnum(static_cast<unsigned char>(bytes[0])))
+		return -1;
+	int letter = tolower(static_cast<unsigned char>(bytes[0]));
+	for (int32 i = 0; i < CountItems(); i++) {
+		const char* label = ItemAt(i)->Label();
+		if (label != NULL
+			&& tolower(static_cast<unsigned char>(label[0])) == letter)
+			return CanOpen(i) ? i : -1;
+	}
+	return -1;
+}
+
+
+bool
+BMenuBar::CanOpen(int32 index) const
 {
 	BMenuItem* item = ItemAt(index);
-	if (item == NULL || item->Submenu() == NULL || !item->IsEnabled()
-		|| !IsEnabled() || Window() == NULL)
+	return item != NULL && item->Submenu() != NULL && item->IsEnabled()
+		&& IsEnabled() && Window() != NULL && item->Submenu()->CountItems() > 0;
+}
+
+
+void
+BMenuBar::OpenMenu(int32 index, bool byKeyboard)
+{
+	if (!CanOpen(index))
 		return;
+	BMenuItem* item = ItemAt(index);
 	BMenu* menu = item->Submenu();
-	if (menu->CountItems() == 0)
-		return;
 
 	bool wasTracking = fOpenIndex >= 0;
 	if (wasTracking) {
@@ -347,7 +412,7 @@ BMenuBar::OpenMenu(int32 index)
 	float minWidth;
 	BPoint where = MenuLocation(item, &minWidth);
 	menu->OpenWindow(where, minWidth, BMessenger(this), fSerial, NULL,
-		&fOpenFrame);
+		&fOpenFrame, byKeyboard);
 }
 
 
@@ -435,10 +500,8 @@ BMenuBar::StepMenu(int32 step)
 		return;
 	for (int32 tries = 1; tries < count; tries++) {
 		int32 next = ((index + step * tries) % count + count) % count;
-		BMenuItem* item = ItemAt(next);
-		if (item->Submenu() != NULL && item->IsEnabled()
-			&& item->Submenu()->CountItems() > 0) {
-			OpenMenu(next);
+		if (CanOpen(next)) {
+			OpenMenu(next, true);
 			return;
 		}
 	}

@@ -35,11 +35,19 @@ public:
 
 private:
 	friend class BMenuField;
+	friend class BWindow;
 	friend class MenuBarFilter;
 	friend class MenuFieldBar;
 
-	// Opens the menu of the item at index, closing another one first.
-	void OpenMenu(int32 index);
+	// The menu a key press opens: F10 the first one that can open, Alt
+	// with a letter the first whose title starts with it (in any case);
+	// -1 for any other key or when that menu cannot open.
+	int32 MenuForKey(BMessage* message) const;
+	static bool IsMenuBarKey(BMessage* message);
+	bool CanOpen(int32 index) const;
+	// Opens the menu of the item at index, closing another one first; from
+	// the keyboard with its first item highlighted.
+	void OpenMenu(int32 index, bool byKeyboard = false);
 	void CloseMenu();
 	// The open menu's window is gone: forget it without telling it.
 	void EndTracking();

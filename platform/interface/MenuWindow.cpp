@@ -207,13 +207,17 @@ public:
 
 	void GetItems(std::vector<MenuWindow::Item>* items) const
 	{
-		for (const Entry& entry : fEntries) {
+		for (int32 i = 0; i < int32(fEntries.size()); i++) {
+			const Entry& entry = fEntries[i];
 			if ((entry.flags & kMenuEntrySeparator) != 0)
 				continue;
+			uint32 flags = entry.flags;
+			if (i == fHighlight)
+				flags |= kMenuEntryHighlighted;
 			items->push_back(MenuWindow::Item{entry.label,
 				BRect(kBorder, entry.top, Bounds().right - kBorder,
 					entry.bottom),
-				entry.flags});
+				flags});
 		}
 	}
 

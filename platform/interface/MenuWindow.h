@@ -42,6 +42,8 @@ enum {
 	kMenuEntryMarked = 0x02,
 	kMenuEntrySeparator = 0x04,
 	kMenuEntrySubmenu = 0x08,
+	// Only in MenuWindow::Items: the item the keys would choose.
+	kMenuEntryHighlighted = 0x10,
 };
 
 // Geometry shared by the layout (owner side) and the drawing (menu side).

@@ -215,6 +215,8 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 				AddWord(&state, "marked");
 			if ((item.flags & kMenuEntrySubmenu) != 0)
 				AddWord(&state, "submenu");
+			if ((item.flags & kMenuEntryHighlighted) != 0)
+				AddWord(&state, "highlighted");
 			AddLine(&lines, "item", id,
 				{Field(item.label.String()),
 					Field(window->ConvertToScreen(item.frame)), state});

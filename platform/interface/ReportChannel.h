@@ -33,7 +33,8 @@ class WindowSurface;
 // STATE is words separated by spaces: "active" for a window that has the
 // keyboard (a click that comes with the focus may be ignored), "focus",
 // "disabled", "value=N" for a control, "marked" and "submenu" for an item,
-// and what describers add.
+// "highlighted" for the item of an open menu that Enter would choose, and
+// what describers add.
 class ReportChannel {
 public:
 	// Hooks of the interface kit, called with the window locked; they

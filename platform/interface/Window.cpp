@@ -861,6 +861,14 @@ BWindow::HandleKeyDown(BMessage* message)
 	if ((modifiers & B_COMMAND_KEY) != 0
 		&& RunShortcut(uint32(rawChar), modifiers))
 		return;
+	// After the shortcuts, so none is ever taken over by a menu title.
+	if (fData->keyMenuBar != NULL) {
+		int32 menu = fData->keyMenuBar->MenuForKey(message);
+		if (menu >= 0) {
+			fData->keyMenuBar->OpenMenu(menu, true);
+			return;
+		}
+	}
 	if ((byte == B_ENTER || byte == '\r') && (modifiers & B_COMMAND_KEY) == 0
 		&& fData->defaultButton != NULL) {
 		fData->defaultButton->Invoke();

@@ -5,6 +5,7 @@
 #include <Button.h>
 #include <LooperTesting.h>
 #include <Message.h>
+#include <MessageTimer.h>
 #include <Messenger.h>
 #include <OS.h>
 #include <View.h>
@@ -60,14 +61,14 @@ WithCommand(uint32 modifiers)
 
 status_t
 SendKey(Display* display, BWindow* window, const char* bytes, int32 length,
-	uint32 modifiers)
+	uint32 modifiers, int32 key = -1)
 {
 	std::string text(bytes, length);
-	int32 byte = static_cast<unsigned char>(text[0]);
+	if (key < 0)
+		key = scancode_for_byte(static_cast<unsigned char>(text[0]));
 	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
 		status_t status = display->DeliverInput(window,
-			InputMessage::Key(what, text.c_str(), scancode_for_byte(byte),
-				modifiers));
+			InputMessage::Key(what, text.c_str(), key, modifiers));
 		// The key down may have closed the window; that is no failure.
 		if (status != B_OK)
 			return what == B_KEY_DOWN ? status : B_OK;
@@ -334,13 +335,14 @@ MouseUp(BWindow* window, BPoint where)
 
 
 status_t
-Wheel(BWindow* window, BPoint where, float deltaX, float deltaY)
+Wheel(BWindow* window, BPoint where, float deltaX, float deltaY,
+	uint32 modifiers)
 {
 	Display* display = InputDisplay();
 	if (display == NULL || window == NULL)
 		return B_NO_INIT;
 	return display->DeliverInput(window,
-		InputMessage::Wheel(where, deltaX, deltaY));
+		InputMessage::Wheel(where, deltaX, deltaY, modifiers));
 }
 
 
@@ -368,6 +370,19 @@ PressKey(BWindow* window, int32 byte, uint32 modifiers)
 
 
 status_t
+PressFunctionKey(BWindow* window, int32 key, uint32 modifiers)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	if (key < B_F1_KEY || key > B_F12_KEY)
+		return B_BAD_VALUE;
+	const char bytes[] = {char(B_FUNCTION_KEY), '\0'};
+	return SendKey(display, window, bytes, 1, WithCommand(modifiers), key);
+}
+
+
+status_t
 TypeText(BWindow* window, const char* utf8)
 {
 	Display* display = InputDisplay();
@@ -385,6 +400,27 @@ TypeText(BWindow* window, const char* utf8)
 		c += length;
 	}
 	return B_OK;
+}
+
+
+void
+UseManualTimerClock()
+{
+	MessageTimer::UseManualClock(true);
+}
+
+
+int32
+AdvanceTimerClock(bigtime_t delta)
+{
+	return MessageTimer::Advance(delta);
+}
+
+
+int32
+CountTimers()
+{
+	return MessageTimer::CountTimers();
 }
 
 

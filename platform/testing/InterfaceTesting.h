@@ -57,10 +57,13 @@ status_t MouseDown(BWindow* window, BPoint where,
 	uint32 buttons = B_PRIMARY_MOUSE_BUTTON, uint32 modifiers = 0);
 status_t MouseMove(BWindow* window, BPoint where);
 status_t MouseUp(BWindow* window, BPoint where);
-status_t Wheel(BWindow* window, BPoint where, float deltaX, float deltaY);
+status_t Wheel(BWindow* window, BPoint where, float deltaX, float deltaY,
+	uint32 modifiers = 0);
 // A key by its byte (a character, or B_ESCAPE, B_ENTER, B_TAB, arrows ...)
 // with modifiers (B_COMMAND_KEY for Ctrl shortcuts).
 status_t PressKey(BWindow* window, int32 byte, uint32 modifiers = 0);
+// A function key by its key code (B_F1_KEY to B_F12_KEY).
+status_t PressFunctionKey(BWindow* window, int32 key, uint32 modifiers = 0);
 status_t TypeText(BWindow* window, const char* utf8);
 // The close box.
 status_t CloseWindow(BWindow* window);
@@ -71,6 +74,13 @@ BView* FindView(BWindow* window, const char* name);
 BButton* FindButton(BWindow* window, const char* label);
 // Clicks the middle of the button labelled so.
 status_t PressButton(BWindow* window, const char* label);
+
+// The clock of the kits' timers (a held scroll arrow repeating): switched
+// to one that moves only when advanced, before the first timer starts.
+// Advancing posts what fell due on the way and returns how many messages.
+void UseManualTimerClock();
+int32 AdvanceTimerClock(bigtime_t delta);
+int32 CountTimers();
 
 // Draws the window as it is now and writes it as a PNG.
 status_t RenderToPNG(BWindow* window, const char* path);

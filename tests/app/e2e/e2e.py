@@ -5,9 +5,11 @@ Start; frames stream in; Ctrl+S stops; File > Save as... saves; tshark reads
 the file; File > Open... opens it again; a second capture is quit with both
 questions answered.
 
-    e2e.py PROGRAM OUTPUT-DIR radio|tap|file
+    e2e.py PROGRAM OUTPUT-DIR radio|tap|file|keys
 
-The file mode starts Raydrift with files on its command line instead.
+The file mode starts Raydrift with files on its command line instead; the
+keys mode opens a capture that way and drives the menus from the keyboard
+and holds a scroll arrow.
 
 Needs DISPLAY (a running X server with a window manager), xdotool, import
 (ImageMagick) and tshark. The tap mode also needs root: it makes a TAP
@@ -415,6 +417,14 @@ def start(program, report_path, *args):
         env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
 
 
+def listed_window(report, title, count):
+    """The window titled so once it has listed count frames and drawn them."""
+    window = report.shown_window(title, 0)
+    report.until(window, "the %d frames to be listed" % count,
+                 lambda w: rows(w) == count and w.idle > w.laid_out)
+    return window
+
+
 def quit_without_questions(raydrift, window):
     keys(window, "ctrl+q")
     status = raydrift.wait(timeout=TIMEOUT)
@@ -436,9 +446,8 @@ def open_from_command_line(program, out_dir):
     report = Report(report_path)
     raydrift = start(program, report_path, capture)
     try:
-        window = report.shown_window("Raydrift [air capture.pcap]", 0)
-        report.until(window, "the %d frames to be listed" % len(frames),
-                     lambda w: rows(w) == len(frames) and w.idle > w.laid_out)
+        window = listed_window(report, "Raydrift [air capture.pcap]",
+                               len(frames))
         screenshot(os.path.join(out_dir, "1-opened.png"))
         print("Raydrift FILE lists the %d frames of %s"
               % (len(frames), capture))
@@ -479,11 +488,134 @@ def open_from_command_line(program, out_dir):
             raydrift.kill()
 
 
+def open_menu(report, key, title):
+    """Presses the key and waits for the menu it opens, whose first item is
+    the one given."""
+    mark = report.mark()
+    xdo("key", "--clearmodifiers", key)
+    return report.wait("%s to open a menu at %r" % (key, title),
+                       lambda: report.ready(
+                           lambda w: w.title == "menu" and w.items
+                           and w.items[0][0] == title, mark))
+
+
+def highlighted(window):
+    for label, _, state in window.items:
+        if "highlighted" in state.split():
+            return label
+    return None
+
+
+def press_in_menu(report, menu, key, label):
+    """Presses the key in the open menu and waits until label is the item
+    highlighted."""
+    xdo("key", "--clearmodifiers", key)
+    report.until(menu, "%s to highlight %r" % (key, label),
+                 lambda w: highlighted(w) == label)
+
+
+def scroll_offset(window):
+    for _, _, state in window.views.values():
+        for word in state.split():
+            if word.startswith("top="):
+                return int(word[4:])
+    return -1
+
+
+def keyboard_and_scroll_bars(program, out_dir):
+    """The main window's menus from the keyboard: F10, Alt with a title's
+    letter, the arrows (past the disabled "Save as..."), Escape and Enter;
+    then the list's down arrow held with the mouse scrolls until it is let
+    go."""
+    _, frames = radiotap_frames(300)
+    capture = os.path.join(out_dir, "long capture.pcap")
+    write_pcap(capture, frames)
+    report_path = os.path.join(out_dir, "report.txt")
+    report = Report(report_path)
+    raydrift = start(program, report_path, capture)
+    try:
+        window = listed_window(report, "Raydrift [long capture.pcap]",
+                               len(frames))
+        wid = window.x_window()
+        wait_for("the window to take the keyboard", lambda: activate(wid))
+
+        menu = open_menu(report, "F10", "Open\u2026")
+        if highlighted(menu) != "Open\u2026":
+            raise Failure("F10 opens File with %r highlighted"
+                          % highlighted(menu))
+        press_in_menu(report, menu, "Down", "About Raydrift\u2026")
+        screenshot(os.path.join(out_dir, "1-f10-down.png"))
+        capture_menu = open_menu(report, "Right", "Start")
+        report.gone(menu)
+        if highlighted(capture_menu) != "Start":
+            raise Failure("Right opens Capture with %r highlighted"
+                          % highlighted(capture_menu))
+        screenshot(os.path.join(out_dir, "2-right.png"))
+        xdo("key", "--clearmodifiers", "Escape")
+        report.gone(capture_menu)
+
+        menu = open_menu(report, "alt+c", "Start")
+        screenshot(os.path.join(out_dir, "3-alt-c.png"))
+        xdo("key", "--clearmodifiers", "Escape")
+        report.gone(menu)
+        menu = open_menu(report, "alt+f", "Open\u2026")
+        xdo("key", "--clearmodifiers", "Escape")
+        report.gone(menu)
+        print("F10, Alt+C and Alt+F open their menus; the arrows pass the "
+              "disabled item; Escape closes")
+
+        # The vertical bar's down arrow lies above the horizontal bar, at
+        # the list's right edge; clicked relative to the window, which the
+        # window manager may have moved.
+        report.update()
+        window = report.windows[window.id]
+        r = window.view("clv")[0]
+        x = r[2] - 7 - window.frame[0]
+        y = r[3] - 14 - 7 - window.frame[1]
+        xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
+        xdo("mousedown", "1")
+        try:
+            # Ten rows are more than the press's own step.
+            report.until(window, "the held arrow to scroll ten rows",
+                         lambda w: scroll_offset(w) >= 160)
+            screenshot(os.path.join(out_dir, "4-held-arrow.png"))
+        finally:
+            xdo("mouseup", "1")
+        # The key comes after the release, so once its menu is open the
+        # release was handled; then the list stays where it is while the
+        # menu closes and opens again.
+        menu = open_menu(report, "F10", "Open\u2026")
+        held = scroll_offset(report.windows[window.id])
+        xdo("key", "--clearmodifiers", "Escape")
+        report.gone(menu)
+        menu = open_menu(report, "F10", "Open\u2026")
+        press_in_menu(report, menu, "Up", "Quit")
+        screenshot(os.path.join(out_dir, "5-up-to-quit.png"))
+        now = scroll_offset(report.windows[window.id])
+        if now != held:
+            raise Failure("the list went on scrolling after the release "
+                          "(%d, then %d)" % (held, now))
+        print("the held arrow scrolled %d pixels and stopped when let go"
+              % held)
+        xdo("key", "--clearmodifiers", "Return")
+        status = raydrift.wait(timeout=TIMEOUT)
+        if status != 0:
+            raise Failure("Raydrift ended with status %d" % status)
+        print("Enter on Quit quits, status 0")
+    finally:
+        if raydrift.poll() is None:
+            screenshot(os.path.join(out_dir, "failed.png"))
+            raydrift.kill()
+
+
 def main():
     program, out_dir, mode = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(out_dir, exist_ok=True)
     if mode == "file":
         open_from_command_line(program, out_dir)
+        return
+    if mode == "keys":
+        keyboard_and_scroll_bars(program, out_dir)
         return
     for name in ("saved.pcap", "reopen.pcap"):
         path = os.path.join(out_dir, name)

@@ -117,6 +117,13 @@ TEST_F(ListWindowTest, HeaderClicksSortAndShiftClickAddsAKey)
 	Click(fWindow, BPoint(50, y), B_PRIMARY_MOUSE_BUTTON, B_SHIFT_KEY);
 	EXPECT_EQ(ids(), (std::vector<int32>{6, 2, 4, 0, 5, 1, 7, 3}));
 
+	// Other buttons on a title neither sort nor reverse.
+	for (uint32 buttons : {B_SECONDARY_MOUSE_BUTTON, B_TERTIARY_MOUSE_BUTTON}) {
+		Click(fWindow, BPoint(50, y), buttons);
+		Click(fWindow, BPoint(500, y), buttons);
+		EXPECT_EQ(ids(), (std::vector<int32>{6, 2, 4, 0, 5, 1, 7, 3}));
+	}
+
 	// With sorting off a header click changes nothing.
 	fWindow->Lock();
 	fList->SetSortingEnabled(false);
@@ -286,6 +293,94 @@ TEST_F(ListWindowTest, WheelAndScrollBarsScroll)
 	EXPECT_EQ(RowId(fList->RowAt(0)), 2);
 	EXPECT_EQ(RowId(fList->RowAt(1)), 6);
 	fWindow->Unlock();
+}
+
+
+TEST_F(ListWindowTest, ShiftTurnsTheWheelSideways)
+{
+	Open(8);
+	// Ten notches are 480 pixels: sideways they bring "Type" (470 to 549)
+	// under the left edge, where a title click then sorts by it.
+	struct Case {
+		uint32 modifiers;
+		std::vector<int32> sortedByClick;
+	} cases[] = {
+		{0, {7, 6, 5, 4, 3, 2, 1, 0}},
+		{B_SHIFT_KEY, {2, 6, 0, 4, 1, 5, 3, 7}},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.modifiers);
+		fWindow->Lock();
+		fList->ScrollTo(BPoint(0, 0));
+		fList->SetSortColumn(fList->ColumnAt(0), false, true);
+		fWindow->Unlock();
+		Wheel(fWindow, BPoint(200, 100), 0, 10, test.modifiers);
+		Click(fWindow, BPoint(10, HeaderY()));
+		Idle();
+		fWindow->Lock();
+		EXPECT_EQ(RowIds(fList), test.sortedByClick);
+		fWindow->Unlock();
+	}
+}
+
+
+TEST_F(ListWindowTest, AHeldArrowOrTrackRepeatsAfterADelayUntilReleased)
+{
+	UseManualTimerClock();
+	Open(1000);
+	float barX = fWindow->Bounds().right - 7;
+	BPoint arrow(barX, RowsBottom() - 7);
+	ASSERT_EQ(MouseDown(fWindow, arrow), B_OK);
+	EXPECT_EQ(FirstVisible(), 1);
+	struct Step {
+		const char* what;
+		bigtime_t advance;
+		int32 first;
+	} steps[] = {
+		{"nothing before the delay", 299999, 1},
+		{"a step once it has passed", 1, 2},
+		{"then one each interval", 49999, 2},
+		{"the second", 1, 3},
+		{"ten more in half a second", 500000, 13},
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(step.what);
+		AdvanceTimerClock(step.advance);
+		EXPECT_EQ(FirstVisible(), step.first);
+	}
+
+	// Off the arrow it waits; back on it, it goes on.
+	MouseMove(fWindow, BPoint(200, 100));
+	Idle();
+	AdvanceTimerClock(200000);
+	EXPECT_EQ(FirstVisible(), 13);
+	MouseMove(fWindow, arrow);
+	Idle();
+	AdvanceTimerClock(50000);
+	EXPECT_EQ(FirstVisible(), 14);
+
+	// Released, it stops.
+	MouseUp(fWindow, arrow);
+	Idle();
+	EXPECT_EQ(CountTimers(), 0);
+	AdvanceTimerClock(1000000);
+	EXPECT_EQ(FirstVisible(), 14);
+
+	// The track pages until the thumb reaches the pointer, well short of
+	// the end.
+	BPoint track(barX, RowsTop() + (RowsBottom() - RowsTop()) / 3);
+	ASSERT_EQ(MouseDown(fWindow, track), B_OK);
+	int32 afterPress = FirstVisible();
+	EXPECT_GT(afterPress, 14);
+	AdvanceTimerClock(2000000);
+	int32 stopped = FirstVisible();
+	EXPECT_GT(stopped, afterPress);
+	EXPECT_LT(LastVisible(), 999);
+	AdvanceTimerClock(1000000);
+	EXPECT_EQ(FirstVisible(), stopped);
+	MouseUp(fWindow, track);
+	Idle();
+	EXPECT_EQ(CountTimers(), 0);
 }
 
 

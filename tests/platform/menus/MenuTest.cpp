@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using InterfaceTesting::Click;
 using InterfaceTesting::PressKey;
 using InterfaceTesting::WaitForIdle;
@@ -19,11 +21,11 @@ using MenuTesting::ChooseMenuItem;
 
 namespace {
 
-// A view that counts the clicks that reach it.
+// A view that counts the clicks and keeps the keys that reach it.
 class ClickCountingView : public BView {
 public:
 	ClickCountingView(BRect frame) :
-		BView(frame, "below", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+		BView(frame, "below", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE)
 	{
 	}
 
@@ -32,7 +34,13 @@ public:
 		fClicks++;
 	}
 
+	void KeyDown(const char* bytes, int32) override
+	{
+		fKeys += bytes;
+	}
+
 	int32 fClicks = 0;
+	std::string fKeys;
 };
 
 
@@ -435,6 +443,249 @@ TEST_F(MenuBarTest, PressDragAndReleaseOverAnItemChoosesIt)
 	MenuWindows::WaitClosed(menuWindow);
 	Settle();
 	EXPECT_EQ(std::vector<uint32>{'star'}, fWindow->fRecorder.TakeCodes());
+}
+
+
+// Menus opened from the keyboard, with the view below holding the focus.
+class KeyboardMenuTest : public MenuBarTest {
+protected:
+	void SetUp() override
+	{
+		MenuBarTest::SetUp();
+		ASSERT_TRUE(fWindow->Lock());
+		fBelow->MakeFocus(true);
+		fWindow->Unlock();
+	}
+
+	// Presses the key (F10 for B_FUNCTION_KEY) and returns the menu window
+	// it opened, or NULL when none opened.
+	BWindow* OpenByKey(int32 byte, uint32 modifiers)
+	{
+		int32 before = MenuTesting::CountMenuWindows();
+		if (byte == B_FUNCTION_KEY)
+			EXPECT_EQ(B_OK,
+				InterfaceTesting::PressFunctionKey(fWindow, B_F10_KEY,
+					modifiers));
+		else
+			EXPECT_EQ(B_OK, PressKey(fWindow, byte, modifiers));
+		Settle();
+		if (MenuTesting::CountMenuWindows() == before)
+			return NULL;
+		return MenuWindows::Track(
+			MenuTesting::WaitForMenuWindow(before, kUiTimeout));
+	}
+
+	static float FrameLeft(BWindow* window)
+	{
+		EXPECT_TRUE(window->Lock());
+		float left = window->Frame().left;
+		window->Unlock();
+		return left;
+	}
+
+	float TitleLeft(BMenu* menu)
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		float left = fBar->ConvertToScreen(menu->Superitem()->Frame()).left;
+		fWindow->Unlock();
+		return left;
+	}
+
+	std::string TakeKeys()
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		std::string keys;
+		keys.swap(fBelow->fKeys);
+		fWindow->Unlock();
+		return keys;
+	}
+
+	std::vector<uint32> Commands()
+	{
+		std::vector<uint32> codes;
+		for (uint32 code : fWindow->fRecorder.TakeCodes()) {
+			if (code != B_KEY_DOWN && code != B_KEY_UP)
+				codes.push_back(code);
+		}
+		return codes;
+	}
+};
+
+
+TEST_F(KeyboardMenuTest, F10AndAltWithATitlesLetterOpenThatMenuReadyForEnter)
+{
+	// Each opens its menu below its title with the first enabled item
+	// highlighted, so Enter chooses that item.
+	struct Case {
+		const char* name;
+		int32 byte;
+		uint32 modifiers;
+		bool capture;
+		uint32 chosen;
+	} cases[] = {
+		{"F10", B_FUNCTION_KEY, 0, false, 'open'},
+		{"Alt+f", 'f', B_OPTION_KEY, false, 'open'},
+		{"Alt+Shift+F", 'F', B_OPTION_KEY | B_SHIFT_KEY, false, 'open'},
+		{"Alt+c", 'c', B_OPTION_KEY, true, 'star'},
+		{"Alt+C", 'C', B_OPTION_KEY, true, 'star'},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		BWindow* menuWindow = OpenByKey(test.byte, test.modifiers);
+		ASSERT_NE(nullptr, menuWindow);
+		EXPECT_EQ(TitleLeft(test.capture ? fCapture : fFile),
+			FrameLeft(menuWindow));
+		PressKey(fWindow, B_ENTER);
+		MenuWindows::WaitClosed(menuWindow);
+		Settle();
+		EXPECT_EQ(std::vector<uint32>{test.chosen}, Commands());
+		EXPECT_EQ("", TakeKeys());
+	}
+}
+
+
+TEST_F(KeyboardMenuTest, OtherKeysAndShortcutsAreNotTakenOver)
+{
+	// None of these opens a menu; shortcuts run as before and plain keys
+	// reach the focus view.
+	struct Case {
+		const char* name;
+		int32 byte;
+		uint32 modifiers;
+		std::vector<uint32> commands;
+		std::string keys;
+	} cases[] = {
+		{"Ctrl+O", 'o', B_COMMAND_KEY, {'open'}, ""},
+		{"Ctrl+Q", 'q', B_COMMAND_KEY, {'quit'}, ""},
+		{"Ctrl+F", 'f', B_COMMAND_KEY, {}, "f"},
+		{"Ctrl+Alt+F", 'f', B_COMMAND_KEY | B_OPTION_KEY, {}, "f"},
+		{"Alt+X, no such title", 'x', B_OPTION_KEY, {}, "x"},
+		{"f", 'f', 0, {}, "f"},
+		{"Shift+F10", B_FUNCTION_KEY, B_SHIFT_KEY, {}, "\x10"},
+		{"Alt+F10", B_FUNCTION_KEY, B_OPTION_KEY, {}, "\x10"},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		EXPECT_EQ(nullptr, OpenByKey(test.byte, test.modifiers));
+		EXPECT_EQ(test.commands, Commands());
+		EXPECT_EQ(test.keys, TakeKeys());
+	}
+
+	// A disabled menu does not open from its letter, and F10 goes to the
+	// first menu that can open.
+	ASSERT_TRUE(fWindow->Lock());
+	fFile->SetEnabled(false);
+	fWindow->Unlock();
+	EXPECT_EQ(nullptr, OpenByKey('f', B_OPTION_KEY));
+	EXPECT_EQ("f", TakeKeys());
+	BWindow* menuWindow = OpenByKey(B_FUNCTION_KEY, 0);
+	ASSERT_NE(nullptr, menuWindow);
+	EXPECT_EQ(TitleLeft(fCapture), FrameLeft(menuWindow));
+	PressKey(fWindow, B_ESCAPE);
+	MenuWindows::WaitClosed(menuWindow);
+}
+
+
+TEST_F(KeyboardMenuTest, ArrowsSkipDisabledItemsAndSeparatorsAndSwitchMenus)
+{
+	struct Case {
+		const char* name;
+		std::vector<int32> keys;
+		uint32 toWindow;
+		uint32 toApplication;
+	} cases[] = {
+		// Open… is highlighted; Down passes Save as… (disabled) and the
+		// separator.
+		{"Down", {B_DOWN_ARROW}, 0, B_ABOUT_REQUESTED},
+		{"Down Down", {B_DOWN_ARROW, B_DOWN_ARROW}, 'quit', 0},
+		{"Down Down Down wraps", {B_DOWN_ARROW, B_DOWN_ARROW, B_DOWN_ARROW},
+			'open', 0},
+		{"Up wraps to the end", {B_UP_ARROW}, 'quit', 0},
+		{"Up Up", {B_UP_ARROW, B_UP_ARROW}, 0, B_ABOUT_REQUESTED},
+		// Capture opens with Start highlighted; Stop is disabled.
+		{"Right", {B_RIGHT_ARROW}, 'star', 0},
+		{"Right Down", {B_RIGHT_ARROW, B_DOWN_ARROW}, 'star', 0},
+		{"Left wraps to Capture", {B_LEFT_ARROW}, 'star', 0},
+		{"Right Left", {B_RIGHT_ARROW, B_LEFT_ARROW}, 'open', 0},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		BWindow* menuWindow = OpenByKey(B_FUNCTION_KEY, 0);
+		ASSERT_NE(nullptr, menuWindow);
+		for (int32 key : test.keys) {
+			PressKey(fWindow, key);
+			Settle();
+			if (key == B_LEFT_ARROW || key == B_RIGHT_ARROW) {
+				MenuWindows::WaitClosed(menuWindow);
+				menuWindow = MenuWindows::Track(
+					MenuTesting::WaitForMenuWindow(0, kUiTimeout));
+				ASSERT_NE(nullptr, menuWindow);
+			} else
+				ASSERT_EQ(B_OK, WaitForIdle(menuWindow, kUiTimeout));
+		}
+		EXPECT_EQ(1, MenuTesting::CountMenuWindows());
+		PressKey(fWindow, B_ENTER);
+		MenuWindows::WaitClosed(menuWindow);
+		Settle();
+		ASSERT_EQ(B_OK, LooperTesting::WaitForLooper(fApp, kUiTimeout));
+		std::vector<uint32> toWindow;
+		if (test.toWindow != 0)
+			toWindow.push_back(test.toWindow);
+		std::vector<uint32> toApplication;
+		if (test.toApplication != 0)
+			toApplication.push_back(test.toApplication);
+		EXPECT_EQ(toWindow, Commands());
+		EXPECT_EQ(toApplication, fApp->fRecorder.TakeCodes());
+		EXPECT_EQ("", TakeKeys());
+	}
+}
+
+
+TEST_F(KeyboardMenuTest, EscapeAndF10CloseAndTheWindowHasTheKeysAgain)
+{
+	struct Case {
+		const char* name;
+		int32 byte;
+		uint32 modifiers;
+	} closers[] = {
+		{"Escape", B_ESCAPE, 0},
+		{"F10", B_FUNCTION_KEY, 0},
+	};
+	for (const Case& test : closers) {
+		SCOPED_TRACE(test.name);
+		BWindow* menuWindow = OpenByKey('c', B_OPTION_KEY);
+		ASSERT_NE(nullptr, menuWindow);
+		// While it is open the keys are the menu's.
+		PressKey(fWindow, 'x');
+		if (test.byte == B_FUNCTION_KEY)
+			InterfaceTesting::PressFunctionKey(fWindow, B_F10_KEY);
+		else
+			PressKey(fWindow, test.byte, test.modifiers);
+		MenuWindows::WaitClosed(menuWindow);
+		Settle();
+		EXPECT_EQ(0, MenuTesting::CountMenuWindows());
+		EXPECT_TRUE(Commands().empty());
+		EXPECT_EQ("", TakeKeys());
+
+		PressKey(fWindow, 'x');
+		PressKey(fWindow, 'o', B_COMMAND_KEY);
+		Settle();
+		EXPECT_EQ("x", TakeKeys());
+		EXPECT_EQ(std::vector<uint32>{'open'}, Commands());
+	}
+
+	// Alt with another title's letter switches menus.
+	BWindow* fileWindow = OpenByKey('f', B_OPTION_KEY);
+	ASSERT_NE(nullptr, fileWindow);
+	PressKey(fWindow, 'c', B_OPTION_KEY);
+	MenuWindows::WaitClosed(fileWindow);
+	BWindow* captureWindow = MenuWindows::Track(
+		MenuTesting::WaitForMenuWindow(0, kUiTimeout));
+	ASSERT_NE(nullptr, captureWindow);
+	PressKey(fWindow, B_ENTER);
+	MenuWindows::WaitClosed(captureWindow);
+	Settle();
+	EXPECT_EQ(std::vector<uint32>{'star'}, Commands());
 }
 
 
