@@ -23,6 +23,7 @@
 #include <Path.h>
 #include <String.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -113,6 +114,16 @@ Window::Window() :
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
+
+	// Smaller than this and the menu titles or the column titles no longer
+	// fit; the window manager keeps the user's drag to it.
+	float menuWidth;
+	fMenuBar->GetPreferredSize(&menuWidth, NULL);
+	float listWidth;
+	float listHeight;
+	fListView->GetPreferredSize(&listWidth, &listHeight);
+	SetSizeLimits(std::max(menuWidth, listWidth), 32768,
+		listFrame.top + listHeight, 32768);
 
 	BMessenger messenger(this);
 	fOpenPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL, NULL,

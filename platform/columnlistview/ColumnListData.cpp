@@ -38,6 +38,22 @@ ColumnListData::ColumnChanged(BColumnListView* list)
 }
 
 
+void
+ColumnListData::SmallestSize(float* width, float* height) const
+{
+	float border = ListFrames::BorderWidth(fBorder);
+	float bar = ListScrollBar::kThickness;
+	BColumn* first = fColumns.At(0);
+	float columnWidth = first != NULL ? first->Width() : 0;
+	if (width != NULL)
+		*width = 2 * border + columnWidth + bar - 1;
+	if (height != NULL) {
+		*height = 2 * border + fHeader.Height() + float(fScroller.LineHeight())
+			+ (fScroller.ShowsHorizontal() ? bar : 0) - 1;
+	}
+}
+
+
 ListFrames
 ColumnListData::Frames() const
 {

@@ -65,6 +65,8 @@ public:
 		return fScroller;
 	}
 	ListFrames Frames() const;
+	// As Width() and Height(); either may be NULL.
+	void SmallestSize(float* width, float* height) const;
 	// Where the first column's left edge is, scrolled.
 	double ColumnsLeft(const ListFrames& frames) const
 	{

@@ -434,6 +434,13 @@ BColumnListView::FrameResized(float newWidth, float newHeight)
 
 
 void
+BColumnListView::GetPreferredSize(float* width, float* height)
+{
+	fData->SmallestSize(width, height);
+}
+
+
+void
 BColumnListView::Draw(BRect updateRect)
 {
 	fData->Draw(updateRect);

@@ -185,6 +185,9 @@ public:
 	virtual void MouseUp(BPoint where);
 	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void Draw(BRect updateRect);
+	// The smallest useful size, as Width() and Height(): the titles, one
+	// row and the scroll bars, as wide as the first column.
+	virtual void GetPreferredSize(float* width, float* height);
 
 private:
 	friend class ColumnListData;

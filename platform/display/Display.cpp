@@ -168,6 +168,8 @@ Display::AddWindow(BWindow* window, DisplayClient* client,
 	record.title = title != NULL ? title : "";
 	record.type = type;
 	record.flags = flags;
+	record.hints = WindowHints::For(type, flags);
+	record.transientFor = NULL;
 	record.shown = false;
 	record.showOrder = 0;
 	record.refreshWanted = false;
@@ -190,6 +192,10 @@ Display::RemoveWindow(BWindow* window)
 		fActive = NULL;
 	BackendRemove(*record);
 	fWindows.erase(window);
+	for (auto& entry : fWindows) {
+		if (entry.second.transientFor == window)
+			entry.second.transientFor = NULL;
+	}
 	if (wasActive && IsHeadless())
 		SetActive(TopShown());
 }
@@ -203,8 +209,14 @@ Display::ShowWindow(BWindow* window, bool show)
 	if (record == NULL || record->shown == show)
 		return;
 	record->shown = show;
-	if (show)
+	if (show) {
+		Record* parent = record->hints.kind == WindowHints::kDialog
+				|| record->hints.kind == WindowHints::kUtility
+			? ParentFor(*record)
+			: NULL;
+		record->transientFor = parent != NULL ? parent->window : NULL;
 		record->showOrder = ++fShowCount;
+	}
 	BackendShow(*record);
 	if (show && record->refreshWanted && !record->updatePosted)
 		WakeForRefresh();
@@ -221,6 +233,36 @@ Display::ShowWindow(BWindow* window, bool show)
 		record->messenger.SendMessage(&inactive);
 		SetActive(TopShown());
 	}
+}
+
+
+void
+Display::SetWindowSizeLimits(BWindow* window, float minWidth, float minHeight,
+	float maxWidth, float maxHeight)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return;
+	record->hints.minWidth = std::max(0.0f, minWidth);
+	record->hints.minHeight = std::max(0.0f, minHeight);
+	record->hints.maxWidth = std::max(0.0f, maxWidth);
+	record->hints.maxHeight = std::max(0.0f, maxHeight);
+	BackendHints(*record);
+}
+
+
+bool
+Display::WindowManagerHints(BWindow* window, WindowHints* hints,
+	BWindow** transientFor)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	Record* record = Find(window);
+	if (record == NULL)
+		return false;
+	*hints = record->hints;
+	*transientFor = record->transientFor;
+	return true;
 }
 
 
@@ -301,6 +343,24 @@ Display::TopShown()
 			top = &record;
 	}
 	return top;
+}
+
+
+Display::Record*
+Display::ParentFor(const Record& record)
+{
+	Record* active = fActive != NULL ? Find(fActive) : NULL;
+	if (active != NULL && active != &record && active->shown
+		&& active->type != B_MENU_WINDOW)
+		return active;
+	Record* parent = NULL;
+	for (auto& entry : fWindows) {
+		Record& other = entry.second;
+		if (&other != &record && other.shown && other.type != B_MENU_WINDOW
+			&& (parent == NULL || other.showOrder > parent->showOrder))
+			parent = &other;
+	}
+	return parent;
 }
 
 

@@ -2,6 +2,7 @@
 #define RAYDRIFT_DISPLAY_H
 
 #include "WindowFrame.h"
+#include "WindowHints.h"
 
 #include <InterfaceDefs.h>
 #include <Messenger.h>
@@ -89,6 +90,14 @@ public:
 	void SetWindowFrame(BWindow* window, BRect frame);
 	void ActivateWindow(BWindow* window);
 	bool HasWindow(BWindow* window);
+	// The content sizes the user may give the window (width and height,
+	// as BRect's Width()+1); 0 for no limit.
+	void SetWindowSizeLimits(BWindow* window, float minWidth, float minHeight,
+		float maxWidth, float maxHeight);
+	// What the window manager is told of the window, and the window a
+	// dialog belongs to (decided when it is shown; NULL for none).
+	bool WindowManagerHints(BWindow* window, WindowHints* hints,
+		BWindow** transientFor);
 
 	// Refreshes.
 	void RequestRefresh(BWindow* window);
@@ -137,6 +146,8 @@ protected:
 		std::string title;
 		window_type type;
 		uint32 flags;
+		WindowHints hints;
+		BWindow* transientFor;
 		bool shown;
 		int64 showOrder;
 		bool refreshWanted;
@@ -160,6 +171,9 @@ protected:
 	// Makes the window the active one and tells both windows.
 	void SetActive(Record* record);
 	Record* TopShown();
+	// The window a dialog being shown belongs to: the one the user was
+	// working in, the active one, else the last shown that is not a menu.
+	Record* ParentFor(const Record& record);
 
 	// Backend hooks, called with fLock held: they queue work for the
 	// display's own thread and wake it, and never call back into the
@@ -169,6 +183,8 @@ protected:
 	virtual void BackendShow(Record& record) = 0;
 	virtual void BackendTitle(Record& record) = 0;
 	virtual void BackendFrame(Record& record) = 0;
+	// The record's hints changed after it was added.
+	virtual void BackendHints(Record& record) = 0;
 	virtual void BackendPresent(Record& record, const std::vector<BRect>& rects)
 		= 0;
 	// Brings the window to the front; on a real screen the window manager

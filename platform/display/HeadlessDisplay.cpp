@@ -60,6 +60,13 @@ void
 HeadlessDisplay::BackendFrame(Record&)
 {
 }
+// The record keeps the hints, where the testing interface reads them.
+void
+HeadlessDisplay::BackendHints(Record&)
+{
+}
+
+
 void
 HeadlessDisplay::BackendRaise(Record&)
 {

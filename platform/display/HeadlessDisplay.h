@@ -27,6 +27,7 @@ protected:
 	virtual void BackendShow(Record& record);
 	virtual void BackendTitle(Record& record);
 	virtual void BackendFrame(Record& record);
+	virtual void BackendHints(Record& record);
 	virtual void BackendPresent(Record& record,
 		const std::vector<BRect>& rects);
 	virtual void BackendRaise(Record& record);

@@ -3,6 +3,7 @@
 #include "SDLInput.h"
 #include "WindowFrame.h"
 #include "X11Errors.h"
+#include "X11WindowHints.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -125,6 +126,13 @@ void
 SDLDisplay::BackendFrame(Record& record)
 {
 	Queue(Command{kFrame, record.window, {}});
+}
+
+
+void
+SDLDisplay::BackendHints(Record& record)
+{
+	Queue(Command{kHints, record.window, {}});
 }
 
 
@@ -306,6 +314,19 @@ SDLDisplay::RunCommand(Command& command)
 				frame.IntegerHeight() + 1);
 			break;
 		}
+		case kHints:
+		{
+			WindowHints hints;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				Record* record = Find(command.window);
+				if (record == NULL)
+					return;
+				hints = record->hints;
+			}
+			ApplyX11WindowHints(window, hints);
+			break;
+		}
 		case kRaise:
 			SDL_RaiseWindow(window);
 			break;
@@ -348,6 +369,7 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 	BRect frame;
 	window_type type;
 	uint32 windowFlags;
+	WindowHints hints;
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		Record* record = Find(window);
@@ -357,6 +379,7 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 		frame = record->frame;
 		type = record->type;
 		windowFlags = record->flags;
+		hints = record->hints;
 	}
 
 	Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -372,6 +395,8 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 		flags);
 	if (sdlWindow == NULL)
 		return;
+	// Before the window is first mapped, when window managers read them.
+	ApplyX11WindowHints(sdlWindow, hints);
 	// A removal meanwhile queued its kDestroy after this command.
 	fSDLWindows[window] = sdlWindow;
 	fByID[SDL_GetWindowID(sdlWindow)] = window;
@@ -398,20 +423,9 @@ SDLDisplay::ShowSDLWindow(BWindow* window, SDL_Window* sdlWindow)
 		shown = record->shown;
 		type = record->type;
 		pixels = record->pixels;
-		if (shown && type == B_MODAL_WINDOW) {
-			// Only marks it transient: the display blocks the others.
-			int64 parentOrder = 0;
-			for (auto& entry : fWindows) {
-				Record& other = entry.second;
-				SDL_Window* otherWindow = SDLWindowOf(other.window);
-				if (&other != record && other.shown
-					&& other.type != B_MENU_WINDOW && otherWindow != NULL
-					&& (parent == NULL || other.showOrder > parentOrder)) {
-					parent = otherWindow;
-					parentOrder = other.showOrder;
-				}
-			}
-		}
+		// Only marks it transient: the display blocks the others itself.
+		if (shown)
+			parent = SDLWindowOf(record->transientFor);
 	}
 	if (!shown) {
 		SDL_HideWindow(sdlWindow);

@@ -20,6 +20,8 @@
 
 namespace {
 
+const float kNoSizeLimit = 32768;
+
 struct Shortcut {
 	uint32 key;
 	uint32 modifiers;
@@ -81,6 +83,10 @@ struct BWindow::Data final : DisplayClient {
 	int32 showLevel;
 	bool active;
 	bool refreshRequested;
+	float minWidth;
+	float maxWidth;
+	float minHeight;
+	float maxHeight;
 };
 
 
@@ -104,6 +110,10 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->showLevel = 1;
 	fData->active = false;
 	fData->refreshRequested = false;
+	fData->minWidth = 0;
+	fData->maxWidth = kNoSizeLimit;
+	fData->minHeight = 0;
+	fData->maxHeight = kNoSizeLimit;
 
 	Display::Get()->AddWindow(this, fData, fData->surface->SharedFrame(), frame,
 		fData->title.c_str(), type, flags);
@@ -465,10 +475,52 @@ BWindow::MoveBy(float dx, float dy)
 void
 BWindow::ResizeTo(float width, float height)
 {
+	width = std::clamp(width, fData->minWidth, fData->maxWidth);
+	height = std::clamp(height, fData->minHeight, fData->maxHeight);
 	BRect frame = fData->frame;
 	frame.right = frame.left + std::max(0.0f, width);
 	frame.bottom = frame.top + std::max(0.0f, height);
 	ApplyFrame(frame, false);
+}
+
+
+void
+BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
+	float maxHeight)
+{
+	fData->minWidth = std::max(0.0f, minWidth);
+	fData->maxWidth = std::max(fData->minWidth, maxWidth);
+	fData->minHeight = std::max(0.0f, minHeight);
+	fData->maxHeight = std::max(fData->minHeight, maxHeight);
+	// The window manager counts pixels, a frame's edges are inclusive.
+	auto pixels = [](float limit) {
+		return limit >= kNoSizeLimit ? 0.0f : limit + 1;
+	};
+	if (Display* display = Display::Running()) {
+		display->SetWindowSizeLimits(this, fData->minWidth + 1,
+			fData->minHeight + 1, pixels(fData->maxWidth),
+			pixels(fData->maxHeight));
+	}
+	BRect frame = fData->frame;
+	if (frame.Width() < fData->minWidth || frame.Width() > fData->maxWidth
+		|| frame.Height() < fData->minHeight
+		|| frame.Height() > fData->maxHeight)
+		ResizeTo(frame.Width(), frame.Height());
+}
+
+
+void
+BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+	float* maxHeight) const
+{
+	if (minWidth != NULL)
+		*minWidth = fData->minWidth;
+	if (maxWidth != NULL)
+		*maxWidth = fData->maxWidth;
+	if (minHeight != NULL)
+		*minHeight = fData->minHeight;
+	if (maxHeight != NULL)
+		*maxHeight = fData->maxHeight;
 }
 
 

@@ -67,6 +67,13 @@ public:
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dx, float dy);
 	void CenterOnScreen();
+	// The sizes, as Width() and Height(), the window keeps to: ResizeTo()
+	// and the user dragging its border alike. None but 0 and 32768 until
+	// set.
+	void SetSizeLimits(float minWidth, float maxWidth, float minHeight,
+		float maxHeight);
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+		float* maxHeight) const;
 
 	void SetTitle(const char* title);
 	const char* Title() const;

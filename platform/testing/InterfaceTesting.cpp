@@ -489,4 +489,28 @@ RenderToPNG(BWindow* window, const char* path)
 	return status;
 }
 
+
+status_t
+GetWindowManagerHints(BWindow* window, WindowManagerHints* hints)
+{
+	Display* display = Display::Running();
+	WindowHints known;
+	BWindow* transientFor = NULL;
+	if (display == NULL
+		|| !display->WindowManagerHints(window, &known, &transientFor))
+		return B_BAD_VALUE;
+	hints->type = WindowHints::KindName(known.kind);
+	hints->transientFor = transientFor;
+	hints->decorated = known.decorated;
+	hints->resizable = known.resizable;
+	hints->minimizable = known.minimizable;
+	hints->zoomable = known.zoomable;
+	hints->closable = known.closable;
+	hints->minWidth = known.minWidth;
+	hints->minHeight = known.minHeight;
+	hints->maxWidth = known.maxWidth;
+	hints->maxHeight = known.maxHeight;
+	return B_OK;
+}
+
 }

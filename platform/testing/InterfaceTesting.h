@@ -4,6 +4,7 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+#include <string>
 #include <vector>
 
 class BApplication;
@@ -83,6 +84,26 @@ int32 CountTimers();
 
 // Draws the window as it is now and writes it as a PNG.
 status_t RenderToPNG(BWindow* window, const char* path);
+
+// What the display tells the window manager of a window.
+struct WindowManagerHints {
+	// "normal", "dialog", "utility" or "menu".
+	std::string type;
+	// The window a dialog stays above; NULL when none or not yet shown.
+	BWindow* transientFor;
+	bool decorated;
+	bool resizable;
+	bool minimizable;
+	bool zoomable;
+	bool closable;
+	// Pixels, 0 for no limit.
+	float minWidth;
+	float minHeight;
+	float maxWidth;
+	float maxHeight;
+};
+// B_BAD_VALUE for a window the display does not know.
+status_t GetWindowManagerHints(BWindow* window, WindowManagerHints* hints);
 
 }
 

@@ -329,3 +329,46 @@ TEST_F(MainWindowTest, AboutWaitsForItsOk)
 	}
 	Quit({}, true);
 }
+
+
+// Dragged as small as the window manager lets it, the window still shows
+// its whole menu bar and the column titles above a row; the start dialog
+// is a dialog that stays above it.
+TEST_F(MainWindowTest, WindowManagerKeepsTheMenuAndTitlesAndTheDialogAbove)
+{
+	Launch(Radio(0));
+	WindowManagerHints hints;
+	ASSERT_EQ(GetWindowManagerHints(fWindow, &hints), B_OK);
+	EXPECT_EQ(hints.type, "normal");
+	EXPECT_TRUE(hints.resizable && hints.minimizable && hints.zoomable);
+	ASSERT_GT(hints.minWidth, 0);
+	ASSERT_GT(hints.minHeight, 0);
+
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->ResizeTo(hints.minWidth - 1, hints.minHeight - 1);
+	BView* menuBar = fWindow->FindView("Menu");
+	BView* list = fWindow->FindView("clv");
+	ASSERT_NE(menuBar, nullptr);
+	ASSERT_NE(list, nullptr);
+	float menuWidth;
+	menuBar->GetPreferredSize(&menuWidth, NULL);
+	float listWidth;
+	float listHeight;
+	list->GetPreferredSize(&listWidth, &listHeight);
+	EXPECT_EQ(fWindow->Bounds().Width(), hints.minWidth - 1);
+	EXPECT_LE(menuWidth, menuBar->Frame().Width());
+	EXPECT_LE(listWidth, list->Frame().Width());
+	EXPECT_LE(listHeight, list->Frame().Height());
+	EXPECT_EQ(list->Frame().bottom, fWindow->Bounds().bottom);
+	fWindow->Unlock();
+
+	BWindow* dialog = OpenStartDialog();
+	ASSERT_NE(dialog, nullptr);
+	ASSERT_EQ(GetWindowManagerHints(dialog, &hints), B_OK);
+	EXPECT_EQ(hints.type, "dialog");
+	EXPECT_EQ(hints.transientFor, fWindow);
+	EXPECT_FALSE(hints.resizable || hints.minimizable || hints.zoomable
+		|| hints.closable);
+	PressAndWaitGone(dialog, "Cancel");
+	Quit({}, true);
+}

@@ -659,3 +659,121 @@ TEST_F(HeadlessTest,
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
 }
+
+
+// What the window manager is told follows from the window's type and flags;
+// dialogs belong to the window in front when they are shown.
+TEST_F(HeadlessTest, WindowTypesAndFlagsBecomeWindowManagerHints)
+{
+	struct Case {
+		const char* title;
+		window_type type;
+		uint32 flags;
+		const char* kind;
+		bool transient;
+		bool decorated;
+		bool resizable;
+		bool minimizable;
+		bool zoomable;
+		bool closable;
+	};
+	const uint32 kAlertFlags = B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
+		| B_NOT_MINIMIZABLE;
+	const Case kCases[] = {
+		{"alert", B_MODAL_WINDOW, kAlertFlags, "dialog", true, true, false,
+			false, false, false},
+		// A modal window is not minimised alone even when its flags allow.
+		{"modal", B_MODAL_WINDOW,
+			B_NOT_RESIZABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE, "dialog", true,
+			true, false, false, false, false},
+		{"floating", B_FLOATING_WINDOW, 0, "utility", true, true, true, true,
+			true, true},
+		// Without resizing there is nothing to zoom to.
+		{"fixed", B_TITLED_WINDOW, B_NOT_RESIZABLE, "normal", false, true,
+			false, true, false, true},
+		{"not zoomable", B_TITLED_WINDOW, B_NOT_ZOOMABLE, "normal", false, true,
+			true, true, false, true},
+		{"document", B_DOCUMENT_WINDOW, 0, "normal", false, true, true, true,
+			true, true},
+		{"bordered", B_BORDERED_WINDOW, 0, "normal", false, false, true, true,
+			true, true},
+	};
+
+	BWindow* owner = ShowWindow(
+		new BWindow(BRect(0, 0, 199, 199), "Owner", B_DOCUMENT_WINDOW, 0));
+	for (const Case& test : kCases) {
+		SCOPED_TRACE(test.title);
+		BWindow* window = ShowWindow(new BWindow(BRect(20, 20, 119, 79),
+			test.title, test.type, test.flags));
+		InterfaceTesting::WindowManagerHints hints;
+		ASSERT_EQ(InterfaceTesting::GetWindowManagerHints(window, &hints),
+			B_OK);
+		EXPECT_EQ(hints.type, test.kind);
+		EXPECT_EQ(hints.transientFor, test.transient ? owner : NULL);
+		EXPECT_EQ(hints.decorated, test.decorated);
+		EXPECT_EQ(hints.resizable, test.resizable);
+		EXPECT_EQ(hints.minimizable, test.minimizable);
+		EXPECT_EQ(hints.zoomable, test.zoomable);
+		EXPECT_EQ(hints.closable, test.closable);
+		ASSERT_TRUE(window->Lock());
+		window->Quit();
+	}
+
+	// A dialog over a dialog stays above that one, and forgets it once it
+	// is gone.
+	BWindow* first = ShowWindow(new BWindow(BRect(20, 20, 119, 79), "First",
+		B_MODAL_WINDOW, kAlertFlags));
+	BWindow* second = ShowWindow(new BWindow(BRect(30, 30, 129, 89), "Second",
+		B_MODAL_WINDOW, kAlertFlags));
+	InterfaceTesting::WindowManagerHints hints;
+	ASSERT_EQ(InterfaceTesting::GetWindowManagerHints(second, &hints), B_OK);
+	EXPECT_EQ(hints.transientFor, first);
+	ASSERT_TRUE(first->Lock());
+	first->Quit();
+	ASSERT_EQ(InterfaceTesting::GetWindowManagerHints(second, &hints), B_OK);
+	EXPECT_EQ(hints.transientFor, nullptr);
+	ASSERT_TRUE(second->Lock());
+	second->Quit();
+	ASSERT_TRUE(owner->Lock());
+	owner->Quit();
+}
+
+
+// Size limits are given as Width() and Height(); the window manager counts
+// pixels. ResizeTo keeps to them as the user's drag does.
+TEST_F(HeadlessTest, SizeLimitsReachTheWindowManagerAndBoundResizing)
+{
+	BWindow* window = ShowWindow(
+		new BWindow(BRect(0, 0, 299, 199), "Limited", B_DOCUMENT_WINDOW, 0));
+	ASSERT_TRUE(window->Lock());
+	window->SetSizeLimits(149, 399, 99, 32768);
+	window->Unlock();
+	InterfaceTesting::WindowManagerHints hints;
+	ASSERT_EQ(InterfaceTesting::GetWindowManagerHints(window, &hints), B_OK);
+	EXPECT_EQ(hints.minWidth, 150);
+	EXPECT_EQ(hints.minHeight, 100);
+	EXPECT_EQ(hints.maxWidth, 400);
+	EXPECT_EQ(hints.maxHeight, 0);
+
+	struct Resize {
+		float width;
+		float height;
+		float wantWidth;
+		float wantHeight;
+	};
+	const Resize kResizes[] = {
+		{10, 10, 149, 99},
+		{1000, 1000, 399, 1000},
+		{200, 150, 200, 150},
+	};
+	ASSERT_TRUE(window->Lock());
+	for (const Resize& resize : kResizes) {
+		window->ResizeTo(resize.width, resize.height);
+		EXPECT_EQ(window->Bounds().Width(), resize.wantWidth);
+		EXPECT_EQ(window->Bounds().Height(), resize.wantHeight);
+	}
+	// Limits that the window is outside of bring it inside.
+	window->SetSizeLimits(249, 32768, 0, 32768);
+	EXPECT_EQ(window->Bounds().Width(), 249);
+	window->Quit();
+}
