@@ -104,6 +104,7 @@ SDLDisplay::BackendAdd(Record& record)
 void
 SDLDisplay::BackendRemove(Record& record)
 {
+	fFramesQueued.erase(record.window);
 	Queue(Command{kDestroy, record.window, {}});
 }
 
@@ -125,6 +126,7 @@ SDLDisplay::BackendTitle(Record& record)
 void
 SDLDisplay::BackendFrame(Record& record)
 {
+	fFramesQueued[record.window]++;
 	Queue(Command{kFrame, record.window, {}});
 }
 
@@ -308,6 +310,9 @@ SDLDisplay::RunCommand(Command& command)
 				if (record == NULL)
 					return;
 				frame = record->frame;
+				auto queued = fFramesQueued.find(command.window);
+				if (queued != fFramesQueued.end() && --queued->second <= 0)
+					fFramesQueued.erase(queued);
 			}
 			SDL_SetWindowPosition(window, int(frame.left), int(frame.top));
 			SDL_SetWindowSize(window, frame.IntegerWidth() + 1,
@@ -578,7 +583,11 @@ SDLDisplay::HandleFrameChange(BWindow* window, SDL_Window* sdlWindow)
 
 	std::lock_guard<std::mutex> lock(fLock);
 	Record* record = Find(window);
-	if (record == NULL || frame == record->frame) {
+	// While a frame the program set is on its way to X, what X says is
+	// older: taking it would undo the move (dialogs centred before they
+	// were shown came up in the screen's corner). The next event tells.
+	if (record == NULL || frame == record->frame
+		|| fFramesQueued.count(window) != 0) {
 		delete message;
 		return;
 	}

@@ -96,6 +96,9 @@ private:
 	// SDL windows: it may use them without fLock.
 	std::unordered_map<BWindow*, SDL_Window*> fSDLWindows;
 	std::unordered_map<Uint32, BWindow*> fByID;
+	// Frames set by the program and not yet applied to their X windows,
+	// by window; guarded by fLock.
+	std::unordered_map<BWindow*, int> fFramesQueued;
 	SDLInput fInput;
 };
 

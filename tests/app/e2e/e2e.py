@@ -218,6 +218,21 @@ def visible(title):
                "^" + re.escape(title) + "$", check=False).split()
 
 
+def centred_on_screen(report, window):
+    """The window stands in the middle of the screen, as the X server told
+    the program (a move made before the window was first shown used to be
+    undone by the window manager's placement, in the screen's corner)."""
+    out = run("xdotool", "getdisplaygeometry").split()
+    screen = (int(out[0]), int(out[1]))
+
+    def centred(w):
+        x, y = middle(w.frame)
+        return (abs(x - screen[0] // 2) <= 40
+                and abs(y - screen[1] // 2) <= 40)
+    report.until(window, "%s to be centred on the screen" % window.title,
+                 centred)
+
+
 def click_at(window, r):
     """Clicks the middle of a rectangle the window reported. A menu lies
     exactly where it was put; other windows are placed by the window
@@ -652,6 +667,8 @@ def main():
         mark = report.mark()
         choose(report, main_window, "Capture", "Start")
         dialog = report.shown_window("Start", mark)
+        # It centres itself before it is shown.
+        centred_on_screen(report, dialog)
         # /dev/net lists the monitor bridge's interfaces first, then the
         # simulated radio's two devices.
         pick_device(report, dialog,
