@@ -10,6 +10,9 @@ enum {
 	CAPTURE_START = 'star',
 	CAPTURE_STOP = 'stop',
 	PACKET_SELECTED = 'sele',
+	// File > Import..., and the import panel's choice with "refs".
+	FILE_IMPORT = 'impo',
+	IMPORT_REFS = 'imrf',
 };
 
 // Menu shortcuts, used with the command key alone.

@@ -3,8 +3,12 @@
 #include "app/AppMessages.h"
 #include "app/FileProgress.h"
 #include "app/FloatField.h"
+#include "app/ImportReport.h"
+#include "app/Settings.h"
 #include "app/StartWindow.h"
+#include "app/WindowLayout.h"
 #include "capture/Capture.h"
+#include "capture/CaptureImporter.h"
 #include "capture/Device.h"
 #include "capture/Packet.h"
 #include "handler/HandlerBinding.h"
@@ -55,8 +59,16 @@ Ask(BAlert* alert, int32 unanswered)
 
 
 Window::Window() :
+	Window(NULL)
+{
+}
+
+
+Window::Window(Settings* settings) :
 	BWindow(BRect(100, 100, 640, 480), "Raydrift", B_DOCUMENT_WINDOW, 0),
-	fAddOn(B_ERROR)
+	fAddOn(B_ERROR),
+	fImportPanel(NULL),
+	fSettings(settings)
 {
 	fMenuBar = new BMenuBar(BRect(0, 0, 0, 0), "Menu",
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
@@ -64,6 +76,8 @@ Window::Window() :
 	fFileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
 	fFileMenu->AddItem(new BMenuItem("Open\xE2\x80\xA6",
 		new BMessage(FILE_OPEN), CMD_FILE_OPEN, 0));
+	fFileMenu->AddItem(
+		new BMenuItem("Import\xE2\x80\xA6", new BMessage(FILE_IMPORT)));
 	BMenuItem* saveAs = new BMenuItem("Save as\xE2\x80\xA6",
 		new BMessage(FILE_SAVE_AS));
 	saveAs->SetEnabled(false);
@@ -132,6 +146,15 @@ Window::Window() :
 	fSavePanel = new BFilePanel(B_SAVE_PANEL, NULL, NULL, 0, false, NULL, NULL,
 		true, true);
 	fSavePanel->SetTarget(messenger);
+	fImportPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL,
+		NULL, true, true);
+	fImportPanel->SetTarget(messenger);
+	BMessage importChoice(IMPORT_REFS);
+	fImportPanel->SetMessage(&importChoice);
+	fImportPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Import");
+
+	if (fSettings != NULL)
+		WindowLayout::Apply(*fSettings, this, fListView);
 
 	fCapture = NULL;
 	fPacketHandler = NULL;
@@ -154,6 +177,7 @@ Window::~Window()
 	ReleaseAddOn();
 	delete fOpenPanel;
 	delete fSavePanel;
+	delete fImportPanel;
 	delete fCapture;
 }
 
@@ -203,6 +227,14 @@ Window::MessageReceived(BMessage* message)
 			DeviceStart();
 			break;
 
+		case FILE_IMPORT:
+			ImportCommand();
+			break;
+
+		case IMPORT_REFS:
+			ImportChosenFile(message);
+			break;
+
 		default:
 			BWindow::MessageReceived(message);
 			break;
@@ -225,6 +257,8 @@ Window::QuitRequested()
 	if (!PassSavePrompt(false))
 		return false;
 
+	if (fSettings != NULL)
+		WindowLayout::Keep(fSettings, this, fListView);
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
 }
@@ -256,6 +290,7 @@ Window::UpdateMenu(bool capturing)
 		bool enabled;
 	} const items[] = {
 		{fFileMenu, FILE_OPEN, !capturing},
+		{fFileMenu, FILE_IMPORT, !capturing},
 		{fFileMenu, FILE_SAVE_AS, !fSaved},
 		{fCaptureMenu, CAPTURE_START, !capturing},
 		{fCaptureMenu, CAPTURE_STOP, capturing},
@@ -529,6 +564,7 @@ Window::StartCommand()
 	if (!BindAddOn())
 		return;
 
+	PreselectLastDevice();
 	StartWindow* dialog = new StartWindow(fCapture);
 	fChoosing = true;
 	dialog->Show();
@@ -579,6 +615,10 @@ Window::DeviceStart()
 	fChoosing = false;
 	if (fCapture == NULL || fPacketHandler == NULL)
 		return;
+
+	BString* chosen = fCapture->GetDevice(fCapture->fDeviceIndex);
+	if (fSettings != NULL && chosen != NULL)
+		fSettings->SetLastDevice(chosen->String());
 
 	fDevice = new Device(fCapture);
 	if (fDevice->Open()) {
@@ -654,4 +694,104 @@ Window::ShowError(const char* text)
 	BAlert* alert = new (std::nothrow)
 		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	Ask(alert, 0);
+}
+
+
+void
+Window::ImportCommand()
+{
+	if (!IsIdle())
+		return;
+	if (!PassSavePrompt(false))
+		return;
+	if (!BindAddOn())
+		return;
+	fImportPanel->Show();
+}
+
+
+void
+Window::ImportChosenFile(BMessage* message)
+{
+	entry_ref ref;
+	if (!IsIdle() || message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	if (fPacketHandler == NULL && !BindAddOn())
+		return;
+
+	ClearRows();
+	fSaved = true;
+	UpdateMenu(false);
+	delete fCapture;
+	fCapture = new Capture(this);
+	SetTitle("Raydrift");
+	Import(message);
+}
+
+
+// As Open, but any capture convert reads; the frames are not yet in a file
+// Raydrift writes, so they count as unsaved and Save as... writes them.
+void
+Window::Import(BMessage* message)
+{
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+
+	BEntry entry(&ref, false);
+	char name[B_FILE_NAME_LENGTH];
+	BPath path;
+	CaptureImporter importer(fCapture);
+	CaptureImporter::Result result = CaptureImporter::kFailed;
+	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
+		BString what("Importing ");
+		what << name;
+		FileProgress progress(what.String(), this);
+		progress.SetStage(0, kReadingShare);
+		result = importer.Import(path.Path(), &progress);
+		if (result == CaptureImporter::kImported) {
+			progress.SetStage(kReadingShare, 1);
+			if (!LoadRows(&progress))
+				result = progress.Cancelled() ? CaptureImporter::kCancelled
+											  : CaptureImporter::kFailed;
+		}
+		progress.Close();
+	}
+
+	if (result != CaptureImporter::kImported) {
+		ClearRows();
+		delete fCapture;
+		fCapture = new Capture(this);
+		if (result == CaptureImporter::kFailed)
+			ShowError("Unable to open file");
+		return;
+	}
+
+	BString title("Raydrift [");
+	title << name << "]";
+	SetTitle(title.String());
+	fSaved = fListView->CountRows(NULL) == 0;
+	UpdateMenu(false);
+
+	std::string report = ImportReport::Text(importer);
+	if (!report.empty()) {
+		BAlert* alert = new (std::nothrow) BAlert("Import", report.c_str(),
+			"Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		Ask(alert, 0);
+	}
+}
+
+
+void
+Window::PreselectLastDevice()
+{
+	if (fSettings == NULL)
+		return;
+	std::string last = fSettings->LastDevice();
+	for (int32 i = 0; BString* device = fCapture->GetDevice(i); i++) {
+		if (last == device->String()) {
+			fCapture->fDeviceIndex = i;
+			return;
+		}
+	}
 }

@@ -14,6 +14,7 @@ class BRow;
 class Capture;
 class CaptureProgress;
 class Device;
+class Settings;
 
 // The document window: the File and Capture menus over the packet list. It
 // owns the current capture, the running device, the decoder add-on's image
@@ -21,6 +22,9 @@ class Device;
 class Window : public BWindow {
 public:
 	Window();
+	// Takes the kept frame, columns and sort from settings, and keeps them
+	// there when it closes; the settings outlive the window.
+	explicit Window(Settings* settings);
 	virtual ~Window();
 
 	virtual void MessageReceived(BMessage* message);
@@ -37,6 +41,9 @@ public:
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
 	void Save(BMessage* message);
+	// Reads any capture raydrift-cli convert reads, as Open reads its own
+	// files; the frames count as unsaved.
+	void Import(BMessage* message);
 
 private:
 	enum PromptResult {
@@ -62,6 +69,11 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
+	void ImportCommand();
+	void ImportChosenFile(BMessage* message);
+	// The fresh capture's device index, set to the device last started
+	// from when it is still there.
+	void PreselectLastDevice();
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
@@ -80,6 +92,9 @@ private:
 	BPacketHandler* fPacketHandler;
 	// The start dialog is open and writes into fCapture until it answers.
 	bool fChoosing;
+	BFilePanel* fImportPanel;
+	// NULL: nothing is kept.
+	Settings* fSettings;
 };
 
 #endif

@@ -147,6 +147,9 @@ AppTest::AppTest() :
 	fRunning(false)
 {
 	(void)kHeadless;
+	// The settings a test's runs keep stay in its folder, away from the
+	// user's and from other tests'.
+	setenv("XDG_CONFIG_HOME", (TemporaryDirectory() + "/config").c_str(), 1);
 }
 
 
@@ -534,7 +537,24 @@ AppTest::OpenFile(const std::string& path)
 BWindow*
 AppTest::OpenPanelFor(const std::string& path, const char* promptAnswer)
 {
-	Choose("File", "Open\xE2\x80\xA6");
+	return PanelFor("Open\xE2\x80\xA6", path, promptAnswer);
+}
+
+
+void
+AppTest::ImportFile(const std::string& path)
+{
+	BWindow* panel = PanelFor("Import\xE2\x80\xA6", path, NULL);
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Import");
+}
+
+
+BWindow*
+AppTest::PanelFor(const char* item, const std::string& path,
+	const char* promptAnswer)
+{
+	Choose("File", item);
 	if (promptAnswer != NULL)
 		Answer("Warning", "Save capture?", promptAnswer);
 	Idle();

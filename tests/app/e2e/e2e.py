@@ -424,12 +424,20 @@ def write_pcap(path, frames):
             f.write(frame)
 
 
+def isolated_env(report_path):
+    """The environment a run starts in: its report, and settings of its own
+    beside it rather than the user's."""
+    return dict(os.environ, RAYDRIFT_UI_REPORT=report_path,
+                XDG_CONFIG_HOME=os.path.join(os.path.dirname(
+                    os.path.abspath(report_path)), "config"))
+
+
 def start(program, report_path, *args):
     if os.path.exists(report_path):
         os.unlink(report_path)
     return subprocess.Popen(
         [program, *args], stderr=subprocess.PIPE, text=True,
-        env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
+        env=isolated_env(report_path))
 
 
 def listed_window(report, title, count):
@@ -440,8 +448,12 @@ def listed_window(report, title, count):
     return window
 
 
-def quit_without_questions(raydrift, window):
+def quit_without_questions(raydrift, window, report=None):
+    """Ctrl+Q; with a report, the save prompt an import leaves is answered
+    "Don't save"."""
     keys(window, "ctrl+q")
+    if report is not None:
+        answer(report, "Save capture?", "Don't save")
     status = raydrift.wait(timeout=TIMEOUT)
     if status != 0:
         raise Failure("Raydrift ended with status %d" % status)
@@ -449,7 +461,7 @@ def quit_without_questions(raydrift, window):
 
 def open_from_command_line(program, out_dir):
     """Raydrift FILE, as a terminal or a file manager starts it: the file is
-    listed; then an unopenable file with another after it: the open alert,
+    imported and listed; then an unopenable file with another after it: the open alert,
     the other named as ignored, and a window that goes on."""
     _, frames = radiotap_frames(40)
     folder = os.path.join(out_dir, "my captures")
@@ -466,7 +478,8 @@ def open_from_command_line(program, out_dir):
         screenshot(os.path.join(out_dir, "1-opened.png"))
         print("Raydrift FILE lists the %d frames of %s"
               % (len(frames), capture))
-        quit_without_questions(raydrift, window)
+        # Imported, so unsaved: quitting asks.
+        quit_without_questions(raydrift, window, report)
         said = raydrift.stderr.read()
         if said:
             raise Failure("one file named, yet Raydrift said: " + said)
@@ -558,7 +571,7 @@ def keyboard_and_scroll_bars(program, out_dir):
         if highlighted(menu) != "Open\u2026":
             raise Failure("F10 opens File with %r highlighted"
                           % highlighted(menu))
-        press_in_menu(report, menu, "Down", "About Raydrift\u2026")
+        press_in_menu(report, menu, "Down", "Import\u2026")
         screenshot(os.path.join(out_dir, "1-f10-down.png"))
         capture_menu = open_menu(report, "Right", "Start")
         report.gone(menu)
@@ -613,6 +626,8 @@ def keyboard_and_scroll_bars(program, out_dir):
         print("the held arrow scrolled %d pixels and stopped when let go"
               % held)
         xdo("key", "--clearmodifiers", "Return")
+        # The capture was imported, so it is unsaved.
+        answer(report, "Save capture?", "Don't save")
         status = raydrift.wait(timeout=TIMEOUT)
         if status != 0:
             raise Failure("Raydrift ended with status %d" % status)
@@ -658,8 +673,7 @@ def main():
     if os.path.exists(report_path):
         os.unlink(report_path)
     report = Report(report_path)
-    raydrift = subprocess.Popen(
-        [program], env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
+    raydrift = subprocess.Popen([program], env=isolated_env(report_path))
     try:
         main_window = report.shown_window("Raydrift", 0)
         screenshot(os.path.join(out_dir, "1-started.png"))
