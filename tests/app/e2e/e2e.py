@@ -552,7 +552,7 @@ def scroll_offset(window):
 
 def keyboard_and_scroll_bars(program, out_dir):
     """The main window's menus from the keyboard: F10, Alt with a title's
-    letter, the arrows (past the disabled "Save as..."), Escape and Enter;
+    letter, the arrows (past the separators), Escape and Enter;
     then the list's down arrow held with the mouse scrolls until it is let
     go."""
     _, frames = radiotap_frames(300)
@@ -571,7 +571,11 @@ def keyboard_and_scroll_bars(program, out_dir):
         if highlighted(menu) != "Open\u2026":
             raise Failure("F10 opens File with %r highlighted"
                           % highlighted(menu))
+        # An imported capture is unsaved, so "Save as..." is enabled; the
+        # separator after it is passed.
         press_in_menu(report, menu, "Down", "Import\u2026")
+        press_in_menu(report, menu, "Down", "Save as\u2026")
+        press_in_menu(report, menu, "Down", "About Raydrift\u2026")
         screenshot(os.path.join(out_dir, "1-f10-down.png"))
         capture_menu = open_menu(report, "Right", "Start")
         report.gone(menu)
@@ -590,7 +594,7 @@ def keyboard_and_scroll_bars(program, out_dir):
         xdo("key", "--clearmodifiers", "Escape")
         report.gone(menu)
         print("F10, Alt+C and Alt+F open their menus; the arrows pass the "
-              "disabled item; Escape closes")
+              "separators; Escape closes")
 
         # The vertical bar's down arrow lies above the horizontal bar, at
         # the list's right edge; clicked relative to the window, which the
