@@ -616,12 +616,12 @@ Window::DeviceStart()
 	if (fCapture == NULL || fPacketHandler == NULL)
 		return;
 
-	BString* chosen = fCapture->GetDevice(fCapture->fDeviceIndex);
-	if (fSettings != NULL && chosen != NULL)
-		fSettings->SetLastDevice(chosen->String());
-
 	fDevice = new Device(fCapture);
 	if (fDevice->Open()) {
+		// Only a device that captured is offered first next time.
+		BString* chosen = fCapture->GetDevice(fCapture->fDeviceIndex);
+		if (fSettings != NULL && chosen != NULL)
+			fSettings->SetLastDevice(chosen->String());
 		fCapturing = true;
 		UpdateTitle();
 		UpdateMenu(true);

@@ -147,18 +147,25 @@ AppTest::AppTest() :
 	fRunning(false)
 {
 	(void)kHeadless;
-	// The settings a test's runs keep stay in its folder, away from the
-	// user's and from other tests'.
-	setenv("XDG_CONFIG_HOME", (TemporaryDirectory() + "/config").c_str(), 1);
+	// The settings a test's runs keep stay in a folder of its own, away
+	// from the user's, other tests' and the files the test lists.
+	char pattern[] = "/tmp/raydrift-app-config-XXXXXX";
+	const char* made = mkdtemp(pattern);
+	if (made != NULL) {
+		fConfig = made;
+		setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
+	}
 }
 
 
 AppTest::~AppTest()
 {
-	if (!fTemporary.empty()) {
-		std::string command = "rm -rf '" + fTemporary + "'";
+	for (const std::string& folder : {fTemporary, fConfig}) {
+		if (folder.empty())
+			continue;
+		std::string command = "rm -rf '" + folder + "'";
 		if (system(command.c_str()) != 0)
-			fprintf(stderr, "could not remove %s\n", fTemporary.c_str());
+			fprintf(stderr, "could not remove %s\n", folder.c_str());
 	}
 }
 
@@ -592,6 +599,13 @@ AppTest::Quit(const std::vector<std::string>& buttons, bool quits)
 		for (BWindow* window : ShownWindows())
 			EXPECT_STRNE(window->Title(), "Warning");
 	}
+}
+
+
+std::string
+AppTest::ConfigDirectory()
+{
+	return fConfig;
 }
 
 

@@ -102,6 +102,8 @@ protected:
 	void Quit(const std::vector<std::string>& buttons, bool quits);
 
 	std::string TemporaryDirectory();
+	// XDG_CONFIG_HOME while the test runs.
+	std::string ConfigDirectory();
 
 	std::shared_ptr<ScriptedDriver> fRadio;
 	Application* fApplication;
@@ -109,6 +111,7 @@ protected:
 	bool fTreeMounted;
 	bool fRunning;
 	std::string fTemporary;
+	std::string fConfig;
 };
 
 #endif

@@ -59,7 +59,7 @@ class SettingsTest : public AppTest {
 protected:
 	std::string SettingsPath()
 	{
-		return TemporaryDirectory() + "/config/raydrift/settings";
+		return ConfigDirectory() + "/raydrift/settings";
 	}
 
 	// Ends this run as a user would, answering the questions with buttons,
@@ -337,8 +337,9 @@ TEST_F(SettingsTest, AnUnusableLayoutIsFittedToTheScreenAndColumns)
 }
 
 
-// The device started from is marked when the dialog opens next, in a
-// later run too; one that is gone leaves the first marked.
+// The device last captured from is marked when the dialog opens next, in a
+// later run too; one that refused to capture is not kept, and one that is
+// gone leaves the first marked.
 TEST_F(SettingsTest, TheLastDeviceIsPreselectedWhenPresent)
 {
 	Launch(TwoRadios());
@@ -350,7 +351,11 @@ TEST_F(SettingsTest, TheLastDeviceIsPreselectedWhenPresent)
 	Stop();
 	EXPECT_EQ(Text(0, 2), StationAddress(2));
 
-	Relaunch(TwoRadios(), {"Don't save"});
+	// Device 0 refuses this time.
+	auto refusing = std::make_shared<ScriptedDriver>("rt25xx");
+	refusing->AddDevice("0", DeviceScript().Answer(0));
+	refusing->AddDevice("1", Beacons(2, 2));
+	Relaunch(refusing, {"Don't save"});
 	dialog = OpenStartDialog();
 	ASSERT_NE(dialog, nullptr);
 	EXPECT_EQ(MarkedDevice(dialog), "rt25xx/1");
@@ -358,14 +363,20 @@ TEST_F(SettingsTest, TheLastDeviceIsPreselectedWhenPresent)
 	StartAndDrain(dialog);
 	Stop();
 	EXPECT_EQ(Text(0, 2), StationAddress(2));
+	Choose("Capture", "Start");
+	Answer("Warning", "Save capture?", "Don't save");
+	dialog = WaitForWindow("Start", kWait);
+	ASSERT_NE(dialog, nullptr);
+	ChooseDevice(dialog, "rt25xx/0");
+	ASSERT_EQ(PressButton(dialog, "Start"), B_OK);
+	Answer("Stop", "Device is already opened", "Ok");
+	Idle();
 	EXPECT_NE(ReadFile(SettingsPath()).find("last-device=rt25xx/1\n"),
 		std::string::npos);
 
 	auto one = std::make_shared<ScriptedDriver>("rt25xx");
 	one->AddDevice("0", Beacons(1, 2));
-	Quit({"Don't save"}, true);
-	TearDown();
-	Launch(one);
+	Relaunch(one);
 	dialog = OpenStartDialog();
 	ASSERT_NE(dialog, nullptr);
 	EXPECT_EQ(MarkedDevice(dialog), "rt25xx/0");
