@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -413,9 +414,21 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 void
 Window::Open(BMessage* message)
 {
+	ReadChosenFile(message, "Opening ",
+		[this](const char* path, CaptureProgress* progress) {
+			return fCapture->LoadPackets(path, progress);
+		});
+}
+
+
+// One progress window covers reading the file and building its rows.
+bool
+Window::ReadChosenFile(BMessage* message, const char* doing,
+	const std::function<bool(const char*, CaptureProgress*)>& read)
+{
 	entry_ref ref;
 	if (message->FindRef("refs", 0, &ref) != B_OK)
-		return;
+		return false;
 
 	BEntry entry(&ref, false);
 	char name[B_FILE_NAME_LENGTH];
@@ -423,11 +436,11 @@ Window::Open(BMessage* message)
 	bool opened = false;
 	bool cancelled = false;
 	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
-		BString what("Opening ");
+		BString what(doing);
 		what << name;
 		FileProgress progress(what.String(), this);
 		progress.SetStage(0, kReadingShare);
-		opened = fCapture->LoadPackets(path.Path(), &progress);
+		opened = read(path.Path(), &progress);
 		if (opened) {
 			progress.SetStage(kReadingShare, 1);
 			opened = LoadRows(&progress);
@@ -445,12 +458,13 @@ Window::Open(BMessage* message)
 		fCapture = new Capture(this);
 		if (!cancelled)
 			ShowError("Unable to open file");
-		return;
+		return false;
 	}
 
 	BString title("Raydrift [");
 	title << name << "]";
 	SetTitle(title.String());
+	return true;
 }
 
 
@@ -734,45 +748,17 @@ Window::ImportChosenFile(BMessage* message)
 void
 Window::Import(BMessage* message)
 {
-	entry_ref ref;
-	if (message->FindRef("refs", 0, &ref) != B_OK)
-		return;
-
-	BEntry entry(&ref, false);
-	char name[B_FILE_NAME_LENGTH];
-	BPath path;
 	CaptureImporter importer(fCapture);
-	CaptureImporter::Result result = CaptureImporter::kFailed;
-	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
-		BString what("Importing ");
-		what << name;
-		FileProgress progress(what.String(), this);
-		progress.SetStage(0, kReadingShare);
-		result = importer.Import(path.Path(), &progress);
-		if (result == CaptureImporter::kImported) {
-			progress.SetStage(kReadingShare, 1);
-			if (!LoadRows(&progress))
-				result = progress.Cancelled() ? CaptureImporter::kCancelled
-											  : CaptureImporter::kFailed;
-		}
-		progress.Close();
-	}
-
-	if (result != CaptureImporter::kImported) {
-		ClearRows();
-		delete fCapture;
-		fCapture = new Capture(this);
-		if (result == CaptureImporter::kFailed)
-			ShowError("Unable to open file");
+	bool imported = ReadChosenFile(message, "Importing ",
+		[&importer](const char* path, CaptureProgress* progress) {
+			return importer.Import(path, progress)
+				== CaptureImporter::kImported;
+		});
+	if (!imported)
 		return;
-	}
 
-	BString title("Raydrift [");
-	title << name << "]";
-	SetTitle(title.String());
 	fSaved = fListView->CountRows(NULL) == 0;
 	UpdateMenu(false);
-
 	std::string report = ImportReport::Text(importer);
 	if (!report.empty()) {
 		BAlert* alert = new (std::nothrow) BAlert("Import", report.c_str(),

@@ -4,6 +4,8 @@
 #include <Window.h>
 #include <image.h>
 
+#include <functional>
+
 class BColumnListView;
 class BFilePanel;
 class BMenu;
@@ -69,6 +71,12 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
+	// Reads the file the message's "refs" names with read and lists it,
+	// titling the window after it; on failure or cancel the list is empty
+	// and the capture new, with the open's alert for a failure.
+	bool ReadChosenFile(BMessage* message, const char* doing,
+		const std::function<bool(const char* path, CaptureProgress* progress)>&
+			read);
 	void ImportCommand();
 	void ImportChosenFile(BMessage* message);
 	// The fresh capture's device index, set to the device last started
