@@ -192,7 +192,7 @@ Window::MessageReceived(BMessage* message)
 			break;
 
 		case B_REFS_RECEIVED:
-			OpenChosenFile(message);
+			OpenChosenFile(message, false);
 			break;
 
 		case START_CANCEL:
@@ -200,7 +200,7 @@ Window::MessageReceived(BMessage* message)
 			break;
 
 		case FILE_OPEN:
-			OpenCommand();
+			OpenCommand(fOpenPanel);
 			break;
 
 		case CAPTURE_PACKET:
@@ -229,11 +229,11 @@ Window::MessageReceived(BMessage* message)
 			break;
 
 		case FILE_IMPORT:
-			ImportCommand();
+			OpenCommand(fImportPanel);
 			break;
 
 		case IMPORT_REFS:
-			ImportChosenFile(message);
+			OpenChosenFile(message, true);
 			break;
 
 		default:
@@ -585,8 +585,9 @@ Window::StartCommand()
 }
 
 
+// Open... and Import... alike; the panel says which.
 void
-Window::OpenCommand()
+Window::OpenCommand(BFilePanel* panel)
 {
 	if (!IsIdle())
 		return;
@@ -594,12 +595,12 @@ Window::OpenCommand()
 		return;
 	if (!BindAddOn())
 		return;
-	fOpenPanel->Show();
+	panel->Show();
 }
 
 
 void
-Window::OpenChosenFile(BMessage* message)
+Window::OpenChosenFile(BMessage* message, bool import)
 {
 	entry_ref ref;
 	if (!IsIdle() || message->FindRef("refs", 0, &ref) != B_OK)
@@ -616,7 +617,10 @@ Window::OpenChosenFile(BMessage* message)
 	delete fCapture;
 	fCapture = new Capture(this);
 	SetTitle("Raydrift");
-	Open(message);
+	if (import)
+		Import(message);
+	else
+		Open(message);
 }
 
 
@@ -708,38 +712,6 @@ Window::ShowError(const char* text)
 	BAlert* alert = new (std::nothrow)
 		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	Ask(alert, 0);
-}
-
-
-void
-Window::ImportCommand()
-{
-	if (!IsIdle())
-		return;
-	if (!PassSavePrompt(false))
-		return;
-	if (!BindAddOn())
-		return;
-	fImportPanel->Show();
-}
-
-
-void
-Window::ImportChosenFile(BMessage* message)
-{
-	entry_ref ref;
-	if (!IsIdle() || message->FindRef("refs", 0, &ref) != B_OK)
-		return;
-	if (fPacketHandler == NULL && !BindAddOn())
-		return;
-
-	ClearRows();
-	fSaved = true;
-	UpdateMenu(false);
-	delete fCapture;
-	fCapture = new Capture(this);
-	SetTitle("Raydrift");
-	Import(message);
 }
 
 

@@ -64,21 +64,20 @@ private:
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();
-	void OpenCommand();
+	void OpenCommand(BFilePanel* panel);
 	void DeviceStart();
 	void Cancel();
 	void Stop();
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
-	void OpenChosenFile(BMessage* message);
+	// import: as Import... reads, rather than as Open... does.
+	void OpenChosenFile(BMessage* message, bool import);
 	// Reads the file the message's "refs" names with read and lists it,
 	// titling the window after it; on failure or cancel the list is empty
 	// and the capture new, with the open's alert for a failure.
 	bool ReadChosenFile(BMessage* message, const char* doing,
 		const std::function<bool(const char* path, CaptureProgress* progress)>&
 			read);
-	void ImportCommand();
-	void ImportChosenFile(BMessage* message);
 	// The fresh capture's device index, set to the device last started
 	// from when it is still there.
 	void PreselectLastDevice();

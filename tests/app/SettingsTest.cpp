@@ -12,6 +12,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <PopUpMenu.h>
+#include <WaitTesting.h>
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 
 using namespace InterfaceTesting;
+using WaitTesting::WaitUntil;
 
 namespace {
 
@@ -395,8 +397,15 @@ TEST_F(SettingsTest, ThePanelsFolderIsRestored)
 	Launch(TwoRadios());
 	Capture();
 	SaveAs(folder + "/kept.pcap");
-	EXPECT_NE(ReadFile(SettingsPath()).find("panel-folder=" + folder + "\n"),
-		std::string::npos)
+	// The panel tells of its folder on its own thread, once it has sent
+	// the save.
+	EXPECT_TRUE(WaitUntil(
+		[&] {
+			return ReadFile(SettingsPath())
+					   .find("panel-folder=" + folder + "\n")
+				!= std::string::npos;
+		},
+		kWait))
 		<< ReadFile(SettingsPath());
 
 	Relaunch(TwoRadios());
