@@ -6,7 +6,6 @@
 #include "app/ImportReport.h"
 #include "app/Settings.h"
 #include "app/StartWindow.h"
-#include "app/WindowLayout.h"
 #include "capture/Capture.h"
 #include "capture/CaptureImporter.h"
 #include "capture/Device.h"
@@ -155,7 +154,7 @@ Window::Window(Settings* settings) :
 	fImportPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Import");
 
 	if (fSettings != NULL)
-		WindowLayout::Apply(*fSettings, this, fListView);
+		fLayout.Apply(*fSettings, this, fListView);
 
 	fCapture = NULL;
 	fPacketHandler = NULL;
@@ -259,9 +258,18 @@ Window::QuitRequested()
 		return false;
 
 	if (fSettings != NULL)
-		WindowLayout::Keep(fSettings, this, fListView);
+		fLayout.Keep(fSettings, this, fListView);
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
+}
+
+
+void
+Window::WindowActivated(bool active)
+{
+	if (active)
+		fLayout.Placed(this);
+	BWindow::WindowActivated(active);
 }
 
 

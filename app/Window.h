@@ -1,6 +1,8 @@
 #ifndef RAYDRIFT_WINDOW_H
 #define RAYDRIFT_WINDOW_H
 
+#include "app/WindowLayout.h"
+
 #include <Window.h>
 #include <image.h>
 
@@ -31,6 +33,7 @@ public:
 
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
+	virtual void WindowActivated(bool active);
 
 	// Numbers a new capture: advances fUntitled, then titles the window
 	// "Raydrift [Untitled N]" with it.
@@ -102,6 +105,7 @@ private:
 	BFilePanel* fImportPanel;
 	// NULL: nothing is kept.
 	Settings* fSettings;
+	WindowLayout fLayout;
 };
 
 #endif

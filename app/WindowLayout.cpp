@@ -10,6 +10,11 @@
 
 namespace {
 
+// Larger than any window frame's edges: a move this far was the window
+// manager's placement or the user's, not the frame.
+const float kLargestEdge = 100;
+
+
 BColumn*
 ColumnOfField(BColumnListView* list, int32 field)
 {
@@ -21,6 +26,12 @@ ColumnOfField(BColumnListView* list, int32 field)
 	return NULL;
 }
 
+}
+
+
+WindowLayout::WindowLayout() :
+	fPlaced(false)
+{
 }
 
 
@@ -40,6 +51,7 @@ WindowLayout::Apply(const Settings& settings, BWindow* window,
 		window->MoveTo(frame.left, frame.top);
 		window->ResizeTo(frame.Width(), frame.Height());
 	}
+	fAsked = window->Frame().LeftTop();
 
 	std::vector<float> widths = settings.ColumnWidths();
 	for (int32 field = 0; field < static_cast<int32>(widths.size()); field++) {
@@ -62,9 +74,24 @@ WindowLayout::Apply(const Settings& settings, BWindow* window,
 
 
 void
+WindowLayout::Placed(BWindow* window)
+{
+	if (fPlaced)
+		return;
+	fPlaced = true;
+	BPoint offset = window->Frame().LeftTop() - fAsked;
+	if (offset.x >= 0 && offset.x <= kLargestEdge && offset.y >= 0
+		&& offset.y <= kLargestEdge)
+		fOffset = offset;
+}
+
+
+void
 WindowLayout::Keep(Settings* settings, BWindow* window, BColumnListView* list)
 {
-	settings->SetFrame(window->Frame());
+	BRect frame = window->Frame();
+	frame.OffsetBy(-fOffset.x, -fOffset.y);
+	settings->SetFrame(frame);
 
 	std::vector<float> widths(Settings::kColumns, -1);
 	for (int32 field = 0; field < Settings::kColumns; field++) {

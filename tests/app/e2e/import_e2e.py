@@ -2,13 +2,15 @@
 """File > Import... end to end on a real X display: a radiotap pcapng that
 editcap wrote from a radiotap pcap is imported through the panel and its
 bare 802.11 frames listed; Save as... writes them as pcap 105, which tshark
-reads with the same frames; then Raydrift FILE imports the same capture.
+reads with the same frames; then Raydrift FILE imports the same capture, in
+a window where the first run's was.
 
     import_e2e.py PROGRAM OUTPUT-DIR
 
 Needs what e2e.py needs, and editcap."""
 
 import os
+import shutil
 import struct
 import sys
 
@@ -60,6 +62,7 @@ def main():
     saved = os.path.join(out_dir, "imported.pcap")
     if os.path.exists(saved):
         os.unlink(saved)
+    shutil.rmtree(os.path.join(out_dir, "config"), ignore_errors=True)
     report_path = os.path.join(out_dir, "report.txt")
 
     report = Report(report_path)
@@ -68,6 +71,7 @@ def main():
         window = report.shown_window("Raydrift", 0)
         through_panel(report, window, "Import\u2026", "Open", capture)
         window = listed_window(report, "Raydrift [air.pcapng]", FRAMES)
+        first_frame = window.frame
         screenshot(os.path.join(out_dir, "1-imported.png"))
         print("File > Import... lists the %d frames of editcap's pcapng"
               % FRAMES)
@@ -93,6 +97,12 @@ def main():
         window = listed_window(report, "Raydrift [air.pcapng]", FRAMES)
         screenshot(os.path.join(out_dir, "2-command-line.png"))
         print("Raydrift FILE imports the pcapng")
+        # The frame kept by the first run, without the window manager's
+        # edges: the window does not creep from run to run.
+        if window.frame != first_frame:
+            raise Failure("the window came back at %s, not %s"
+                          % (window.frame, first_frame))
+        print("the second run's window is where the first one was")
         quit_without_questions(raydrift, window, report)
         said = raydrift.stderr.read()
         if said:
