@@ -22,6 +22,8 @@ const char kKeyPanelFolder[] = "panel-folder";
 const char kKeyPanelHidden[] = "panel-hidden";
 const char kKeyLastDevice[] = "last-device";
 
+const size_t kLargestFile = 64 * 1024;
+
 // Far past any screen, so a sum of them cannot overflow.
 const int32 kLargestCoordinate = 1000000;
 
@@ -395,16 +397,22 @@ Settings::Parse(const std::string& key, const std::string& value, bool* known)
 }
 
 
+// A file past kLargestFile is not settings Raydrift wrote: it is not
+// parsed, so a stray large file costs neither memory nor time.
 void
 Settings::Read()
 {
 	if (fPath.empty())
 		return;
 	std::lock_guard<std::mutex> lock(fLock);
-	std::ifstream file(fPath);
-	bool damaged = !file.is_open();
+	std::ifstream file(fPath, std::ios::binary);
+	std::string text(kLargestFile + 1, '\0');
+	file.read(text.data(), text.size());
+	text.resize(file.gcount());
+	bool damaged = !file.is_open() || file.bad() || text.size() > kLargestFile;
+	std::istringstream lines(damaged ? std::string() : text);
 	std::string line;
-	while (file.is_open() && std::getline(file, line)) {
+	while (std::getline(lines, line)) {
 		std::string trimmed = Trimmed(line);
 		if (trimmed.empty() || trimmed[0] == '#')
 			continue;
@@ -421,8 +429,6 @@ Settings::Read()
 		else if (!known)
 			fUnknown.push_back(trimmed);
 	}
-	if (file.is_open() && file.bad())
-		damaged = true;
 	if (damaged)
 		Write();
 }

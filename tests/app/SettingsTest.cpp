@@ -203,6 +203,15 @@ TEST(SettingsFileTest, AMissingOrUnreadableFileGivesDefaults)
 	}
 	EXPECT_NE(ReadFile(missing).find("status-bar=false\n"), std::string::npos);
 
+	// Far too large for settings: not read, and written afresh.
+	std::string large = folder + "/large";
+	WriteFile(large, "status-bar=true\n" + std::string(1 << 20, '#') + "\n");
+	{
+		Settings settings(large);
+		EXPECT_FALSE(settings.StatusBar());
+	}
+	EXPECT_LT(ReadFile(large).size(), 1000u);
+
 	// A folder where the file should be: read as nothing, and a change is
 	// kept in memory although it cannot be written.
 	std::string folderInstead = folder + "/blocked";
