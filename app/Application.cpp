@@ -16,15 +16,15 @@ const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
 
 Application::Application() :
 	BApplication(kApplicationSignature),
-	fSettings(new Settings(Settings::DefaultPath()))
+	fSettings(NULL)
 {
-	fSettings->HookPanels();
 }
 
 
 Application::~Application()
 {
-	fSettings->UnhookPanels();
+	if (fSettings != NULL)
+		fSettings->UnhookPanels();
 	delete fSettings;
 }
 
@@ -32,6 +32,10 @@ Application::~Application()
 void
 Application::ReadyToRun()
 {
+	// Read only by a program that runs, so one without a display leaves no
+	// settings file behind.
+	fSettings = new Settings(Settings::DefaultPath());
+	fSettings->HookPanels();
 	// The window deletes itself when it quits.
 	Window* window = new Window(fSettings);
 	fWindow = BMessenger(window);
