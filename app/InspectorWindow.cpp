@@ -108,8 +108,15 @@ InspectorWindow::InspectorWindow(BPoint where, int32 number,
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
 	fFields->SetSelectionMessage(new BMessage(kMsgFieldSelected));
 
+	BRect dividerFrame = bounds;
+	dividerFrame.top = dividerFrame.bottom = fieldsFrame.bottom + 1;
+	BView* divider = new BView(dividerFrame, NULL,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, 0);
+	divider->SetViewColor(
+		tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_2_TINT));
+
 	BRect dumpFrame = bounds;
-	dumpFrame.top = fieldsFrame.bottom + 2;
+	dumpFrame.top = dividerFrame.bottom + 1;
 	fDump = new BDumpView(dumpFrame, "dump", B_FOLLOW_ALL_SIDES);
 	fDump->SetMessage(new BMessage(kMsgByteClicked));
 
@@ -121,6 +128,7 @@ InspectorWindow::InspectorWindow(BPoint where, int32 number,
 	AddFields(frame);
 
 	AddChild(fFields);
+	AddChild(divider);
 	AddChild(fDump);
 	fFields->MakeFocus(true);
 
