@@ -11,8 +11,8 @@
 #include <String.h>
 
 #include <atomic>
-#include <cmath>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -223,8 +223,8 @@ InspectorWindow::AddFields(const std::vector<uint8>& frame)
 				std::string copy = field.label;
 				if (field.kind == kFrameValueBytes && !field.bytes.empty())
 					copy += ": " + FieldTree::ValueText(field);
-				int32 item = window->AddEntry(field.label, parent,
-					field.offset, field.length, copy);
+				int32 item = window->AddEntry(field.label, parent, field.offset,
+					field.length, copy);
 				Walk(field.children, item);
 				// Top-level groups open: their fields are what one looks
 				// for first.
@@ -238,8 +238,8 @@ InspectorWindow::AddFields(const std::vector<uint8>& frame)
 
 
 int32
-InspectorWindow::AddEntry(const std::string& label, int32 parent,
-	uint32 offset, uint32 length, const std::string& copy)
+InspectorWindow::AddEntry(const std::string& label, int32 parent, uint32 offset,
+	uint32 length, const std::string& copy)
 {
 	int32 item = fFields->AddItem(label.c_str(), parent);
 	fEntries.push_back(Entry{offset, length, copy});

@@ -668,9 +668,9 @@ Window::OpenInspector(BMessage* message)
 		: NULL;
 	if (packet == NULL)
 		return;
-	InspectorWindow* inspector = new InspectorWindow(
-		InspectorWindow::CascadeFrom(Frame()), number->Value(), *packet,
-		fCapture->fFirstTimestamp);
+	InspectorWindow* inspector
+		= new InspectorWindow(InspectorWindow::CascadeFrom(Frame()),
+			number->Value(), *packet, fCapture->fFirstTimestamp);
 	inspector->Show();
 }
 

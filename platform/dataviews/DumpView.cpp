@@ -59,14 +59,15 @@ ListDumpLines(BView* view, std::vector<ReportChannel::Part>* parts)
 		 offset += BDumpView::kBytesPerLine) {
 		size_t count = std::min<size_t>(BDumpView::kBytesPerLine,
 			dump->CountBytes() - offset);
-		BRect frame = dump->ByteFrame(offset) | dump->ByteFrame(offset + count - 1);
+		BRect frame = dump->ByteFrame(offset)
+			| dump->ByteFrame(offset + count - 1);
 		if (frame.bottom < bounds.top || frame.top > bounds.bottom)
 			continue;
 		char label[24];
 		snprintf(label, sizeof(label), "%04zx", offset);
 		parts->push_back({label, frame,
-			"offset=" + std::to_string(offset) + " count="
-				+ std::to_string(count) + cell});
+			"offset=" + std::to_string(offset)
+				+ " count=" + std::to_string(count) + cell});
 	}
 }
 
@@ -188,7 +189,8 @@ BDumpView::GetSelection(size_t* offset, size_t* length) const
 int32
 BDumpView::ByteAt(BPoint where) const
 {
-	if (fBytes.empty() || (fScroller->Needed() && fScroller->Frame().Contains(where)))
+	if (fBytes.empty()
+		|| (fScroller->Needed() && fScroller->Frame().Contains(where)))
 		return -1;
 	double y = fScroller->Value() + where.y - Bounds().top;
 	if (y < 0)
@@ -199,7 +201,8 @@ BDumpView::ByteAt(BPoint where) const
 	int32 column;
 	float hexLeft = HexLeft();
 	float asciiLeft = AsciiLeft();
-	if (where.x >= hexLeft && where.x < hexLeft + kBytesPerLine * 3 * fCharWidth)
+	if (where.x >= hexLeft
+		&& where.x < hexLeft + kBytesPerLine * 3 * fCharWidth)
 		column = int32((where.x - hexLeft) / (3 * fCharWidth));
 	else if (where.x >= asciiLeft
 		&& where.x < asciiLeft + kBytesPerLine * fCharWidth)
@@ -217,8 +220,8 @@ BDumpView::ByteFrame(size_t offset) const
 	int32 line = int32(offset / kBytesPerLine);
 	float left = HexLeft() + (offset % kBytesPerLine) * 3 * fCharWidth;
 	float top = LineTop(line);
-	return BRect(std::floor(left), top,
-		std::floor(left + 3 * fCharWidth) - 1, top + fLineHeight - 1);
+	return BRect(std::floor(left), top, std::floor(left + 3 * fCharWidth) - 1,
+		top + fLineHeight - 1);
 }
 
 
@@ -534,7 +537,8 @@ BDumpView::CountLines() const
 float
 BDumpView::LineTop(int32 line) const
 {
-	return float(Bounds().top + double(line) * fLineHeight - fScroller->Value());
+	return float(
+		Bounds().top + double(line) * fLineHeight - fScroller->Value());
 }
 
 

@@ -63,8 +63,8 @@ const bool kReported = (ReportChannel::AddDescriber(DescribeOutline),
 }
 
 
-BOutlineView::BOutlineView(BRect frame, const char* name,
-	uint32 resizingMode, uint32 flags) :
+BOutlineView::BOutlineView(BRect frame, const char* name, uint32 resizingMode,
+	uint32 flags) :
 	// Its scroll bar follows its size.
 	BView(frame, name, resizingMode, flags | B_FRAME_EVENTS),
 	fLastTopLevel(-1),
@@ -390,8 +390,7 @@ BOutlineView::KeyDown(const char* bytes, int32 numBytes)
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}
-	int32 page = std::max(1,
-		int32(ContentFrame().Height() / fRowHeight) - 1);
+	int32 page = std::max(1, int32(ContentFrame().Height() / fRowHeight) - 1);
 	switch (bytes[0]) {
 		case B_UP_ARROW:
 			MoveSelectionBy(-1);

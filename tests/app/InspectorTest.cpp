@@ -9,8 +9,8 @@
 #include <ColumnListView.h>
 #include <DumpView.h>
 #include <InterfaceTesting.h>
-#include <ScriptedDriver.h>
 #include <OutlineView.h>
+#include <ScriptedDriver.h>
 #include <String.h>
 #include <WaitTesting.h>
 #include <Window.h>
