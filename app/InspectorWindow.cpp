@@ -21,7 +21,6 @@ namespace {
 enum {
 	kMsgFieldSelected = 'Ifld',
 	kMsgByteClicked = 'Ibyt',
-	kMsgCopy = 'Icpy',
 };
 
 const float kWidth = 560;
@@ -35,12 +34,24 @@ const char kHexDigits[] = "0123456789abcdef";
 std::atomic<int32> sCascade(0);
 
 
+// Escape closes; Ctrl+C copies at once, while the keys that chose what it
+// copies are the last thing the window handled.
 filter_result
-close_filter(BMessage* message, BHandler**, BMessageFilter* filter)
+key_filter(BMessage* message, BHandler**, BMessageFilter* filter)
 {
-	int8 byte;
-	if (message->FindInt8("byte", &byte) == B_OK && byte == B_ESCAPE) {
+	int8 byte = 0;
+	message->FindInt8("byte", &byte);
+	if (byte == B_ESCAPE) {
 		filter->Looper()->PostMessage(B_QUIT_REQUESTED);
+		return B_SKIP_MESSAGE;
+	}
+	uint32 modifiers = uint32(message->GetInt32("modifiers", 0));
+	int32 key = message->GetInt32("raw_char", uint8(byte));
+	InspectorWindow* window = dynamic_cast<InspectorWindow*>(filter->Looper());
+	if ((modifiers & B_COMMAND_KEY) != 0
+		&& (modifiers & (B_SHIFT_KEY | B_OPTION_KEY)) == 0
+		&& (key == 'c' || key == 'C') && window != NULL) {
+		be_clipboard->SetText(window->CopyText().c_str());
 		return B_SKIP_MESSAGE;
 	}
 	return B_DISPATCH_MESSAGE;
@@ -132,10 +143,9 @@ InspectorWindow::InspectorWindow(BPoint where, int32 number,
 	AddChild(fDump);
 	fFields->MakeFocus(true);
 
-	AddShortcut('C', 0, new BMessage(kMsgCopy));
 	AddShortcut('W', 0, new BMessage(B_QUIT_REQUESTED));
 	AddCommonFilter(new BMessageFilter(B_ANY_DELIVERY, B_ANY_SOURCE, B_KEY_DOWN,
-		close_filter));
+		key_filter));
 	SetSizeLimits(240, 32768, 200, 32768);
 }
 
@@ -149,9 +159,6 @@ InspectorWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgByteClicked:
 			ByteClicked(message->GetInt32("offset", -1));
-			break;
-		case kMsgCopy:
-			be_clipboard->SetText(CopyText().c_str());
 			break;
 		default:
 			BWindow::MessageReceived(message);

@@ -47,8 +47,8 @@ main(int argc, char** argv)
 	}
 
 	InterfaceTesting::UseHeadlessDisplay();
-	BApplication* application
-		= new BApplication("application/x-vnd.Raydrift-InspectorBench");
+	BApplication* application = new BApplication(
+		"application/x-vnd.Raydrift-InspectorBench");
 	if (InterfaceTesting::StartApplication(application) != B_OK)
 		return 1;
 
@@ -76,8 +76,8 @@ main(int argc, char** argv)
 	}
 
 	auto report = [](const char* what, const std::vector<double>& values) {
-		printf("%-34s median %6.3f ms, worst %6.3f ms\n", what,
-			Median(values), *std::max_element(values.begin(), values.end()));
+		printf("%-34s median %6.3f ms, worst %6.3f ms\n", what, Median(values),
+			*std::max_element(values.begin(), values.end()));
 	};
 	printf("inspector on %zu frames of the simulated radio's scene\n",
 		open.size());
