@@ -358,10 +358,7 @@ BDumpView::MouseDown(BPoint where)
 	BMessage copy(*Message());
 	copy.RemoveName("offset");
 	copy.AddInt32("offset", byte);
-	if (Messenger().IsValid())
-		Invoke(&copy);
-	else if (Window() != NULL)
-		BMessenger(Window()).SendMessage(&copy);
+	VerticalScroller::Send(this, this, &copy);
 }
 
 
@@ -458,14 +455,8 @@ BDumpView::FrameResized(float newWidth, float newHeight)
 void
 BDumpView::MessageReceived(BMessage* message)
 {
-	if (message->what == B_MOUSE_WHEEL_CHANGED) {
-		float delta = 0;
-		message->FindFloat("be:wheel_delta_y", &delta);
-		if (fScroller->Wheel(delta))
-			Invalidate();
-		return;
-	}
-	BView::MessageReceived(message);
+	if (!fScroller->TakeWheel(message, this))
+		BView::MessageReceived(message);
 }
 
 

@@ -462,14 +462,8 @@ BOutlineView::FrameResized(float newWidth, float newHeight)
 void
 BOutlineView::MessageReceived(BMessage* message)
 {
-	if (message->what == B_MOUSE_WHEEL_CHANGED) {
-		float delta = 0;
-		message->FindFloat("be:wheel_delta_y", &delta);
-		if (fScroller->Wheel(delta))
-			Invalidate();
-		return;
-	}
-	BView::MessageReceived(message);
+	if (!fScroller->TakeWheel(message, this))
+		BView::MessageReceived(message);
 }
 
 
@@ -606,10 +600,7 @@ BOutlineView::SetSelection(int32 item, bool notify)
 	copy.RemoveName("index");
 	copy.AddInt32("index", fSelection);
 	// Without a target of its own the view tells its window.
-	if (Messenger().IsValid())
-		Invoke(&copy);
-	else if (Window() != NULL)
-		BMessenger(Window()).SendMessage(&copy);
+	VerticalScroller::Send(this, this, &copy);
 }
 
 

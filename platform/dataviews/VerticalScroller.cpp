@@ -1,5 +1,12 @@
 #include "VerticalScroller.h"
 
+#include <AppDefs.h>
+#include <Invoker.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <View.h>
+#include <Window.h>
+
 #include <algorithm>
 
 VerticalScroller::VerticalScroller() :
@@ -43,6 +50,19 @@ bool
 VerticalScroller::Wheel(float lines)
 {
 	return ScrollTo(fValue + lines * 3 * fLine);
+}
+
+
+bool
+VerticalScroller::TakeWheel(const BMessage* message, BView* view)
+{
+	if (message->what != B_MOUSE_WHEEL_CHANGED)
+		return false;
+	float delta = 0;
+	message->FindFloat("be:wheel_delta_y", &delta);
+	if (Wheel(delta))
+		view->Invalidate();
+	return true;
 }
 
 
@@ -107,4 +127,14 @@ void
 VerticalScroller::Draw(BView* view) const
 {
 	fBar.Draw(view, fValue, fPressed);
+}
+
+
+void
+VerticalScroller::Send(BView* view, BInvoker* invoker, BMessage* message)
+{
+	if (invoker->Messenger().IsValid())
+		invoker->Invoke(message);
+	else if (view->Window() != NULL)
+		BMessenger(view->Window()).SendMessage(message);
 }

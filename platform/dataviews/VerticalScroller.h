@@ -5,6 +5,8 @@
 
 #include <Rect.h>
 
+class BInvoker;
+class BMessage;
 class BView;
 
 // The vertical scroll bar the outline and dump views draw into themselves,
@@ -34,6 +36,9 @@ public:
 	// True when the value changed.
 	bool ScrollTo(double value);
 	bool Wheel(float lines);
+	// B_MOUSE_WHEEL_CHANGED scrolls and invalidates the view; false for
+	// any other message.
+	bool TakeWheel(const BMessage* message, BView* view);
 	// Scrolls as little as needed to show top to bottom (content pixels).
 	bool Show(double top, double bottom);
 
@@ -50,6 +55,10 @@ public:
 	}
 
 	void Draw(BView* view) const;
+
+	// Sends the message to the invoker's target, or to the view's window
+	// when it has none.
+	static void Send(BView* view, BInvoker* invoker, BMessage* message);
 
 private:
 	ListScrollBar fBar;
