@@ -226,6 +226,22 @@ TEST_F(InspectorTest, EnterAndDoubleClickOpenTheRowsFrame)
 }
 
 
+// The row's place is no frame number once the list is sorted otherwise.
+TEST_F(InspectorTest, ARowOfAReversedListOpensItsOwnFrame)
+{
+	CaptureBeacons();
+	// A click on the "Frame" title above the first row reverses the order.
+	BPoint first = RowPoint(0);
+	ASSERT_EQ(ClickView(List(), BPoint(first.x, 4)), B_OK);
+	Idle();
+	ASSERT_EQ(FrameNumber(0), 5);
+	BWindow* inspector = Inspect(1, kDoubleClick);
+	ASSERT_NE(inspector, nullptr);
+	EXPECT_STREQ(inspector->Title(), "Frame 4");
+	EXPECT_EQ(Bytes(inspector), BeaconFrame(1, 3));
+}
+
+
 TEST_F(InspectorTest, TheTimesReadToTheMicrosecond)
 {
 	CaptureBeacons();
