@@ -42,8 +42,9 @@ public:
 
 	// The byte under the point, or -1.
 	int32 ByteAt(BPoint where) const;
-	// The byte's hex cell, in the view's coordinates.
+	// The byte's hex cell and its character, in the view's coordinates.
 	BRect ByteFrame(size_t offset) const;
+	BRect AsciiFrame(size_t offset) const;
 	// The width of one byte's cell in the hex part.
 	float CellWidth() const;
 	float LineHeight() const;
@@ -71,7 +72,6 @@ private:
 	float LineTop(int32 line) const;
 	float HexLeft() const;
 	float AsciiLeft() const;
-	BRect AsciiFrame(size_t offset) const;
 	void MoveCursor(int64 to, bool extend);
 	void ShowByte(size_t offset);
 	// Fills the hex and ASCII cells of the bytes first to last of one line.

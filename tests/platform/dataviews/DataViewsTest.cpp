@@ -387,6 +387,27 @@ TEST_F(DumpViewTest, ClicksAndKeysChooseBytes)
 	ClickByte(36, B_SHIFT_KEY);
 	EXPECT_EQ(Selection(), std::make_pair(size_t(0), size_t(37)));
 	EXPECT_EQ(fWindow->TakeClicks(), std::vector<int32>{36});
+
+	// The characters stand for their bytes as well; between the two parts
+	// and past the last byte a click finds none.
+	ASSERT_TRUE(fWindow->Lock());
+	BRect character = fView->AsciiFrame(21);
+	BRect gap = fView->ByteFrame(15);
+	gap.left = gap.right + 2;
+	BRect after = fView->ByteFrame(39);
+	after.OffsetBy(after.Width() + 1, 0);
+	fWindow->Unlock();
+	ASSERT_EQ(ClickView(fView, Middle(character)), B_OK);
+	ASSERT_EQ(WaitForIdle(fWindow, kUiTimeout), B_OK);
+	EXPECT_EQ(fWindow->TakeClicks(), std::vector<int32>{21});
+	EXPECT_EQ(Selection(), std::make_pair(size_t(21), size_t(1)));
+	for (BRect nowhere : {gap, after}) {
+		ASSERT_EQ(ClickView(fView, BPoint(nowhere.left + 1, Middle(nowhere).y)),
+			B_OK);
+		ASSERT_EQ(WaitForIdle(fWindow, kUiTimeout), B_OK);
+	}
+	EXPECT_TRUE(fWindow->TakeClicks().empty());
+	EXPECT_EQ(Selection(), std::make_pair(size_t(21), size_t(1)));
 }
 
 
