@@ -15,6 +15,7 @@
 #include "capture/Packet.h"
 
 #include <Application.h>
+#include <Font.h>
 #include <InterfaceTesting.h>
 #include <OS.h>
 #include <View.h>
@@ -52,6 +53,25 @@ main(int argc, char** argv)
 	if (InterfaceTesting::StartApplication(application) != B_OK)
 		return 1;
 
+	// The program's main window has drawn its list, in both fonts, before
+	// any of its rows can be invoked; so has this run before it measures.
+	{
+		BWindow* list = new BWindow(BRect(0, 0, 199, 99), "list",
+			B_DOCUMENT_WINDOW, 0);
+		BView* rows = new BView(list->Bounds(), "rows", B_FOLLOW_ALL_SIDES,
+			B_WILL_DRAW);
+		list->AddChild(rows);
+		list->Show();
+		if (list->Lock()) {
+			for (const BFont* font : {be_plain_font, be_fixed_font}) {
+				rows->SetFont(font);
+				rows->DrawString("00:11:22:33:44:55 beacon", BPoint(4, 20));
+			}
+			rows->Flush();
+			list->Quit();
+		}
+	}
+
 	std::vector<double> open;
 	std::vector<double> total;
 	int64 first = capture.GetPacketAt(0)->fTimestamp;
@@ -83,7 +103,8 @@ main(int argc, char** argv)
 		open.size());
 	report("built and shown:", open);
 	report("to the first frame drawn:", total);
-	// The first one also loads the fonts and lays out their first glyphs.
+	// The first one also loads the add-on for the first time and lays out
+	// the first of the dump's and the tree's glyphs.
 	if (total.size() > 1) {
 		report("the same, after the first:",
 			std::vector<double>(total.begin() + 1, total.end()));
