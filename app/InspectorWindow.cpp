@@ -8,8 +8,10 @@
 #include <DumpView.h>
 #include <MessageFilter.h>
 #include <OutlineView.h>
+#include <Screen.h>
 #include <String.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
@@ -171,7 +173,15 @@ BPoint
 InspectorWindow::CascadeFrom(BRect frame)
 {
 	int32 step = sCascade.fetch_add(1) % kCascadeSteps + 1;
-	return frame.LeftTop() + BPoint(kCascadeStep * step, kCascadeStep * step);
+	BPoint where = frame.LeftTop()
+		+ BPoint(kCascadeStep * step, kCascadeStep * step);
+	// Not off the screen's right or bottom edge when the window is near it.
+	BRect screen = BScreen().Frame();
+	where.x = std::max(screen.left,
+		std::min(where.x, screen.right - kWidth + 1));
+	where.y = std::max(screen.top,
+		std::min(where.y, screen.bottom - kHeight + 1));
+	return where;
 }
 
 

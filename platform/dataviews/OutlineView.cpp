@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <ReportChannel.h>
+#include <String.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -330,7 +331,11 @@ BOutlineView::Draw(BRect updateRect)
 			}
 		}
 		float x = content.left + kInset + item.fDepth * kIndent + kIndent;
-		DrawString(item.fLabel.c_str(), BPoint(x, frame.top + fBaseline));
+		// A label wider than the row ends in an ellipsis rather than under
+		// the scroll bar.
+		BString label(item.fLabel.c_str());
+		TruncateString(&label, B_TRUNCATE_END, content.right - kInset - x);
+		DrawString(label.String(), BPoint(x, frame.top + fBaseline));
 	}
 
 	if (fScroller->Frame().Intersects(updateRect))

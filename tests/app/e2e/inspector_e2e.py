@@ -134,6 +134,7 @@ def main():
                                    for lab, _, s in parts(w, "fields")))
         report.until(second, "its bytes to be highlighted",
                      lambda w: state_word(w, "dump", "highlight") == "2+2")
+        screenshot(os.path.join(out_dir, "2-byte-clicked.png"))
         print("byte 2 selects the duration field")
 
         # The click gave the dump the keys; Tab gives them back to the tree,
