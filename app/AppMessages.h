@@ -13,6 +13,8 @@ enum {
 	// File > Import..., and the import panel's choice with "refs".
 	FILE_IMPORT = 'impo',
 	IMPORT_REFS = 'imrf',
+	// Enter or a double click on a row: "index" (int32), the row's place.
+	PACKET_INVOKED = 'insp',
 };
 
 // Menu shortcuts, used with the command key alone.

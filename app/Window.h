@@ -84,6 +84,8 @@ private:
 	// The fresh capture's device index, set to the device last started
 	// from when it is still there.
 	void PreselectLastDevice();
+	// An inspector of the invoked row's frame, which keeps its own copy.
+	void OpenInspector(BMessage* message);
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
