@@ -166,6 +166,7 @@ RowArea::MouseDown(BPoint where, const ListFrames& frames, uint32 buttons,
 	}
 
 	fList.Select(row, index);
+	fList.UserSelected(row, 0);
 	if (clicks >= 2)
 		fList.Invoke(index);
 	return false;
