@@ -31,8 +31,8 @@ FieldHeight()
 class FilterField : public BTextControl {
 public:
 	FilterField(BRect frame) :
-		BTextControl(frame, "filter", "Filter:", "",
-			new BMessage(FILTER_APPLY), B_FOLLOW_LEFT | B_FOLLOW_TOP)
+		BTextControl(frame, "filter", "Filter:", "", new BMessage(FILTER_APPLY),
+			B_FOLLOW_LEFT | B_FOLLOW_TOP)
 	{
 	}
 
@@ -54,7 +54,8 @@ FilterBar::FilterBar(BRect frame) :
 		B_WILL_DRAW | B_FRAME_EVENTS)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	BRect field(kInset, kInset, kInset + kFieldWidth, kInset + FieldHeight() - 1);
+	BRect field(kInset, kInset, kInset + kFieldWidth,
+		kInset + FieldHeight() - 1);
 	fField = new FilterField(field);
 	fField->SetDivider(StringWidth("Filter:") + 8);
 	AddChild(fField);
@@ -128,9 +129,8 @@ FilterBar::Draw(BRect)
 	TruncateString(&text, B_TRUNCATE_END, area.Width());
 	font_height height;
 	GetFontHeight(&height);
-	float baseline = floorf((area.top + area.bottom + height.ascent
-								- height.descent)
-		/ 2);
+	float baseline = floorf(
+		(area.top + area.bottom + height.ascent - height.descent) / 2);
 	SetHighColor(kErrorColor);
 	DrawString(text.String(), BPoint(area.left, baseline));
 }
@@ -146,8 +146,8 @@ FilterBar::DrawAfterChildren(BRect)
 	float left = field.left + fField->Divider();
 	SetHighColor(kErrorColor);
 	SetPenSize(2);
-	StrokeRect(BRect(left - 1, field.top - 1, field.right + 1,
-		field.bottom + 1));
+	StrokeRect(
+		BRect(left - 1, field.top - 1, field.right + 1, field.bottom + 1));
 	SetPenSize(1);
 }
 

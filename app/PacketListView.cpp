@@ -4,8 +4,8 @@
 
 
 PacketListView::PacketListView(BRect frame) :
-	BColumnListView(frame, "clv", B_FOLLOW_ALL_SIDES,
-		B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true),
+	BColumnListView(frame, "clv", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE,
+		B_NO_BORDER, true),
 	fNewest(NULL),
 	fFollowing(false),
 	fPaused(false)
@@ -43,6 +43,16 @@ PacketListView::Follow()
 {
 	if (fFollowing && !fPaused && fNewest != NULL)
 		ScrollTo(fNewest);
+}
+
+
+// A status bar or filter field taking room must not push the newest frame
+// out of view.
+void
+PacketListView::FrameResized(float newWidth, float newHeight)
+{
+	BColumnListView::FrameResized(newWidth, newHeight);
+	Follow();
 }
 
 

@@ -33,6 +33,7 @@ public:
 	// The rows were cleared for a new capture: nothing to follow, no pause.
 	void Restart();
 
+	virtual void FrameResized(float newWidth, float newHeight);
 	virtual void UserScrolled();
 	virtual void UserSelected(BRow* row, int32 key);
 

@@ -40,8 +40,8 @@ StatusView::Height()
 {
 	font_height height;
 	be_plain_font->GetHeight(&height);
-	return ceilf(height.ascent + height.descent + height.leading)
-		+ 2 * kInset + 1;
+	return ceilf(height.ascent + height.descent + height.leading) + 2 * kInset
+		+ 1;
 }
 
 
@@ -89,8 +89,8 @@ StatusView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	SetHighColor(ui_color(B_CONTROL_BORDER_COLOR));
-	StrokeLine(BPoint(bounds.left, bounds.top), BPoint(bounds.right,
-		bounds.top));
+	StrokeLine(BPoint(bounds.left, bounds.top),
+		BPoint(bounds.right, bounds.top));
 	BString text(fText);
 	TruncateString(&text, B_TRUNCATE_END, bounds.Width() - 2 * kInset);
 	font_height height;

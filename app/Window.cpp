@@ -94,10 +94,10 @@ Window::Window() :
 	fMenuBar->AddItem(fCaptureMenu);
 
 	fViewMenu = new BMenu("View", B_ITEMS_IN_COLUMN);
-	fViewMenu->AddItem(new BMenuItem("Follow newest frame",
-		new BMessage(VIEW_FOLLOW)));
-	fViewMenu->AddItem(new BMenuItem("Status bar",
-		new BMessage(VIEW_STATUS_BAR)));
+	fViewMenu->AddItem(
+		new BMenuItem("Follow newest frame", new BMessage(VIEW_FOLLOW)));
+	fViewMenu->AddItem(
+		new BMenuItem("Status bar", new BMessage(VIEW_STATUS_BAR)));
 	fViewMenu->AddItem(new BMenuItem("Filter\xE2\x80\xA6",
 		new BMessage(VIEW_FILTER), CMD_VIEW_FILTER, 0));
 	fMenuBar->AddItem(fViewMenu);
@@ -129,6 +129,9 @@ Window::Window() :
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
+	// The keys (End above all, which resumes following) reach the list
+	// without a click on it first.
+	fListView->MakeFocus(true);
 
 	// Both start hidden, so the window is first what it always was.
 	BRect barFrame = Bounds();
@@ -897,8 +900,7 @@ Window::LayoutViews()
 	}
 	fListView->MoveTo(0, top);
 	fListView->ResizeTo(bounds.Width(), bottom - top);
-	SetSizeLimits(fMinWidth, 32768, top + fListMinHeight + statusHeight,
-		32768);
+	SetSizeLimits(fMinWidth, 32768, top + fListMinHeight + statusHeight, 32768);
 }
 
 

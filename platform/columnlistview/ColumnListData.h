@@ -15,8 +15,8 @@
 #include "ListSelection.h"
 #include "RowArea.h"
 #include "RowList.h"
-#include <RowFilter.h>
 #include "SortKeys.h"
+#include <RowFilter.h>
 
 class BMessage;
 
