@@ -2,10 +2,9 @@
 // resumes it, switching it from the View menu, and a list sorted so new
 // rows do not land last.
 
-#include "tests/app/AppFixture.h"
+#include "tests/app/WatchFixture.h"
 
 #include "app/AppMessages.h"
-#include "app/StatusView.h"
 
 #include <ColumnListView.h>
 #include <IntegerField.h>
@@ -31,113 +30,12 @@ const int kFirstFrames = 100;
 }
 
 
-class FollowingTest : public AppTest {
+class FollowingTest : public WatchTest {
 protected:
-	// A capture of kFirstFrames beacons, with "Scroll in view" as given,
-	// and the status bar shown.
 	void StartCapture(bool scrollInView)
 	{
-		UseManualTimerClock();
-		auto radio = std::make_shared<ScriptedDriver>("rt25xx");
-		radio->AddDevice("rt0", Beacons(1, kFirstFrames));
-		Launch(radio);
-		BWindow* dialog = OpenStartDialog();
-		ASSERT_NE(dialog, nullptr);
-		if (scrollInView) {
-			BView* box = FindView(dialog, "scroll");
-			ASSERT_NE(box, nullptr);
-			ASSERT_EQ(ClickView(box, BPoint(6, 6)), B_OK);
-			ASSERT_EQ(WaitForIdle(dialog, 5000000), B_OK);
-		}
-		StartAndDrain(dialog);
+		WatchTest::StartCapture(scrollInView, Beacons(1, kFirstFrames));
 		ASSERT_EQ(CountRows(), kFirstFrames);
-		Choose("View", "Status bar");
-		Idle();
-	}
-
-	// Frames as the device reader posts them.
-	void Arrive(int count)
-	{
-		for (int i = 0; i < count; i++) {
-			std::vector<uint8> frame = BeaconFrame(2,
-				static_cast<uint16>(fSequence++));
-			BMessage* message = new BMessage(CAPTURE_PACKET);
-			message->AddData("packet", B_RAW_TYPE, frame.data(),
-				frame.size());
-			ASSERT_EQ(fWindow->PostMessage(message), B_OK);
-		}
-		Idle();
-	}
-
-	// The row with the highest frame number is shown in full.
-	bool NewestInView()
-	{
-		bool inView = false;
-		if (fWindow->Lock()) {
-			BColumnListView* list = List();
-			int32 count = list->CountRows();
-			for (int32 i = 0; i < count; i++) {
-				BRow* row = list->RowAt(i);
-				BIntegerField* field = dynamic_cast<BIntegerField*>(
-					row->GetField(0));
-				if (field != NULL && field->Value() == count) {
-					inView = list->IsInView(row);
-					break;
-				}
-			}
-			fWindow->Unlock();
-		}
-		return inView;
-	}
-
-	// After the next pulse of the status bar.
-	std::string Status()
-	{
-		AdvanceTimerClock(250000);
-		Idle();
-		StatusView* view = dynamic_cast<StatusView*>(
-			FindView(fWindow, "status"));
-		if (view == NULL || !fWindow->Lock())
-			return "<no status bar>";
-		std::string text = view->Text();
-		fWindow->Unlock();
-		return text;
-	}
-
-	bool Paused()
-	{
-		return Status().find("Following paused") != std::string::npos;
-	}
-
-	// In the window's coordinates.
-	BRect ListFrame()
-	{
-		fWindow->Lock();
-		BRect frame = List()->Frame();
-		fWindow->Unlock();
-		return frame;
-	}
-
-	float RowsTop()
-	{
-		fWindow->Lock();
-		BColumnListView* list = List();
-		float y = 0;
-		while (y < 100 && list->RowAt(BPoint(5, y)) == NULL)
-			y++;
-		fWindow->Unlock();
-		return ListFrame().top + y;
-	}
-
-	BPoint InRows()
-	{
-		BRect frame = ListFrame();
-		return BPoint(frame.left + 60, (frame.top + frame.bottom) / 2);
-	}
-
-	float BarX()
-	{
-		return ListFrame().right - 7;
 	}
 
 	void ChooseFollow()
@@ -154,8 +52,6 @@ protected:
 		fWindow->Unlock();
 		return marked;
 	}
-
-	int fSequence = 1000;
 };
 
 
@@ -248,7 +144,6 @@ TEST_F(FollowingTest, SwitchedOnDuringACaptureStartedWithoutIt)
 	EXPECT_FALSE(Paused()) << "nothing to pause while not following";
 	Arrive(5);
 	EXPECT_FALSE(NewestInView());
-
 }
 
 
