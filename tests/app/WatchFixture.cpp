@@ -1,5 +1,6 @@
 #include "tests/app/WatchFixture.h"
 
+#include "app/FilterBar.h"
 #include "app/StatusView.h"
 
 #include <ColumnListView.h>
@@ -147,4 +148,27 @@ WatchTest::ShownFrames()
 	}
 	fWindow->Unlock();
 	return frames;
+}
+
+
+void
+WatchTest::Filter(const std::string& expression)
+{
+	ASSERT_EQ(PressKey(fWindow, 'f', B_COMMAND_KEY), B_OK);
+	Idle();
+	ASSERT_EQ(TypeText(fWindow, expression.c_str()), B_OK);
+	ASSERT_EQ(PressKey(fWindow, B_ENTER), B_OK);
+	Idle();
+}
+
+
+std::string
+WatchTest::FilterError()
+{
+	FilterBar* bar = dynamic_cast<FilterBar*>(FindView(fWindow, "filterbar"));
+	if (bar == NULL || !fWindow->Lock())
+		return "<no filter field>";
+	std::string error = bar->Error();
+	fWindow->Unlock();
+	return error;
 }

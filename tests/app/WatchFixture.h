@@ -26,6 +26,10 @@ protected:
 	float RowsTop();
 	BPoint InRows();
 	float BarX();
+	// Ctrl+F, the expression typed over what was there, Enter.
+	void Filter(const std::string& expression);
+	// What the filter field says of its expression; empty when fine.
+	std::string FilterError();
 	// Frame numbers of the rows shown, in display order.
 	std::vector<int32> ShownFrames();
 

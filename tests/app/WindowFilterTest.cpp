@@ -5,7 +5,6 @@
 #include "tests/app/WatchFixture.h"
 
 #include "app/AppMessages.h"
-#include "app/FilterBar.h"
 #include "capture/Capture.h"
 #include "capture/Packet.h"
 #include "capture/filter/FrameFilter.h"
@@ -51,33 +50,10 @@ Range(int32 first, int32 last, int32 step)
 
 class WindowFilterTest : public WatchTest {
 protected:
-	FilterBar* Bar()
-	{
-		return dynamic_cast<FilterBar*>(FindView(fWindow, "filterbar"));
-	}
-
-	// Ctrl+F, the expression typed over what was there, Enter.
-	void Filter(const char* expression)
-	{
-		ASSERT_EQ(PressKey(fWindow, 'f', B_COMMAND_KEY), B_OK);
-		Idle();
-		ASSERT_EQ(TypeText(fWindow, expression), B_OK);
-		ASSERT_EQ(PressKey(fWindow, B_ENTER), B_OK);
-		Idle();
-	}
-
-	std::string Error()
-	{
-		fWindow->Lock();
-		std::string error = Bar()->Error();
-		fWindow->Unlock();
-		return error;
-	}
-
 	bool BarHidden()
 	{
 		fWindow->Lock();
-		bool hidden = Bar()->IsHidden();
+		bool hidden = FindView(fWindow, "filterbar")->IsHidden();
 		fWindow->Unlock();
 		return hidden;
 	}
@@ -185,7 +161,7 @@ TEST_F(WindowFilterTest, AnExpressionThatDoesNotCompileChangesNothing)
 		if (test.before != NULL)
 			Filter(test.before);
 		Filter(kBad);
-		EXPECT_EQ(Error(), message) << "libpcap's own words";
+		EXPECT_EQ(FilterError(), message) << "libpcap's own words";
 		EXPECT_EQ(ShownFrames(), test.shown);
 		Arrive(1, 1);
 		std::string status = Status();
@@ -195,7 +171,7 @@ TEST_F(WindowFilterTest, AnExpressionThatDoesNotCompileChangesNothing)
 
 		// Mended, the red goes.
 		Filter(kStationTwo);
-		EXPECT_EQ(Error(), "");
+		EXPECT_EQ(FilterError(), "");
 		ASSERT_EQ(PressKey(fWindow, B_ESCAPE), B_OK);
 		Idle();
 	}

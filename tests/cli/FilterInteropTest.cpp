@@ -8,6 +8,7 @@
 #include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/FilterExpressions.h"
 
 #include <RadioScene.h>
 
@@ -21,17 +22,6 @@ namespace {
 const char kFixtures[] = RAYDRIFT_SOURCE_DIR "/tests/decoder/make_fixtures.py";
 const size_t kSceneFrames = 6000;
 const uint32 kSnapLength = 200;
-
-
-std::string
-Address(const Bytes& frame, size_t offset)
-{
-	char text[18];
-	snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", frame[offset],
-		frame[offset + 1], frame[offset + 2], frame[offset + 3],
-		frame[offset + 4], frame[offset + 5]);
-	return text;
-}
 
 
 // The simulated radio's frames, those longer than the snap length kept in
@@ -53,15 +43,6 @@ WriteScene(const std::string& path)
 			length);
 	}
 	return capture.WriteTo(path);
-}
-
-
-std::string
-Replace(std::string text, const std::string& name, const std::string& value)
-{
-	for (size_t at; (at = text.find(name)) != std::string::npos;)
-		text.replace(at, name.size(), value);
-	return text;
 }
 
 
@@ -112,32 +93,6 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 		&text))
 		<< text;
 
-	// ADDR2 and HOST are addresses the capture holds: the transmitter of
-	// its first management frame and the receiver of its first data frame.
-	const char* expressions[] = {
-		"wlan type mgt subtype beacon",
-		"wlan type mgt",
-		"wlan type data",
-		"not wlan type ctl",
-		"wlan subtype probe-req",
-		"wlan type ctl subtype ack",
-		"wlan type data subtype qos-data",
-		"wlan type data subtype null or wlan type data subtype qos",
-		"wlan dir fromds",
-		"wlan dir tods",
-		"wlan dir dstods",
-		"wlan addr2 ADDR2",
-		"wlan host HOST",
-		"wlan src ADDR2 or wlan dst HOST",
-		"wlan ra HOST and not wlan type ctl",
-		"wlan[0] & 0x0c = 0x08",
-		"len > 100",
-		"len <= 100",
-		"wlan type data and len > 200",
-		"ip",
-		"udp",
-		"arp",
-	};
 	struct Capture {
 		const char* name;
 		bool holdsEveryKind;
@@ -152,18 +107,10 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 		ASSERT_TRUE(LoadFrames(path, &all)) << capture.name;
 		std::string addr2;
 		std::string host;
-		for (const LoadedFrame& frame : all) {
-			uint8 type = frame.bytes.empty() ? 0xff : frame.bytes[0] & 0x0c;
-			if (addr2.empty() && type == 0x00 && frame.bytes.size() >= 16)
-				addr2 = Address(frame.bytes, 10);
-			if (host.empty() && type == 0x08 && frame.bytes.size() >= 10)
-				host = Address(frame.bytes, 4);
-		}
-		ASSERT_FALSE(addr2.empty() || host.empty()) << capture.name;
+		ASSERT_TRUE(PickAddresses(all, &addr2, &host)) << capture.name;
 
-		for (const char* pattern : expressions) {
-			std::string expression = Replace(Replace(pattern, "ADDR2", addr2),
-				"HOST", host);
+		for (const char* pattern : FilterExpressions()) {
+			std::string expression = ExpandExpression(pattern, addr2, host);
 			std::string what = std::string(capture.name) + ": " + expression;
 			std::vector<LoadedFrame> printed = PrintedFrames(path, expression,
 				all);
