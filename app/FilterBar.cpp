@@ -4,6 +4,7 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <ReportChannel.h>
 #include <TextControl.h>
 #include <Window.h>
 
@@ -45,6 +46,23 @@ public:
 		BTextControl::KeyDown(bytes, numBytes);
 	}
 };
+
+
+// An end-to-end run reads whether an expression was refused.
+void
+DescribeBar(BView* view, std::string* state)
+{
+	FilterBar* bar = dynamic_cast<FilterBar*>(view);
+	if (bar == NULL || bar->Error()[0] == '\0')
+		return;
+	if (!state->empty())
+		*state += ' ';
+	*state += "refused: ";
+	*state += bar->Error();
+}
+
+
+const bool kDescribed = (ReportChannel::AddDescriber(DescribeBar), true);
 
 }
 

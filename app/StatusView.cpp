@@ -1,13 +1,33 @@
 #include "app/StatusView.h"
 
 #include <InterfaceDefs.h>
+#include <ReportChannel.h>
 
 #include <cmath>
 
 namespace {
 
 const float kInset = 3;
+// A point below the list's text: the whole line fits the window's
+// smallest width more often.
+const float kFontSize = 9;
 const char* const kSeparator = " \xC2\xB7 ";
+
+
+// An end-to-end run reads what the bar says.
+void
+DescribeStatus(BView* view, std::string* state)
+{
+	StatusView* status = dynamic_cast<StatusView*>(view);
+	if (status == NULL)
+		return;
+	if (!state->empty())
+		*state += ' ';
+	*state += status->Text();
+}
+
+
+const bool kDescribed = (ReportChannel::AddDescriber(DescribeStatus), true);
 
 }
 
@@ -32,14 +52,17 @@ StatusView::StatusView(BRect frame) :
 		B_WILL_DRAW | B_FRAME_EVENTS)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	SetFontSize(kFontSize);
 }
 
 
 float
 StatusView::Height()
 {
+	BFont font(be_plain_font);
+	font.SetSize(kFontSize);
 	font_height height;
-	be_plain_font->GetHeight(&height);
+	font.GetHeight(&height);
 	return ceilf(height.ascent + height.descent + height.leading) + 2 * kInset
 		+ 1;
 }
@@ -55,20 +78,21 @@ StatusView::Format(const CaptureStatus& status)
 		text << status.fSource;
 	if (status.fCapturing)
 		text << kSeparator << "capturing";
+	// Early, so a narrow window still shows it.
+	if (status.fPaused)
+		text << kSeparator << "Following paused";
 	text << kSeparator << status.fListed
 		 << (status.fListed == 1 ? " frame" : " frames");
 	if (status.fFiltered)
 		text << kSeparator << status.fShown << " shown";
 	if (status.fFromDevice) {
-		text << kSeparator << status.fRefused << " refused by the window";
+		text << kSeparator << "queue refused " << status.fRefused;
 		if (status.fDroppedKnown)
-			text << kSeparator << status.fDropped << " dropped by the driver";
+			text << kSeparator << "driver dropped " << status.fDropped;
 		else
-			text << kSeparator << "driver drops not counted";
+			text << kSeparator << "driver keeps no drop count";
 		text << kSeparator << status.fRate << " frames/s";
 	}
-	if (status.fPaused)
-		text << kSeparator << "Following paused";
 	return text;
 }
 

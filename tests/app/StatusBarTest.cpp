@@ -110,9 +110,9 @@ TEST_F(StatusBarTest, SaysTheDeviceAndWhatItsDriverDropped)
 		DeviceScript script;
 		const char* says;
 	} cases[] = {
-		{"a count", Beacons(1, 12).Dropped(42), "42 dropped by the driver"},
+		{"a count", Beacons(1, 12).Dropped(42), "driver dropped 42"},
 		{"no count", Beacons(1, 12).FailDroppedRequest(),
-			"driver drops not counted"},
+			"driver keeps no drop count"},
 	};
 	for (Case& test : cases) {
 		SCOPED_TRACE(test.name);
@@ -160,8 +160,7 @@ TEST_F(StatusBarTest, CountsWhatTheFullQueueRefused)
 	std::string status = Status();
 	EXPECT_TRUE(Says(status, " " + std::to_string(listed) + " frames"))
 		<< status;
-	EXPECT_TRUE(
-		Says(status, " " + std::to_string(refused) + " refused by the window"))
+	EXPECT_TRUE(Says(status, "queue refused " + std::to_string(refused)))
 		<< status;
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->RemoveCommonFilter(hold);

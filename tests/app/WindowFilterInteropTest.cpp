@@ -119,8 +119,8 @@ TEST_F(WindowFilterInteropTest, TheWindowShowsTheFramesPrintAndTcpdumpSelect)
 			std::vector<int32> shown = ShownFrames();
 			EXPECT_EQ(shown, PrintedNumbers(path, expression));
 			EXPECT_EQ(shown,
-				TcpdumpNumbers(path, expression,
-					directory + "/tcpdump.pcap", all));
+				TcpdumpNumbers(path, expression, directory + "/tcpdump.pcap",
+					all));
 		}
 	}
 }
