@@ -108,8 +108,8 @@ main(int argc, char** argv)
 {
 	size_t frames = argc > 1 ? strtoul(argv[1], NULL, 10) : 1000000;
 	std::string directory = argc > 2 ? argv[2] : "/tmp";
-	std::string path = directory + "/filter-bench-"
-		+ std::to_string(getpid()) + ".pcap";
+	std::string path = directory + "/filter-bench-" + std::to_string(getpid())
+		+ ".pcap";
 	if (!WriteSceneCapture(path.c_str(), frames)) {
 		fprintf(stderr, "cannot write %s\n", path.c_str());
 		return 1;

@@ -24,25 +24,6 @@ const char kFixtures[] = RAYDRIFT_SOURCE_DIR "/tests/decoder/make_fixtures.py";
 const size_t kSceneFrames = 3000;
 
 
-// Whole frames: the window matches the length it holds, which for a frame
-// cut at a snap length is less than tcpdump's length on the air.
-bool
-WriteScene(const std::string& path)
-{
-	CaptureBytes capture;
-	capture.PcapHeader(0xa1b2c3d4, 105);
-	RadioScene scene(11);
-	for (size_t i = 0; i < kSceneFrames; i++) {
-		Bytes frame = scene.Peek().fData;
-		bigtime_t time = scene.Peek().fTime;
-		scene.Pop();
-		capture.PcapRecord(1700000000 + time / 1000000, time % 1000000, frame,
-			static_cast<uint32>(frame.size()));
-	}
-	return capture.WriteTo(path);
-}
-
-
 std::vector<int32>
 PrintedNumbers(const std::string& path, const std::string& expression)
 {
@@ -91,7 +72,10 @@ TEST_F(WindowFilterInteropTest, TheWindowShowsTheFramesPrintAndTcpdumpSelect)
 	if (!RunShell("command -v tcpdump", &text))
 		GTEST_SKIP() << "tcpdump is not installed (scripts/install-deps.sh)";
 	std::string directory = TemporaryDirectory();
-	ASSERT_TRUE(WriteScene(directory + "/scene.pcap"));
+	// Whole frames: the window matches the length it holds, which for a
+	// frame cut at a snap length is less than tcpdump's length on the air.
+	ASSERT_TRUE(
+		WriteFilterScene(directory + "/scene.pcap", kSceneFrames, 11, 0));
 	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kFixtures + " '"
 			+ directory + "' 2>&1",
 		&text))

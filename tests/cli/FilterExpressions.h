@@ -1,7 +1,10 @@
 #ifndef RAYDRIFT_TESTS_CLI_FILTER_EXPRESSIONS_H
 #define RAYDRIFT_TESTS_CLI_FILTER_EXPRESSIONS_H
 
+#include "tests/capture/file/CaptureBytes.h"
 #include "tests/cli/CliRun.h"
+
+#include <RadioScene.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +81,30 @@ ExpandExpression(std::string pattern, const std::string& addr2,
 			pattern.replace(at, name.size(), value);
 	}
 	return pattern;
+}
+
+
+// frames of the simulated radio's scene as a pcap file, those longer than
+// snapLength kept in part as a capture tool's -s keeps them (0 keeps them
+// whole).
+inline bool
+WriteFilterScene(const std::string& path, size_t frames, uint32 seed,
+	uint32 snapLength)
+{
+	CaptureBytes capture;
+	capture.PcapHeader(0xa1b2c3d4, 105);
+	RadioScene scene(seed);
+	for (size_t i = 0; i < frames; i++) {
+		Bytes frame = scene.Peek().fData;
+		bigtime_t time = scene.Peek().fTime;
+		scene.Pop();
+		uint32 length = static_cast<uint32>(frame.size());
+		if (snapLength > 0 && frame.size() > snapLength)
+			frame.resize(snapLength);
+		capture.PcapRecord(1700000000 + time / 1000000, time % 1000000, frame,
+			length);
+	}
+	return capture.WriteTo(path);
 }
 
 #endif

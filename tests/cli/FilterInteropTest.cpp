@@ -24,28 +24,6 @@ const size_t kSceneFrames = 6000;
 const uint32 kSnapLength = 200;
 
 
-// The simulated radio's frames, those longer than the snap length kept in
-// part as a capture tool's -s keeps them.
-bool
-WriteScene(const std::string& path)
-{
-	CaptureBytes capture;
-	capture.PcapHeader(0xa1b2c3d4, 105);
-	RadioScene scene(7);
-	for (size_t i = 0; i < kSceneFrames; i++) {
-		Bytes frame = scene.Peek().fData;
-		bigtime_t time = scene.Peek().fTime;
-		scene.Pop();
-		uint32 length = static_cast<uint32>(frame.size());
-		if (frame.size() > kSnapLength)
-			frame.resize(kSnapLength);
-		capture.PcapRecord(1700000000 + time / 1000000, time % 1000000, frame,
-			length);
-	}
-	return capture.WriteTo(path);
-}
-
-
 // The frames print -f shows, by their numbers in the whole capture.
 std::vector<LoadedFrame>
 PrintedFrames(const std::string& path, const std::string& expression,
@@ -87,7 +65,8 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 	if (!RunShell("command -v tcpdump", &text))
 		GTEST_SKIP() << "tcpdump is not installed (scripts/install-deps.sh)";
 	TemporaryDirectory directory;
-	ASSERT_TRUE(WriteScene(directory.Path("scene.pcap")));
+	ASSERT_TRUE(WriteFilterScene(directory.Path("scene.pcap"), kSceneFrames, 7,
+		kSnapLength));
 	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kFixtures + " '"
 			+ directory.Path() + "' 2>&1",
 		&text))
@@ -140,7 +119,7 @@ TEST(FilterInteropTest, AnExpressionThatDoesNotCompileGivesTcpdumpsMessage)
 		GTEST_SKIP() << "tcpdump is not installed (scripts/install-deps.sh)";
 	TemporaryDirectory directory;
 	std::string path = directory.Path("scene.pcap");
-	ASSERT_TRUE(WriteScene(path));
+	ASSERT_TRUE(WriteFilterScene(path, kSceneFrames, 7, kSnapLength));
 
 	for (const char* expression : {"wlan type foo", "wlan subtype qos-null",
 			 "wlan type mgt and (", "wlan addr2 00:11:22", "udp port 70000"}) {

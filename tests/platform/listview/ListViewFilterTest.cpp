@@ -17,17 +17,6 @@ namespace {
 const bool kHeadless = (InterfaceTesting::UseHeadlessDisplay(), true);
 
 
-std::unique_ptr<BColumnListView>
-MakeList()
-{
-	auto list = std::make_unique<BColumnListView>(BRect(0, 0, 539, 379), "clv",
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
-	list->AddColumn(new BIntegerColumn("Number", 100, 100, 1000, B_ALIGN_RIGHT),
-		0);
-	return list;
-}
-
-
 // Shows rows with an even id, and counts how often it is asked.
 class EvenIds : public BRowFilter {
 public:
