@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -377,6 +378,8 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
 		if (syscall(SYS_capset, &header, data) != 0)
 			_exit(3);
+		// An installed capture helper would open it after all.
+		setenv("RAYDRIFT_CAPTURE_HELPER", "/nonexistent/raydrift-helper", 1);
 		std::unique_ptr<DeviceHandle> handle;
 		_exit(fBridge.Open(fTap->Name().c_str(), &handle) == B_PERMISSION_DENIED
 				? 0
