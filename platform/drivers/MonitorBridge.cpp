@@ -206,8 +206,9 @@ Port::OpenThroughHelper(unsigned int index)
 	} else {
 		reason = helper.Reason();
 	}
-	fprintf(stderr, "%s: %s: capturing needs CAP_NET_RAW, and %s\n",
-		program_invocation_short_name, fInterface.c_str(), reason.c_str());
+	fprintf(stderr, "%s: %s/%s: capturing needs CAP_NET_RAW, and %s\n",
+		program_invocation_short_name, B_MONITOR_BRIDGE_DRIVER_NAME,
+		fInterface.c_str(), reason.c_str());
 	return B_PERMISSION_DENIED;
 }
 

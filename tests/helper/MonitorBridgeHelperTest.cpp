@@ -108,7 +108,8 @@ TEST(MonitorBridgeHelperTest, WithoutRawSocketsTheOpenFailsAsBeforeAndSaysWhy)
 	std::ofstream(unrunnable) << "#!/bin/sh\n";
 	chmod(unrunnable.c_str(), 0644);
 	std::string missing = (scratch.fRoot / "missing-helper").string();
-	const std::string prefix = "lo: capturing needs CAP_NET_RAW, and ";
+	const std::string prefix
+		= "wm3b2200bg/lo: capturing needs CAP_NET_RAW, and ";
 
 	struct Case {
 		const char* name;
