@@ -2,10 +2,13 @@
 """Captures through the capture helper as an ordinary user would.
 
     helper_e2e.py HELPER RAYDRIFT-CLI
+    helper_e2e.py --installed HELPER RAYDRIFT-CLI GROUP
 
 Makes a group and two users of its own (one in the group, one outside it), a
 copy of HELPER owned by root and the group, mode 0750, with cap_net_raw, and
-a TAP interface of link type 803. As the member, with no capability of its
+a TAP interface of link type 803. With --installed, HELPER is the installed
+helper, left as the package set it, GROUP its group, and raydrift-cli finds
+the helper where it was built to look. As the member, with no capability of its
 own, raydrift-cli captures from the TAP through the helper and must get every
 frame written into it; as the outsider, running the helper is refused and
 raydrift-cli says why and that the device cannot be opened. Everything made
@@ -93,11 +96,11 @@ def as_user(user, group, command, helper, cwd):
          "--inh-caps=-all", "--", "/bin/sh", "-c", 'exec "$0" "$@"']
         + command,
         cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-        env={"PATH": "/usr/bin:/bin", "HOME": cwd,
-             "RAYDRIFT_CAPTURE_HELPER": helper})
+        env=dict({"PATH": "/usr/bin:/bin", "HOME": cwd},
+                 **({"RAYDRIFT_CAPTURE_HELPER": helper} if helper else {})))
 
 
-def member_captures(cli, helper, tap, tap_name, member, work):
+def member_captures(cli, variable, tap, tap_name, member, work):
     wrapped, sent = frames(60)
     output = os.path.join(work, "member", "capture.pcap")
     index = int(open("/sys/class/net/%s/ifindex" % tap_name).read())
@@ -105,7 +108,7 @@ def member_captures(cli, helper, tap, tap_name, member, work):
     capture = as_user(member, "nogroup",
                       [cli, "capture", "wm3b2200bg/" + tap_name, "-w", output,
                        "-c", str(len(sent))],
-                      helper, os.path.dirname(output))
+                      variable, os.path.dirname(output))
     try:
         deadline = time.monotonic() + TIMEOUT
         while not bound_by(uid, index):
@@ -141,9 +144,9 @@ def member_captures(cli, helper, tap, tap_name, member, work):
           "through the helper unchanged" % (member, len(sent), tap_name))
 
 
-def outsider_refused(cli, helper, tap_name, outsider, group, work):
+def outsider_refused(cli, helper, variable, tap_name, outsider, group, work):
     cwd = os.path.join(work, "outsider")
-    direct = as_user(outsider, "nogroup", [helper, tap_name], helper, cwd)
+    direct = as_user(outsider, "nogroup", [helper, tap_name], variable, cwd)
     _, errors = direct.communicate(timeout=TIMEOUT)
     if direct.returncode == 0 or "Permission denied" not in errors:
         raise Failure("the helper ran for %s: %d %s"
@@ -153,7 +156,7 @@ def outsider_refused(cli, helper, tap_name, outsider, group, work):
     capture = as_user(outsider, "nogroup",
                       [cli, "capture", device, "-w",
                        os.path.join(cwd, "capture.pcap"), "-c", "1"],
-                      helper, cwd)
+                      variable, cwd)
     _, errors = capture.communicate(timeout=TIMEOUT)
     wanted = [
         "%s: capturing needs CAP_NET_RAW, and cannot run the capture helper "
@@ -170,7 +173,9 @@ def outsider_refused(cli, helper, tap_name, outsider, group, work):
 
 
 def main():
-    helper_built, cli = (os.path.abspath(path) for path in sys.argv[1:3])
+    installed = sys.argv[1] == "--installed"
+    arguments = sys.argv[2:] if installed else sys.argv[1:]
+    helper_given, cli = (os.path.abspath(path) for path in arguments[:2])
     if os.geteuid() != 0:
         print("skipped: making users and a TAP interface needs root")
         return SKIPPED
@@ -178,15 +183,15 @@ def main():
         if shutil.which(tool) is None:
             print("skipped: %s is missing (scripts/install-deps.sh)" % tool)
             return SKIPPED
-    for path in (cli, helper_built):
-        # The users must reach the built programs, their library and
-        # add-on.
+    # The users must reach the programs, their library and add-on; the
+    # installed helper is their group's only.
+    for path in [cli] if installed else [cli, helper_given]:
         if not os.access(path, os.R_OK) or os.stat(path).st_mode & 0o005 != 5:
             print("skipped: %s is not world-readable and executable" % path)
             return SKIPPED
 
     suffix = os.getpid() % 100000
-    group = "rdcap%d" % suffix
+    group = arguments[2] if installed else "rdcap%d" % suffix
     member = "rdcapin%d" % suffix
     outsider = "rdcapout%d" % suffix
     tap_name = "rdhelp%d" % suffix
@@ -195,8 +200,9 @@ def main():
     tap = None
     try:
         os.chmod(work, 0o755)
-        run("groupadd", "--system", group)
-        made.append(("groupdel", group))
+        if not installed:
+            run("groupadd", "--system", group)
+            made.append(("groupdel", group))
         for user, groups in ((member, [group]), (outsider, [])):
             command = ["useradd", "--system", "--no-create-home",
                        "--home-dir", "/nonexistent", "--shell",
@@ -206,16 +212,20 @@ def main():
             run(*command, user)
             made.insert(0, ("userdel", user))
 
-        helper = os.path.join(work, "libexec", "raydrift-capture-helper")
-        os.makedirs(os.path.dirname(helper), mode=0o755)
-        shutil.copy(helper_built, helper)
-        os.chown(helper, 0, int(subprocess.check_output(
-            ["getent", "group", group], text=True).split(":")[2]))
-        os.chmod(helper, 0o750)
-        run("setcap", "cap_net_raw+ep", helper)
+        if installed:
+            helper = helper_given
+        else:
+            helper = os.path.join(work, "libexec", "raydrift-capture-helper")
+            os.makedirs(os.path.dirname(helper), mode=0o755)
+            shutil.copy(helper_given, helper)
+            os.chown(helper, 0, int(subprocess.check_output(
+                ["getent", "group", group], text=True).split(":")[2]))
+            os.chmod(helper, 0o750)
+            run("setcap", "cap_net_raw+ep", helper)
         capabilities = subprocess.check_output(["getcap", helper], text=True)
         if "cap_net_raw=ep" not in capabilities:
-            raise Failure("setcap gave the helper " + capabilities)
+            raise Failure("the helper has the capabilities '%s'"
+                          % capabilities.strip())
         for user, folder in ((member, "member"), (outsider, "outsider")):
             os.mkdir(os.path.join(work, folder))
             shutil.chown(os.path.join(work, folder), user)
@@ -232,8 +242,10 @@ def main():
         if tap.stdout.readline().strip() != "ready":
             raise Failure("no TAP interface")
 
-        member_captures(cli, helper, tap, tap_name, member, work)
-        outsider_refused(cli, helper, tap_name, outsider, group, work)
+        variable = None if installed else helper
+        member_captures(cli, variable, tap, tap_name, member, work)
+        outsider_refused(cli, helper, variable, tap_name, outsider, group,
+                         work)
     except (Failure, subprocess.SubprocessError, OSError) as failure:
         print("helper_e2e: %s" % failure, file=sys.stderr)
         return 1
