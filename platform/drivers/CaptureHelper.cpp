@@ -89,22 +89,33 @@ CaptureHelper::Open(const char* interface, int* capture)
 		return Fail(std::string("cannot make a socket pair for the capture "
 								"helper: ")
 			+ strerror(errno));
-	// dup2 onto its own number would leave close-on-exec set.
-	if (ends[1] == kCaptureHelperChannel) {
-		int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, kCaptureHelperChannel + 1);
-		close(ends[1]);
-		if (moved < 0) {
-			close(ends[0]);
-			return Fail(std::string("cannot make a socket pair for the "
-									"capture helper: ")
-				+ strerror(errno));
-		}
-		ends[1] = moved;
+	pid_t child = -1;
+	int error = Spawn(interface, ends[1], &child);
+	close(ends[1]);
+	if (error != 0) {
+		close(ends[0]);
+		return Fail(SpawnFailure(error));
 	}
+	status_t status = TakeAnswer(ends[0], child, capture);
+	close(ends[0]);
+	return status;
+}
 
+
+int
+CaptureHelper::Spawn(const char* interface, int end, pid_t* child)
+{
+	// dup2 onto its own number would leave close-on-exec set.
+	int moved = -1;
+	if (end == kCaptureHelperChannel) {
+		moved = fcntl(end, F_DUPFD_CLOEXEC, kCaptureHelperChannel + 1);
+		if (moved < 0)
+			return errno;
+		end = moved;
+	}
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, ends[1], kCaptureHelperChannel);
+	posix_spawn_file_actions_adddup2(&actions, end, kCaptureHelperChannel);
 	// Signals a capturing program blocks (raydrift-cli waits for them on a
 	// signalfd) are the helper's to take as usual.
 	posix_spawnattr_t attributes;
@@ -117,18 +128,20 @@ CaptureHelper::Open(const char* interface, int* capture)
 	char name[] = "raydrift-capture-helper";
 	char* arguments[] = {name, const_cast<char*>(interface), nullptr};
 	char* environment[] = {nullptr};
-	pid_t child = -1;
-	int error = posix_spawn(&child, fPath.c_str(), &actions, &attributes,
+	int error = posix_spawn(child, fPath.c_str(), &actions, &attributes,
 		arguments, environment);
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
-	close(ends[1]);
-	if (error != 0) {
-		close(ends[0]);
-		return Fail(SpawnFailure(error));
-	}
+	if (moved >= 0)
+		close(moved);
+	return error;
+}
 
-	struct pollfd answer = {ends[0], POLLIN, 0};
+
+status_t
+CaptureHelper::TakeAnswer(int end, pid_t child, int* capture)
+{
+	struct pollfd answer = {end, POLLIN, 0};
 	int ready;
 	do {
 		ready = poll(&answer, 1, kAnswerPatience);
@@ -148,10 +161,9 @@ CaptureHelper::Open(const char* interface, int* capture)
 	ssize_t received = -1;
 	if (ready > 0) {
 		do {
-			received = recvmsg(ends[0], &message, MSG_CMSG_CLOEXEC);
+			received = recvmsg(end, &message, MSG_CMSG_CLOEXEC);
 		} while (received < 0 && errno == EINTR);
 	}
-	close(ends[0]);
 
 	int status = 0;
 	pid_t ended;

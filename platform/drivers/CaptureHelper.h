@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 // The program's side of raydrift-capture-helper, which opens the packet
 // socket for a program that lacks CAP_NET_RAW. The helper is the installed
 // one, or the one RAYDRIFT_CAPTURE_HELPER names (the build tree's, for
@@ -23,6 +25,10 @@ public:
 	const std::string& Reason() const;
 
 private:
+	// 0 with the helper running on the socket pair's end, or an errno.
+	int Spawn(const char* interface, int end, pid_t* child);
+	// Reads the helper's one answer on the other end and waits for it.
+	status_t TakeAnswer(int end, pid_t child, int* capture);
 	status_t Fail(const std::string& reason);
 	std::string SpawnFailure(int error) const;
 	std::string EndFailure(int status) const;
