@@ -79,7 +79,8 @@ protected:
 
 TEST_F(HelperWindowTest, TheStartFailsAsBeforeAndTheReasonGoesToStandardError)
 {
-	Launch(DeviceTree().AddDriver(std::make_shared<MonitorBridge>(fNet.c_str())));
+	Launch(
+		DeviceTree().AddDriver(std::make_shared<MonitorBridge>(fNet.c_str())));
 
 	std::string said = StartRefused(RAYDRIFT_CAPTURE_HELPER_BUILT);
 	EXPECT_NE(said.find("wm3b2200bg/lo: capturing needs CAP_NET_RAW, and the "
@@ -92,7 +93,7 @@ TEST_F(HelperWindowTest, TheStartFailsAsBeforeAndTheReasonGoesToStandardError)
 	said = StartRefused(missing);
 	EXPECT_NE(said.find("wm3b2200bg/lo: capturing needs CAP_NET_RAW, and "
 						"cannot run the capture helper "
-			+ missing + ": No such file or directory"),
+				  + missing + ": No such file or directory"),
 		std::string::npos)
 		<< said;
 	Quit({}, true);
