@@ -3,6 +3,7 @@
 // has, with its alert, and standard error says why.
 
 #include "tests/app/AppFixture.h"
+#include "tests/platform/drivers/RawSocketCapability.h"
 
 #include <InterfaceTesting.h>
 #include <MonitorBridge.h>
@@ -13,36 +14,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 using namespace InterfaceTesting;
-
-namespace {
-
-// Capabilities belong to each thread: dropped before the application's
-// threads exist, none of them has it.
-bool
-DropRawSockets()
-{
-	struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-	struct __user_cap_data_struct data[2];
-	if (syscall(SYS_capget, &header, data) != 0)
-		return false;
-	data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
-	data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
-	return syscall(SYS_capset, &header, data) == 0;
-}
-
-}
-
 
 class HelperWindowTest : public AppTest {
 protected:
 	void SetUp() override
 	{
-		ASSERT_TRUE(DropRawSockets());
+		// Capabilities belong to each thread: dropped before the
+		// application's threads exist, none of them has it.
+		ASSERT_TRUE(DropRawSocketCapability());
 		fNet = TemporaryDirectory() + "/net";
 		// Loopback passes for a monitor interface in the listing; the
 		// helper looks at the interface itself.

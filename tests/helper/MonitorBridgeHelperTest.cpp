@@ -1,3 +1,4 @@
+#include "tests/platform/drivers/RawSocketCapability.h"
 #include "tests/platform/drivers/TapInterface.h"
 
 #include <MonitorBridge.h>
@@ -12,9 +13,7 @@
 #include <sstream>
 
 #include <grp.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,14 +62,7 @@ WithoutRawSocket(const std::string& helper, const std::function<int()>& body,
 	fflush(stderr);
 	pid_t child = fork();
 	if (child == 0) {
-		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3,
-			0};
-		struct __user_cap_data_struct data[2];
-		if (syscall(SYS_capget, &header, data) != 0)
-			_exit(100);
-		data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
-		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
-		if (syscall(SYS_capset, &header, data) != 0)
+		if (!DropRawSocketCapability())
 			_exit(101);
 		setenv("RAYDRIFT_CAPTURE_HELPER", helper.c_str(), 1);
 		dup2(errors, 2);

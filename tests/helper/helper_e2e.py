@@ -26,8 +26,12 @@ import time
 
 SKIPPED = 77
 TIMEOUT = 60
-TAP_FRAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          os.pardir, "app", "e2e", "tap_frames.py")
+E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                   "app", "e2e")
+TAP_FRAMES = os.path.join(E2E, "tap_frames.py")
+sys.path.insert(0, E2E)
+
+from e2e import radiotap_frames  # noqa: E402
 
 
 class Failure(Exception):
@@ -40,22 +44,6 @@ class Skip(Exception):
 
 def run(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-
-
-def frames(count):
-    """Radiotap-wrapped data frames of varied lengths, and the bare frames
-    the bridge delivers."""
-    wrapped, bare = [], []
-    for i in range(count):
-        frame = bytes([0x08, 0x02, 0x00, 0x00]
-                      + [0x00, 0x11, 0x22, 0x33, 0x44, 0x55]
-                      + [0x02, 0xAA, 0xBB, 0xCC, 0xDD, i & 0xFF]
-                      + [0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE]
-                      + [(i << 4) & 0xFF, (i >> 4) & 0xFF]
-                      + [(i * 13 + k) & 0xFF for k in range(i * 29 % 1500)])
-        wrapped.append(struct.pack("<BBHI", 0, 0, 8, 0) + frame)
-        bare.append(frame)
-    return wrapped, bare
 
 
 def pcap_frames(path):
@@ -106,7 +94,7 @@ class HelperWorld:
         self.member = "rdcapin%d" % suffix
         self.outsider = "rdcapout%d" % suffix
         self.tap_name = "rdhelp%d" % suffix
-        self.wrapped, self.sent = frames(self.FRAMES)
+        self.wrapped, self.sent = radiotap_frames(self.FRAMES)
         self.made = []
         self.tap = None
         self.work = None

@@ -16,12 +16,10 @@ import os
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                os.pardir, "app", "e2e"))
-
+# Puts the window's end-to-end module on the path first.
+from helper_e2e import (SKIPPED, TIMEOUT, Failure, HelperWorld, Skip,
+                        effective_capabilities)
 import e2e  # noqa: E402
-from helper_e2e import (SKIPPED, TIMEOUT, Failure, HelperWorld,  # noqa: E402
-                        Skip, effective_capabilities)
 
 
 def start(world, user, program):
