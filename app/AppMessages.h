@@ -10,6 +10,8 @@ enum {
 	CAPTURE_START = 'star',
 	CAPTURE_STOP = 'stop',
 	PACKET_SELECTED = 'sele',
+	// Enter or a double click on a row: "index" (int32), the row's place.
+	PACKET_INVOKED = 'insp',
 };
 
 // Menu shortcuts, used with the command key alone.

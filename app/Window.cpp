@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/FileProgress.h"
 #include "app/FloatField.h"
+#include "app/InspectorWindow.h"
 #include "app/StartWindow.h"
 #include "capture/Capture.h"
 #include "capture/Device.h"
@@ -94,6 +95,7 @@ Window::Window() :
 		B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
 	fListView->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
 	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
+	fListView->SetInvocationMessage(new BMessage(PACKET_INVOKED));
 	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
 							 B_ALIGN_RIGHT),
 		kFrameSlot);
@@ -201,6 +203,10 @@ Window::MessageReceived(BMessage* message)
 
 		case START_START:
 			DeviceStart();
+			break;
+
+		case PACKET_INVOKED:
+			OpenInspector(message);
 			break;
 
 		default:
@@ -645,6 +651,27 @@ Window::PacketArrived(BMessage* message)
 		? new BPacket(data, length, time)
 		: new BPacket(data, length);
 	AddPacket(packet);
+}
+
+
+// Frame N is the capture's packet N - 1 whatever order the list sorts its
+// rows in.
+void
+Window::OpenInspector(BMessage* message)
+{
+	BRow* row = fListView->RowAt(message->GetInt32("index", -1));
+	BIntegerField* number = row != NULL
+		? dynamic_cast<BIntegerField*>(row->GetField(kFrameSlot))
+		: NULL;
+	BPacket* packet = number != NULL && fCapture != NULL
+		? fCapture->GetPacketAt(number->Value() - 1)
+		: NULL;
+	if (packet == NULL)
+		return;
+	InspectorWindow* inspector
+		= new InspectorWindow(InspectorWindow::CascadeFrom(Frame()),
+			number->Value(), *packet, fCapture->fFirstTimestamp);
+	inspector->Show();
 }
 
 

@@ -62,6 +62,8 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
+	// An inspector of the invoked row's frame, which keeps its own copy.
+	void OpenInspector(BMessage* message);
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 

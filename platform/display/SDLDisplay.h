@@ -41,6 +41,7 @@ protected:
 		const std::vector<BRect>& rects);
 	virtual void BackendRaise(Record& record);
 	virtual void WakeForRefresh();
+	virtual void BackendClipboard();
 	virtual void Stop();
 
 private:
@@ -53,6 +54,7 @@ private:
 		kHints,
 		kRaise,
 		kPresent,
+		kClipboard,
 	};
 
 	struct Command {
