@@ -1,8 +1,12 @@
 #ifndef RAYDRIFT_WINDOW_H
 #define RAYDRIFT_WINDOW_H
 
+#include "app/StatusView.h"
+#include "app/WindowFilter.h"
 #include "app/WindowLayout.h"
+#include "app/WindowOptions.h"
 
+#include <String.h>
 #include <Window.h>
 #include <image.h>
 
@@ -18,11 +22,14 @@ class BRow;
 class Capture;
 class CaptureProgress;
 class Device;
+class FilterBar;
+class PacketListView;
 class Settings;
 
-// The document window: the File and Capture menus over the packet list. It
-// owns the current capture, the running device, the decoder add-on's image
-// and the handler made by it, and the two file panels.
+// The document window: the File, Capture and View menus over the packet
+// list, with a filter field above it and a status bar below it when asked
+// for. It owns the current capture, the running device, the decoder
+// add-on's image and the handler made by it, and the file panels.
 class Window : public BWindow {
 public:
 	Window();
@@ -49,6 +56,10 @@ public:
 	// Reads any capture raydrift-cli convert reads, as Open reads its own
 	// files; the frames count as unsaved.
 	void Import(BMessage* message);
+
+	// The View menu's switches, as the menu shows them.
+	WindowOptions Options() const;
+	void SetOptions(const WindowOptions& options);
 
 private:
 	enum PromptResult {
@@ -89,13 +100,27 @@ private:
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
+	void SetFollowing(bool following);
+	void SetStatusBarShown(bool shown);
+	void ShowFilterBar();
+	void ApplyFilter();
+	void ClearFilter();
+	// Follows the newest frame the filter shows, after a change of filter.
+	void FindNewest();
+	// Places the filter field, the list and the status bar.
+	void LayoutViews();
+	void StatusPulse();
+	void UpdateStatus();
+	// A new capture or file: its source, and counts from zero.
+	void ResetStatus(const char* source, bool fromDevice);
+
 	uint32 fUntitled;
 	bool fCapturing;
 	bool fSaved;
 	BMenuBar* fMenuBar;
 	BMenu* fFileMenu;
 	BMenu* fCaptureMenu;
-	BColumnListView* fListView;
+	PacketListView* fListView;
 	BFilePanel* fOpenPanel;
 	BFilePanel* fSavePanel;
 	Capture* fCapture;
@@ -108,6 +133,20 @@ private:
 	// NULL: nothing is kept.
 	Settings* fSettings;
 	WindowLayout fLayout;
+
+	BMenu* fViewMenu;
+	FilterBar* fFilterBar;
+	StatusView* fStatusView;
+	WindowFilter fFilter;
+	float fMinWidth;
+	float fListMinHeight;
+	int32 fStatusTimer;
+	CaptureStatus fStatus;
+	int64 fRefusedBase;
+	// Frames arrived at the last pulses, newest last: the rate is over the
+	// last second of them.
+	int32 fArrivals[5];
+	int32 fPulses;
 };
 
 #endif

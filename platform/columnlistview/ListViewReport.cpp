@@ -21,6 +21,7 @@ DescribeRows(BView* view, std::string* state)
 	if (!state->empty())
 		*state += ' ';
 	*state += "rows=" + std::to_string(list->CountRows());
+	*state += " shown=" + std::to_string(list->CountShownRows());
 	const ListScroller& scroller = ColumnListData::Of(list).Scroller();
 	*state += " top=" + std::to_string(int64(std::floor(scroller.Y())));
 	*state += " left=" + std::to_string(int64(std::floor(scroller.X())));
