@@ -13,6 +13,8 @@
 
 #include <WindowSurface.h>
 
+#include <DisplayScale.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -89,9 +91,12 @@ Field(const char* text)
 }
 
 
+// Rectangles are reported in the device's pixels, where input tools such
+// as xdotool click.
 std::string
-Field(BRect rect)
+Field(BRect logical, float scale)
 {
+	BRect rect = DisplayScale::ToDevice(logical, scale);
 	char text[64];
 	snprintf(text, sizeof(text), "%d %d %d %d", int(floorf(rect.left)),
 		int(floorf(rect.top)), int(floorf(rect.right)),
@@ -142,7 +147,8 @@ Write(Channel& channel, const std::string& lines)
 
 
 void
-DescribeItems(BMenuBar* bar, thread_id window, std::string* lines)
+DescribeItems(BMenuBar* bar, thread_id window, float scale,
+	std::string* lines)
 {
 	for (int32 i = 0; i < bar->CountItems(); i++) {
 		BMenuItem* item = bar->ItemAt(i);
@@ -154,14 +160,14 @@ DescribeItems(BMenuBar* bar, thread_id window, std::string* lines)
 		if (item->Submenu() != NULL)
 			AddWord(&state, "submenu");
 		AddLine(lines, "item", window,
-			{Field(item->Label()), Field(bar->ConvertToScreen(item->Frame())),
+			{Field(item->Label()), Field(bar->ConvertToScreen(item->Frame()), scale),
 				state});
 	}
 }
 
 
 void
-DescribeView(Channel& channel, BView* view, thread_id window,
+DescribeView(Channel& channel, BView* view, thread_id window, float scale,
 	std::string* lines)
 {
 	if (view->IsHidden())
@@ -185,27 +191,27 @@ DescribeView(Channel& channel, BView* view, thread_id window,
 		for (ReportChannel::Describer describer : channel.fDescribers)
 			describer(view, &state);
 		AddLine(lines, "view", window,
-			{Field(name), Field(view->ConvertToScreen(view->Bounds())),
+			{Field(name), Field(view->ConvertToScreen(view->Bounds()), scale),
 				Field(label), state});
 		if (BTextControl* text = dynamic_cast<BTextControl*>(view))
 			AddLine(lines, "text", window, {Field(name), Field(text->Text())});
 	}
 	if (BMenuBar* bar = dynamic_cast<BMenuBar*>(view))
-		DescribeItems(bar, window, lines);
+		DescribeItems(bar, window, scale, lines);
 	for (int32 i = 0; i < view->CountChildren(); i++)
-		DescribeView(channel, view->ChildAt(i), window, lines);
+		DescribeView(channel, view->ChildAt(i), window, scale, lines);
 }
 
 
 std::string
-Layout(Channel& channel, BWindow* window, thread_id id)
+Layout(Channel& channel, BWindow* window, thread_id id, float scale)
 {
 	std::string lines;
 	AddLine(&lines, "layout", id,
-		{Field(window->Title()), Field(window->Frame()),
+		{Field(window->Title()), Field(window->Frame(), scale),
 			window->IsActive() ? "active" : ""});
 	for (int32 i = 0; i < window->CountChildren(); i++)
-		DescribeView(channel, window->ChildAt(i), id, &lines);
+		DescribeView(channel, window->ChildAt(i), id, scale, &lines);
 	if (MenuWindow* menu = dynamic_cast<MenuWindow*>(window)) {
 		for (const MenuWindow::Item& item : menu->Items()) {
 			std::string state;
@@ -219,7 +225,7 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 				AddWord(&state, "highlighted");
 			AddLine(&lines, "item", id,
 				{Field(item.label.String()),
-					Field(window->ConvertToScreen(item.frame)), state});
+					Field(window->ConvertToScreen(item.frame), scale), state});
 		}
 	}
 	if (BAlert* alert = dynamic_cast<BAlert*>(window))
@@ -231,7 +237,8 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 
 
 void
-ReportChannel::WindowShown(BWindow* window, bool shown)
+ReportChannel::WindowShown(BWindow* window, const WindowSurface* surface,
+	bool shown)
 {
 	if (!IsOn() || window->Thread() < 0)
 		return;
@@ -241,7 +248,7 @@ ReportChannel::WindowShown(BWindow* window, bool shown)
 	std::lock_guard<std::mutex> lock(channel.fLock);
 	if (shown) {
 		AddLine(&lines, "shown", id,
-			{Field(window->Title()), Field(window->Frame())});
+			{Field(window->Title()), Field(window->Frame(), surface->Scale())});
 		// Shown again, it says its layout again.
 		channel.fShown[id] = Shown();
 	} else {
@@ -274,7 +281,7 @@ ReportChannel::Dispatch::~Dispatch()
 		return;
 	Shown& shown = found->second;
 	std::string lines;
-	std::string layout = Layout(channel, fWindow, id);
+	std::string layout = Layout(channel, fWindow, id, fSurface->Scale());
 	if (layout != shown.fLayout) {
 		lines = layout;
 		shown.fLayout = layout;

@@ -17,7 +17,8 @@ class WindowSurface;
 //
 // A line is fields separated by tabs, the first its kind. WINDOW is the
 // window's thread id, never reused; RECT is "left top right bottom" in
-// whole screen pixels, edges included.
+// whole screen pixels of the device (the logical ones times the display's
+// scale), edges included.
 //	shown WINDOW TITLE RECT        shown
 //	hidden WINDOW TITLE            hidden, or quitting
 // Once a message is handled (drawing included), when anything below changed
@@ -39,7 +40,8 @@ class ReportChannel {
 public:
 	// Hooks of the interface kit, called with the window locked; they
 	// return at once while off.
-	static void WindowShown(BWindow* window, bool shown);
+	static void WindowShown(BWindow* window, const WindowSurface* surface,
+		bool shown);
 
 	// Made where a window dispatches a message: reports what the message
 	// changed once it is handled.
