@@ -118,8 +118,8 @@ float
 DisplayScale::FromEnvironment(const char* resources)
 {
 	std::vector<std::string> warnings;
-	float scale = Choose(
-		Sources{getenv("RAYDRIFT_SCALE"), getenv("GDK_SCALE"), resources},
+	float scale = Choose(Sources{getenv("RAYDRIFT_SCALE"), getenv("GDK_SCALE"),
+							 resources},
 		&warnings);
 	for (const std::string& warning : warnings)
 		fprintf(stderr, "%s: %s\n", program_invocation_short_name,

@@ -420,8 +420,8 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 	int width;
 	int height;
 	DisplayScale::DeviceFrame(frame, fScale.load(), &x, &y, &width, &height);
-	SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width,
-		height, flags);
+	SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height,
+		flags);
 	if (sdlWindow == NULL)
 		return;
 	// Before the window is first mapped, when window managers read them.

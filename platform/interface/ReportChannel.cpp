@@ -147,8 +147,7 @@ Write(Channel& channel, const std::string& lines)
 
 
 void
-DescribeItems(BMenuBar* bar, thread_id window, float scale,
-	std::string* lines)
+DescribeItems(BMenuBar* bar, thread_id window, float scale, std::string* lines)
 {
 	for (int32 i = 0; i < bar->CountItems(); i++) {
 		BMenuItem* item = bar->ItemAt(i);
@@ -160,8 +159,8 @@ DescribeItems(BMenuBar* bar, thread_id window, float scale,
 		if (item->Submenu() != NULL)
 			AddWord(&state, "submenu");
 		AddLine(lines, "item", window,
-			{Field(item->Label()), Field(bar->ConvertToScreen(item->Frame()), scale),
-				state});
+			{Field(item->Label()),
+				Field(bar->ConvertToScreen(item->Frame()), scale), state});
 	}
 }
 
