@@ -206,9 +206,14 @@ std::string
 Layout(Channel& channel, BWindow* window, thread_id id, float scale)
 {
 	std::string lines;
+	std::string state = window->IsActive() ? "active" : "";
+	if (scale != 1) {
+		char words[32];
+		snprintf(words, sizeof(words), "scale=%g", scale);
+		AddWord(&state, words);
+	}
 	AddLine(&lines, "layout", id,
-		{Field(window->Title()), Field(window->Frame(), scale),
-			window->IsActive() ? "active" : ""});
+		{Field(window->Title()), Field(window->Frame(), scale), state});
 	for (int32 i = 0; i < window->CountChildren(); i++)
 		DescribeView(channel, window->ChildAt(i), id, scale, &lines);
 	if (MenuWindow* menu = dynamic_cast<MenuWindow*>(window)) {

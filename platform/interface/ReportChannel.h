@@ -32,7 +32,9 @@ class WindowSurface;
 // or said its layout since it last said so:
 //	idle WINDOW TITLE
 // STATE is words separated by spaces: "active" for a window that has the
-// keyboard (a click that comes with the focus may be ignored), "focus",
+// keyboard (a click that comes with the focus may be ignored), "scale=N"
+// in a layout line where N device pixels make a logical one (N not 1),
+// "focus",
 // "disabled", "value=N" for a control, "marked" and "submenu" for an item,
 // "highlighted" for the item of an open menu that Enter would choose, and
 // what describers add.

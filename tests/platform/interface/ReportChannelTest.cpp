@@ -160,6 +160,7 @@ TEST(ReportChannelTest, RectanglesAreInDevicePixelsAtAScale)
 	std::string w = IdOf(lines, "shown", "Report");
 	const ReportFields expected[] = {
 		{"shown", w, "Report", "200 200 799 599"},
+		{"layout", w, "Report", "200 200 799 599", "~scale=2"},
 		{"view", w, "plain", "220 280 299 319", "", ""},
 		{"view", w, "tick", "220 340 399 379", "Tick", "value=0"},
 	};

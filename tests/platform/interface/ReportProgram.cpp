@@ -105,6 +105,21 @@ private:
 };
 
 
+// A layout line's state: whether the window has the keyboard, and the
+// scale when it is not 1.
+std::string
+LayoutState(bool active)
+{
+	std::string state = active ? "active" : "";
+	if (sScale != 1) {
+		char scale[32];
+		snprintf(scale, sizeof(scale), "scale=%g", sScale);
+		state += std::string(active ? " " : "") + scale;
+	}
+	return state;
+}
+
+
 std::string
 Id(BWindow* window)
 {
@@ -204,7 +219,9 @@ Session(BApplication* app, Report& report)
 		return false;
 	std::string a = Id(alert);
 	size_t given = 0;
-	if (!Step(report.Wait(mark, {"layout", w, "Report", "*", ""}, NULL, &given),
+	if (!Step(report.Wait(mark,
+				  {"layout", w, "Report", "*", LayoutState(false)}, NULL,
+				  &given),
 			"the window giving the keyboard to the alert")
 		|| !Step(report.Wait(mark, {"idle", a, "Question"}),
 			"drawing the alert")
@@ -213,7 +230,8 @@ Session(BApplication* app, Report& report)
 			"pressing Yes")
 		|| !Step(report.Wait(mark, {"hidden", a, "Question"}),
 			"closing the alert")
-		|| !Step(report.Wait(given, {"layout", w, "Report", "*", "active"}),
+		|| !Step(report.Wait(given,
+					 {"layout", w, "Report", "*", LayoutState(true)}),
 			"the window taking the keyboard back"))
 		return false;
 

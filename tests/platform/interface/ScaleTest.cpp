@@ -124,7 +124,8 @@ protected:
 
 TEST(ScaleSourceTest, FirstUsableSourceWinsAndBadOnesAreIgnored)
 {
-	const char* dpi192 = "Xft.antialias:\t1\nXft.dpi:\t192\nXcursor.size:\t48\n";
+	const char* dpi192
+		= "Xft.antialias:\t1\nXft.dpi:\t192\nXcursor.size:\t48\n";
 	struct {
 		const char* setting;
 		const char* desktop;
@@ -268,8 +269,8 @@ TEST_F(ScaleTest, TextIsDrawnAtTheScaledSize)
 		Rendered rendered(window);
 		ASSERT_NE(rendered.image, nullptr);
 		// The text's line, logical rows 40 to 79.
-		ink[i] = rendered.Ink(BRect(0, 40 * scale, rendered.Width() - 1,
-			80 * scale - 1));
+		ink[i] = rendered.Ink(
+			BRect(0, 40 * scale, rendered.Width() - 1, 80 * scale - 1));
 		ASSERT_TRUE(ink[i].IsValid()) << "no text at scale " << scale;
 		Close(window);
 	}
@@ -307,8 +308,7 @@ TEST_F(ScaleTest, DevicePixelsOfInputArriveInLogicalUnits)
 			"view");
 		window->AddChild(view);
 		ShowWindow(window);
-		ASSERT_EQ(InterfaceTesting::ClickAtDevicePixel(window, c.x, c.y),
-			B_OK);
+		ASSERT_EQ(InterfaceTesting::ClickAtDevicePixel(window, c.x, c.y), B_OK);
 		ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
 		std::vector<std::string> events = view->Events();
 		ASSERT_FALSE(events.empty()) << "scale " << c.scale;
@@ -316,4 +316,3 @@ TEST_F(ScaleTest, DevicePixelsOfInputArriveInLogicalUnits)
 		Close(window);
 	}
 }
-
