@@ -1,78 +1,11 @@
 #include "InterfaceFixture.h"
+#include "RenderedWindow.h"
 
 #include <Font.h>
-
-#include <cairo.h>
-
-#include <cmath>
-#include <cstdio>
-#include <memory>
-#include <unistd.h>
 
 using InterfaceTesting::WaitForIdle;
 
 namespace {
-
-// A window's frame rendered to a PNG and read back.
-struct Rendered {
-	explicit Rendered(BWindow* window)
-	{
-		char path[] = "/tmp/raydrift-scale-XXXXXX.png";
-		int fd = mkstemps(path, 4);
-		if (fd < 0)
-			return;
-		close(fd);
-		if (InterfaceTesting::RenderToPNG(window, path) == B_OK)
-			image = cairo_image_surface_create_from_png(path);
-		unlink(path);
-	}
-
-	~Rendered()
-	{
-		if (image != NULL)
-			cairo_surface_destroy(image);
-	}
-
-	int Width() const
-	{
-		return cairo_image_surface_get_width(image);
-	}
-
-	int Height() const
-	{
-		return cairo_image_surface_get_height(image);
-	}
-
-	rgb_color At(int x, int y) const
-	{
-		unsigned char* data = cairo_image_surface_get_data(image);
-		int stride = cairo_image_surface_get_stride(image);
-		uint32 pixel = *reinterpret_cast<uint32*>(data + y * stride + x * 4);
-		return make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff,
-			pixel & 0xff);
-	}
-
-	// The box around every pixel darker than white in an area.
-	BRect Ink(BRect area) const
-	{
-		BRect ink(1e9, 1e9, -1, -1);
-		for (int y = int(area.top); y <= int(area.bottom); y++) {
-			for (int x = int(area.left); x <= int(area.right); x++) {
-				rgb_color pixel = At(x, y);
-				if (pixel.red < 200 || pixel.green < 200 || pixel.blue < 200) {
-					ink.left = std::min(ink.left, float(x));
-					ink.top = std::min(ink.top, float(y));
-					ink.right = std::max(ink.right, float(x));
-					ink.bottom = std::max(ink.bottom, float(y));
-				}
-			}
-		}
-		return ink;
-	}
-
-	cairo_surface_t* image = NULL;
-};
-
 
 // White, with a square, a one-pixel line and a line of text, all placed in
 // logical units.
@@ -199,7 +132,7 @@ TEST_F(ScaleTest, SurfacesAreTheLogicalSizeTimesTheScale)
 		EXPECT_EQ(window->Frame(), BRect(50, 40, 589, 419));
 		EXPECT_EQ(window->Bounds(), BRect(0, 0, 539, 379));
 		window->Unlock();
-		Rendered rendered(window);
+		RenderedWindow rendered(window);
 		ASSERT_NE(rendered.image, nullptr);
 		EXPECT_EQ(rendered.Width(), c.width) << "scale " << c.scale;
 		EXPECT_EQ(rendered.Height(), c.height) << "scale " << c.scale;
@@ -215,7 +148,7 @@ TEST_F(ScaleTest, ResizedWindowsKeepTheScale)
 	window->ResizeTo(299, 149);
 	window->Unlock();
 	ASSERT_EQ(WaitForIdle(window, kTimeout), B_OK);
-	Rendered rendered(window);
+	RenderedWindow rendered(window);
 	ASSERT_NE(rendered.image, nullptr);
 	EXPECT_EQ(rendered.Width(), 600);
 	EXPECT_EQ(rendered.Height(), 300);
@@ -229,13 +162,9 @@ TEST_F(ScaleTest, ResizedWindowsKeepTheScale)
 TEST_F(ScaleTest, DrawingIsSharpAtTheDevicesResolution)
 {
 	BWindow* window = SampleWindow(2);
-	Rendered rendered(window);
+	RenderedWindow rendered(window);
 	ASSERT_NE(rendered.image, nullptr);
-	struct {
-		int x;
-		int y;
-		rgb_color expected;
-	} points[] = {
+	rendered.ExpectPixels({
 		// The square (10..19 logical) covers device pixels 20..39 exactly.
 		{20, 20, make_color(200, 0, 0)},
 		{39, 39, make_color(200, 0, 0)},
@@ -249,13 +178,7 @@ TEST_F(ScaleTest, DrawingIsSharpAtTheDevicesResolution)
 		{10, 62, make_color(255, 255, 255)},
 		{79, 60, make_color(0, 0, 0)},
 		{80, 60, make_color(255, 255, 255)},
-	};
-	for (const auto& point : points) {
-		rgb_color pixel = rendered.At(point.x, point.y);
-		EXPECT_EQ(pixel, point.expected)
-			<< "at " << point.x << "," << point.y << ": " << int(pixel.red)
-			<< " " << int(pixel.green) << " " << int(pixel.blue);
-	}
+	});
 	Close(window);
 }
 
@@ -266,7 +189,7 @@ TEST_F(ScaleTest, TextIsDrawnAtTheScaledSize)
 	for (int i = 0; i < 2; i++) {
 		float scale = i + 1;
 		BWindow* window = SampleWindow(scale);
-		Rendered rendered(window);
+		RenderedWindow rendered(window);
 		ASSERT_NE(rendered.image, nullptr);
 		// The text's line, logical rows 40 to 79.
 		ink[i] = rendered.Ink(
