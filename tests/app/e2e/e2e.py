@@ -242,6 +242,14 @@ def centred_on_screen(report, window):
                  centred)
 
 
+def x_origin(wid):
+    """Where the X server has the window's top left corner on the screen."""
+    out = run("xwininfo", "-id", wid)
+    x = re.search(r"Absolute upper-left X:\s+(-?\d+)", out)
+    y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", out)
+    return int(x.group(1)), int(y.group(1))
+
+
 def click_at(window, r):
     """Clicks the middle of a rectangle the window reported. A menu lies
     exactly where it was put; other windows are placed by the window
@@ -251,16 +259,23 @@ def click_at(window, r):
     x, y = middle(r)
     if window.title == "menu":
         xdo("mousemove", "--sync", str(x), str(y))
-    else:
-        # The frame of the same layout as the rectangle.
-        x, y = x - window.frame[0], y - window.frame[1]
-        wid = window.x_window()
-        window.report.update()
-        if not window.active:
-            activate(wid)
-            window.report.until(window, "window %s to be active"
-                                % window.title, lambda w: w.active)
-        xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
+        xdo("click", "1")
+        return
+    # Relative to the frame of the layout the rectangle came from: a later
+    # layout may have the window elsewhere (the window manager's frame
+    # moves a dialog just shown by its title bar).
+    x, y = x - window.frame[0], y - window.frame[1]
+    wid = window.x_window()
+    window.report.update()
+    if not window.active:
+        activate(wid)
+        window.report.until(window, "window %s to be active"
+                            % window.title, lambda w: w.active)
+    # Not while a move is on its way: the pointer would be left behind.
+    window.report.until(window, "window %s to stand where it says"
+                        % window.title,
+                        lambda w: x_origin(wid) == tuple(w.frame[:2]))
+    xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
     xdo("click", "1")
 
 
