@@ -137,6 +137,16 @@ DisplayScale::DeviceLength(float logical, float scale)
 
 
 BRect
+DisplayScale::Place(BRect logical, float scale)
+{
+	return BRect(std::floor(logical.left * scale),
+		std::floor(logical.top * scale),
+		std::floor((logical.right + 1) * scale) - 1,
+		std::floor((logical.bottom + 1) * scale) - 1);
+}
+
+
+BRect
 DisplayScale::ToDevice(BRect logical, float scale)
 {
 	return BRect(std::floor(logical.left * scale),
@@ -150,18 +160,22 @@ void
 DisplayScale::DeviceFrame(BRect logical, float scale, int* x, int* y,
 	int* width, int* height)
 {
-	*x = int(std::lround(logical.left * scale));
-	*y = int(std::lround(logical.top * scale));
-	*width = std::max(1, int(std::lround((logical.Width() + 1) * scale)));
-	*height = std::max(1, int(std::lround((logical.Height() + 1) * scale)));
+	// Where the report says the window is, and the size of its surface.
+	*x = int(std::floor(logical.left * scale));
+	*y = int(std::floor(logical.top * scale));
+	*width = std::max(1, DeviceLength(logical.IntegerWidth() + 1, scale));
+	*height = std::max(1, DeviceLength(logical.IntegerHeight() + 1, scale));
 }
 
 
 BRect
 DisplayScale::LogicalFrame(int x, int y, int width, int height, float scale)
 {
-	float left = std::round(x / scale);
-	float top = std::round(y / scale);
+	// The place exactly, so that Place gives the device pixel back (a
+	// window manager's border may put a window on an odd one); the size
+	// in whole logical pixels, for the views' layout.
+	float left = x / scale;
+	float top = y / scale;
 	float logicalWidth = std::max(1.0f, std::round(width / scale));
 	float logicalHeight = std::max(1.0f, std::round(height / scale));
 	return BRect(left, top, left + logicalWidth - 1, top + logicalHeight - 1);

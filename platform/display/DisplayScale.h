@@ -38,10 +38,14 @@ public:
 
 	// A logical length on the device, whole pixels that cover it.
 	static int32 DeviceLength(float logical, float scale);
-	// The device pixels a logical rectangle covers (edges inclusive).
+	// The device pixels a logical rectangle covers, wholly or in part
+	// (edges inclusive): what must be copied when it was drawn.
 	static BRect ToDevice(BRect logical, float scale);
+	// Where a logical rectangle is on the device, in whole pixels, each
+	// edge rounded down: a window's frame as it is placed on the screen.
+	static BRect Place(BRect logical, float scale);
 	// A window's place and size on the screen, both ways; a device frame
-	// becomes whole logical pixels.
+	// keeps its place exactly and its size in whole logical pixels.
 	static void DeviceFrame(BRect logical, float scale, int* x, int* y,
 		int* width, int* height);
 	static BRect LogicalFrame(int x, int y, int width, int height, float scale);

@@ -96,7 +96,7 @@ Field(const char* text)
 std::string
 Field(BRect logical, float scale)
 {
-	BRect rect = DisplayScale::ToDevice(logical, scale);
+	BRect rect = DisplayScale::Place(logical, scale);
 	char text[64];
 	snprintf(text, sizeof(text), "%d %d %d %d", int(floorf(rect.left)),
 		int(floorf(rect.top)), int(floorf(rect.right)),

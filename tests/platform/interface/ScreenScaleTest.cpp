@@ -121,6 +121,34 @@ BoundsOf(BWindow* window)
 	return bounds;
 }
 
+
+BPoint
+PlaceOf(BWindow* window)
+{
+	if (!window->Lock())
+		return BPoint(-1, -1);
+	BPoint place = window->Frame().LeftTop();
+	window->Unlock();
+	return place;
+}
+
+
+// Where the X server has the window's top left corner.
+std::string
+XOrigin(const std::string& id)
+{
+	std::string info = Output("xwininfo -id " + id);
+	int x = -1;
+	int y = -1;
+	size_t at = info.find("Absolute upper-left X:");
+	if (at != std::string::npos)
+		sscanf(info.c_str() + at, "Absolute upper-left X: %d", &x);
+	at = info.find("Absolute upper-left Y:");
+	if (at != std::string::npos)
+		sscanf(info.c_str() + at, "Absolute upper-left Y: %d", &y);
+	return std::to_string(x) + "," + std::to_string(y);
+}
+
 }
 
 
@@ -148,8 +176,9 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 	EXPECT_EQ(screen.Height() + 1, resources.ScreenHeight() / 2);
 
 	std::string id;
-	ASSERT_TRUE(WaitTesting::WaitUntil(
-		[&] { return !(id = XWindowID("Scaled on X")).empty(); }, kTimeout));
+	ASSERT_TRUE(WaitTesting::
+			WaitUntil([&] { return !(id = XWindowID("Scaled on X")).empty(); },
+				kTimeout));
 	// The X window and the window manager's limits are device pixels.
 	std::string geometry;
 	EXPECT_TRUE(WaitTesting::WaitUntil(
@@ -171,10 +200,32 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 
 	// Resized from outside, the window's frame stays logical.
 	Output("xdotool windowsize " + id + " 800 500");
-	EXPECT_TRUE(WaitTesting::WaitUntil(
-		[&] { return BoundsOf(window) == BRect(0, 0, 399, 249); }, kTimeout))
+	EXPECT_TRUE(WaitTesting::
+			WaitUntil([&] { return BoundsOf(window) == BRect(0, 0, 399, 249); },
+				kTimeout))
 		<< "bounds " << BoundsOf(window).Width() << "x"
 		<< BoundsOf(window).Height();
+
+	// A place between two logical pixels is the device pixel under it,
+	// both ways (a window manager's border may leave a window on an odd
+	// device pixel). The window has no border of the window manager's.
+	BWindow* bare = new BWindow(BRect(100.5, 50, 199.5, 99), "Bare on X",
+		B_BORDERED_WINDOW, 0);
+	bare->Show();
+	ASSERT_EQ(InterfaceTesting::WaitForIdle(bare, kTimeout), B_OK);
+	std::string bareID;
+	ASSERT_TRUE(WaitTesting::WaitUntil(
+		[&] { return !(bareID = XWindowID("Bare on X")).empty(); }, kTimeout));
+	std::string origin;
+	EXPECT_TRUE(WaitTesting::
+			WaitUntil([&] { return (origin = XOrigin(bareID)) == "201,100"; },
+				kTimeout))
+		<< origin;
+	Output("xdotool windowmove " + bareID + " 301 151");
+	EXPECT_TRUE(WaitTesting::
+			WaitUntil([&] { return PlaceOf(bare) == BPoint(150.5, 75.5); },
+				kTimeout))
+		<< PlaceOf(bare).x << "," << PlaceOf(bare).y;
 
 	ASSERT_EQ(InterfaceTesting::StopApplication(app, kTimeout), B_OK);
 	delete app;
