@@ -2,6 +2,8 @@
 // there (Xft.dpi), as a program starting on it sees them. It changes the
 // server's RESOURCE_MANAGER for its length and puts it back, so it runs
 // alone (label x11, serial).
+#include "XCommands.h"
+
 #include <Application.h>
 #include <InterfaceTesting.h>
 #include <Screen.h>
@@ -21,22 +23,6 @@
 namespace {
 
 const bigtime_t kTimeout = 10000000;
-
-
-std::string
-Output(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == NULL)
-		return output;
-	char buffer[4096];
-	size_t length;
-	while ((length = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, length);
-	pclose(pipe);
-	return output;
-}
 
 
 // The root window's resources for the test's length, then what was there.
@@ -98,19 +84,6 @@ private:
 };
 
 
-// The X window titled so, in decimal; empty until there is exactly one.
-std::string
-XWindowID(const char* title)
-{
-	std::string found = Output(
-		std::string("xdotool search --name '^") + title + "$' 2>/dev/null");
-	if (found.empty() || found.find('\n') != found.size() - 1)
-		return "";
-	found.pop_back();
-	return found;
-}
-
-
 BRect
 BoundsOf(BWindow* window)
 {
@@ -137,7 +110,7 @@ PlaceOf(BWindow* window)
 std::string
 XOrigin(const std::string& id)
 {
-	std::string info = Output("xwininfo -id " + id);
+	std::string info = CommandOutput("xwininfo -id " + id);
 	int x = -1;
 	int y = -1;
 	size_t at = info.find("Absolute upper-left X:");
@@ -183,7 +156,7 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 	std::string geometry;
 	EXPECT_TRUE(WaitTesting::WaitUntil(
 		[&] {
-			geometry = Output("xdotool getwindowgeometry " + id);
+			geometry = CommandOutput("xdotool getwindowgeometry " + id);
 			return geometry.find("Geometry: 600x400") != std::string::npos;
 		},
 		kTimeout))
@@ -191,7 +164,7 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 	std::string hints;
 	EXPECT_TRUE(WaitTesting::WaitUntil(
 		[&] {
-			hints = Output("xprop -id " + id + " WM_NORMAL_HINTS");
+			hints = CommandOutput("xprop -id " + id + " WM_NORMAL_HINTS");
 			return hints.find("program specified minimum size: 240 by 160")
 				!= std::string::npos;
 		},
@@ -199,7 +172,7 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 		<< hints;
 
 	// Resized from outside, the window's frame stays logical.
-	Output("xdotool windowsize " + id + " 800 500");
+	CommandOutput("xdotool windowsize " + id + " 800 500");
 	EXPECT_TRUE(WaitTesting::
 			WaitUntil([&] { return BoundsOf(window) == BRect(0, 0, 399, 249); },
 				kTimeout))
@@ -221,7 +194,7 @@ TEST(ScreenScaleTest, XftDpiMakesXWindowsLargerAndKeepsFramesLogical)
 			WaitUntil([&] { return (origin = XOrigin(bareID)) == "201,100"; },
 				kTimeout))
 		<< origin;
-	Output("xdotool windowmove " + bareID + " 301 151");
+	CommandOutput("xdotool windowmove " + bareID + " 301 151");
 	EXPECT_TRUE(WaitTesting::
 			WaitUntil([&] { return PlaceOf(bare) == BPoint(150.5, 75.5); },
 				kTimeout))
