@@ -2,7 +2,10 @@
 
 #include "app/AppMessages.h"
 #include "app/FileProgress.h"
+#include "app/FilterBar.h"
 #include "app/FloatField.h"
+#include "app/InspectorWindow.h"
+#include "app/PacketListView.h"
 #include "app/StartWindow.h"
 #include "capture/Capture.h"
 #include "capture/Device.h"
@@ -20,6 +23,7 @@
 #include <FilePanel.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <MessageTimer.h>
 #include <Path.h>
 #include <String.h>
 
@@ -33,6 +37,10 @@ const float kRowHeight = 16;
 // Reading a file takes most of an open; building its rows the rest.
 const float kReadingShare = 0.85f;
 const int32 kProgressRows = 4096;
+// The status bar's refresh: a few times a second, never per frame; four
+// pulses make the second its rate is taken over.
+const bigtime_t kStatusPulse = 250000;
+const int32 kPulsesPerSecond = 4;
 
 
 // The start dialog's "Scroll in view" option, which it stores as 1 or 0.
@@ -86,14 +94,23 @@ Window::Window() :
 	fCaptureMenu->AddItem(stop);
 	fMenuBar->AddItem(fCaptureMenu);
 
+	fViewMenu = new BMenu("View", B_ITEMS_IN_COLUMN);
+	fViewMenu->AddItem(
+		new BMenuItem("Follow newest frame", new BMessage(VIEW_FOLLOW)));
+	fViewMenu->AddItem(
+		new BMenuItem("Status bar", new BMessage(VIEW_STATUS_BAR)));
+	fViewMenu->AddItem(new BMenuItem("Filter\xE2\x80\xA6",
+		new BMessage(VIEW_FILTER), CMD_VIEW_FILTER, 0));
+	fMenuBar->AddItem(fViewMenu);
+
 	AddChild(fMenuBar);
 
 	BRect listFrame = Bounds();
 	listFrame.top = fMenuBar->Bounds().Height() + 1;
-	fListView = new BColumnListView(listFrame, "clv", B_FOLLOW_ALL_SIDES,
-		B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
+	fListView = new PacketListView(listFrame);
 	fListView->SetFont(B_FONT_ROW, be_fixed_font, B_FONT_ALL);
 	fListView->SetSelectionMessage(new BMessage(PACKET_SELECTED));
+	fListView->SetInvocationMessage(new BMessage(PACKET_INVOKED));
 	fListView->AddColumn(new BIntegerColumn("Frame", 100, 100, 1000,
 							 B_ALIGN_RIGHT),
 		kFrameSlot);
@@ -114,16 +131,33 @@ Window::Window() :
 	fListView->SetSortingEnabled(true);
 	fListView->SetSortColumn(fListView->ColumnAt(0), false, true);
 	AddChild(fListView);
+	// The keys (End above all, which resumes following) reach the list
+	// without a click on it first.
+	fListView->MakeFocus(true);
+
+	// Both start hidden, so the window is first what it always was.
+	BRect barFrame = Bounds();
+	barFrame.bottom = barFrame.top + FilterBar::Height() - 1;
+	fFilterBar = new FilterBar(barFrame);
+	fFilterBar->Hide();
+	AddChild(fFilterBar);
+	BRect statusFrame = Bounds();
+	statusFrame.top = statusFrame.bottom - StatusView::Height() + 1;
+	fStatusView = new StatusView(statusFrame);
+	fStatusView->Hide();
+	AddChild(fStatusView);
 
 	// Smaller than this and the menu titles or the column titles no longer
 	// fit; the window manager keeps the user's drag to it.
 	float menuWidth;
 	fMenuBar->GetPreferredSize(&menuWidth, NULL);
 	float listWidth;
-	float listHeight;
-	fListView->GetPreferredSize(&listWidth, &listHeight);
-	SetSizeLimits(std::max(menuWidth, listWidth), 32768,
-		listFrame.top + listHeight, 32768);
+	fListView->GetPreferredSize(&listWidth, &fListMinHeight);
+	fMinWidth = std::max(menuWidth, listWidth);
+	SetSizeLimits(fMinWidth, 32768, listFrame.top + fListMinHeight, 32768);
+	fStatusTimer = 0;
+	fRefusedBase = 0;
+	fPulses = 0;
 
 	BMessenger messenger(this);
 	fOpenPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL, NULL,
@@ -150,6 +184,9 @@ Window::~Window()
 	fCapturing = false;
 	delete fDevice;
 	fDevice = NULL;
+	if (fStatusTimer > 0)
+		MessageTimer::Cancel(fStatusTimer);
+	fListView->SetRowFilter(NULL);
 	ClearRows();
 	ReleaseAddOn();
 	delete fOpenPanel;
@@ -201,6 +238,34 @@ Window::MessageReceived(BMessage* message)
 
 		case START_START:
 			DeviceStart();
+			break;
+
+		case PACKET_INVOKED:
+			OpenInspector(message);
+			break;
+
+		case VIEW_FOLLOW:
+			SetFollowing(!fListView->IsFollowing());
+			break;
+
+		case VIEW_STATUS_BAR:
+			SetStatusBarShown(fStatusView->IsHidden());
+			break;
+
+		case VIEW_FILTER:
+			ShowFilterBar();
+			break;
+
+		case FILTER_APPLY:
+			ApplyFilter();
+			break;
+
+		case FILTER_CLEAR:
+			ClearFilter();
+			break;
+
+		case STATUS_PULSE:
+			StatusPulse();
 			break;
 
 		default:
@@ -277,6 +342,8 @@ Window::ClearRows()
 	if (!Lock())
 		return;
 	fListView->Clear();
+	fListView->Restart();
+	fFilter.Forget();
 	Unlock();
 }
 
@@ -323,6 +390,8 @@ Window::LoadRows(CaptureProgress* progress)
 			delete row;
 		return false;
 	}
+	if (fFilter.IsSet())
+		fFilter.MatchAll(fCapture);
 	fListView->AddRows(rows.data(), static_cast<int32>(rows.size()));
 	return true;
 }
@@ -334,9 +403,11 @@ Window::AddPacket(BPacket* packet)
 	int32 count = fListView->CountRows(NULL);
 	BRow* row = BuildRow(packet, count + 1);
 	if (row != NULL) {
+		// Matched before the list asks whether to show the row.
+		bool shown = !fFilter.IsSet() || fFilter.Match(count + 1, packet);
 		fListView->AddRow(row, count, NULL);
-		if (ScrollsInView(fCapture))
-			fListView->ScrollTo(row);
+		if (shown)
+			fListView->SetNewest(row);
 	}
 	fCapture->AddPacket(packet);
 }
@@ -416,6 +487,7 @@ Window::Open(BMessage* message)
 	BString title("Raydrift [");
 	title << name << "]";
 	SetTitle(title.String());
+	ResetStatus(name, false);
 }
 
 
@@ -524,6 +596,7 @@ Window::StartCommand()
 	delete fCapture;
 	fCapture = new Capture(this);
 	SetTitle("Raydrift");
+	ResetStatus("", false);
 	UpdateMenu(true);
 
 	if (!BindAddOn())
@@ -566,6 +639,7 @@ Window::OpenChosenFile(BMessage* message)
 	delete fCapture;
 	fCapture = new Capture(this);
 	SetTitle("Raydrift");
+	ResetStatus("", false);
 	Open(message);
 }
 
@@ -585,6 +659,10 @@ Window::DeviceStart()
 		fCapturing = true;
 		UpdateTitle();
 		UpdateMenu(true);
+		// "Follow newest frame" mirrors the capture's "Scroll in view".
+		SetFollowing(ScrollsInView(fCapture));
+		BString* name = fCapture->GetDevice(fCapture->fDeviceIndex);
+		ResetStatus(name != NULL ? name->String() : "", true);
 		return;
 	}
 
@@ -616,13 +694,21 @@ void
 Window::Stop()
 {
 	fCapturing = false;
+	// The driver's count, as it was when the capture ended.
+	if (fDevice != NULL)
+		fStatus.fDroppedKnown = fDevice->GetDroppedFrames(&fStatus.fDropped);
 	// Deleting the device waits for its reader to end, so the handler and
 	// the image outlive every packet it delivered.
 	delete fDevice;
 	fDevice = NULL;
+	// Counted until the reader ended: what it posted after Stop was
+	// refused as well.
+	if (fStatus.fFromDevice)
+		fStatus.fRefused = CountDroppedMessages() - fRefusedBase;
 	ReleaseAddOn();
 	fSaved = fListView->CountRows(NULL) == 0;
 	UpdateMenu(false);
+	UpdateStatus();
 }
 
 
@@ -648,10 +734,250 @@ Window::PacketArrived(BMessage* message)
 }
 
 
+// Frame N is the capture's packet N - 1 whatever order the list sorts its
+// rows in.
+void
+Window::OpenInspector(BMessage* message)
+{
+	BRow* row = fListView->RowAt(message->GetInt32("index", -1));
+	BIntegerField* number = row != NULL
+		? dynamic_cast<BIntegerField*>(row->GetField(kFrameSlot))
+		: NULL;
+	BPacket* packet = number != NULL && fCapture != NULL
+		? fCapture->GetPacketAt(number->Value() - 1)
+		: NULL;
+	if (packet == NULL)
+		return;
+	InspectorWindow* inspector
+		= new InspectorWindow(InspectorWindow::CascadeFrom(Frame()),
+			number->Value(), *packet, fCapture->fFirstTimestamp);
+	inspector->Show();
+}
+
+
 void
 Window::ShowError(const char* text)
 {
 	BAlert* alert = new (std::nothrow)
 		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	Ask(alert, 0);
+}
+
+
+WindowOptions
+Window::Options() const
+{
+	WindowOptions options;
+	options.fFollowNewest = fListView->IsFollowing();
+	options.fStatusBar = !fStatusView->IsHidden();
+	return options;
+}
+
+
+void
+Window::SetOptions(const WindowOptions& options)
+{
+	SetFollowing(options.fFollowNewest);
+	SetStatusBarShown(options.fStatusBar);
+}
+
+
+// Switched during a capture it changes the capture's own option, also for
+// one started without it.
+void
+Window::SetFollowing(bool following)
+{
+	BMenuItem* item = fViewMenu->FindItem(VIEW_FOLLOW);
+	if (item != NULL)
+		item->SetMarked(following);
+	if (fCapturing && fCapture != NULL)
+		fCapture->fScroll = following ? 1 : 0;
+	fListView->SetFollowing(following);
+	UpdateStatus();
+}
+
+
+void
+Window::SetStatusBarShown(bool shown)
+{
+	BMenuItem* item = fViewMenu->FindItem(VIEW_STATUS_BAR);
+	if (item != NULL)
+		item->SetMarked(shown);
+	if (shown == !fStatusView->IsHidden())
+		return;
+	if (shown) {
+		fStatusView->Show();
+		// Pulses that were on their way when it was hidden find it hidden
+		// and do nothing; a new timer starts with it.
+		fStatusTimer = MessageTimer::Start(BMessenger(this),
+			BMessage(STATUS_PULSE), kStatusPulse, kStatusPulse);
+		UpdateStatus();
+	} else {
+		fStatusView->Hide();
+		if (fStatusTimer > 0)
+			MessageTimer::Cancel(fStatusTimer);
+		fStatusTimer = 0;
+	}
+	LayoutViews();
+}
+
+
+void
+Window::ShowFilterBar()
+{
+	if (fFilterBar->IsHidden()) {
+		fFilterBar->Show();
+		LayoutViews();
+	}
+	fFilterBar->Edit();
+}
+
+
+// A bad expression is shown and changes nothing; an empty one shows every
+// frame again.
+void
+Window::ApplyFilter()
+{
+	const char* expression = fFilterBar->Text();
+	if (expression == NULL || expression[0] == '\0') {
+		fFilter.Clear();
+		fFilterBar->SetError(NULL);
+		fListView->SetRowFilter(NULL);
+		FindNewest();
+		UpdateStatus();
+		return;
+	}
+	std::string error;
+	if (!fFilter.Compile(expression, &error)) {
+		fFilterBar->SetError(error.c_str());
+		return;
+	}
+	fFilterBar->SetError(NULL);
+	fFilter.MatchAll(fCapture);
+	// Set again even when it was set: the answers changed.
+	fListView->SetRowFilter(&fFilter);
+	FindNewest();
+	UpdateStatus();
+}
+
+
+void
+Window::ClearFilter()
+{
+	fFilter.Clear();
+	fFilterBar->SetText("");
+	fFilterBar->SetError(NULL);
+	fListView->SetRowFilter(NULL);
+	fFilterBar->Hide();
+	LayoutViews();
+	fListView->MakeFocus(true);
+	FindNewest();
+	UpdateStatus();
+}
+
+
+// The newest frame is the one with the highest number; with the default
+// order it is the last row shown, found at once.
+void
+Window::FindNewest()
+{
+	int32 count = fListView->CountShownRows();
+	BRow* newest = NULL;
+	int32 highest = 0;
+	BRow* last = fListView->ShownRowAt(count - 1);
+	int32 all = fListView->CountRows(NULL);
+	if (last != NULL) {
+		const BIntegerField* field = static_cast<const BIntegerField*>(
+			last->GetField(kFrameSlot));
+		if (field != NULL && field->Value() == all) {
+			fListView->SetNewest(last);
+			return;
+		}
+	}
+	for (int32 i = 0; i < count; i++) {
+		BRow* row = fListView->ShownRowAt(i);
+		const BIntegerField* field = static_cast<const BIntegerField*>(
+			row->GetField(kFrameSlot));
+		if (field != NULL && field->Value() > highest) {
+			highest = field->Value();
+			newest = row;
+		}
+	}
+	fListView->SetNewest(newest);
+}
+
+
+void
+Window::LayoutViews()
+{
+	BRect bounds = Bounds();
+	float top = fMenuBar->Bounds().Height() + 1;
+	float bottom = bounds.bottom;
+	if (!fFilterBar->IsHidden()) {
+		fFilterBar->MoveTo(0, top);
+		fFilterBar->ResizeTo(bounds.Width(), FilterBar::Height() - 1);
+		top += FilterBar::Height();
+	}
+	float statusHeight = 0;
+	if (!fStatusView->IsHidden()) {
+		statusHeight = StatusView::Height();
+		fStatusView->MoveTo(0, bottom - statusHeight + 1);
+		fStatusView->ResizeTo(bounds.Width(), statusHeight - 1);
+		bottom -= statusHeight;
+	}
+	fListView->MoveTo(0, top);
+	fListView->ResizeTo(bounds.Width(), bottom - top);
+	SetSizeLimits(fMinWidth, 32768, top + fListMinHeight + statusHeight, 32768);
+}
+
+
+void
+Window::ResetStatus(const char* source, bool fromDevice)
+{
+	fStatus = CaptureStatus();
+	fStatus.fSource = source;
+	fStatus.fFromDevice = fromDevice;
+	fRefusedBase = CountDroppedMessages();
+	fPulses = 0;
+	UpdateStatus();
+}
+
+
+void
+Window::StatusPulse()
+{
+	if (fStatusView->IsHidden())
+		return;
+	int32 arrived = fCapture != NULL ? fCapture->fPackets->CountItems() : 0;
+	const int32 kSamples = kPulsesPerSecond + 1;
+	if (fPulses < kSamples)
+		fArrivals[fPulses++] = arrived;
+	else {
+		std::copy(fArrivals + 1, fArrivals + kSamples, fArrivals);
+		fArrivals[kSamples - 1] = arrived;
+	}
+	// Until a second has passed, the rate is over what there is of it.
+	int64 frames = arrived - fArrivals[0];
+	int32 spans = fPulses - 1;
+	fStatus.fRate = spans > 0 ? frames * kPulsesPerSecond / spans : 0;
+	if (fDevice != NULL)
+		fStatus.fDroppedKnown = fDevice->GetDroppedFrames(&fStatus.fDropped);
+	UpdateStatus();
+}
+
+
+void
+Window::UpdateStatus()
+{
+	fStatus.fCapturing = fCapturing;
+	fStatus.fListed = fListView->CountRows(NULL);
+	fStatus.fFiltered = fFilter.IsSet();
+	fStatus.fShown = fListView->CountShownRows();
+	if (fStatus.fFromDevice && fCapturing)
+		fStatus.fRefused = CountDroppedMessages() - fRefusedBase;
+	if (!fCapturing)
+		fStatus.fRate = 0;
+	fStatus.fPaused = fCapturing && fListView->IsPaused();
+	if (!fStatusView->IsHidden())
+		fStatusView->SetStatus(fStatus);
 }

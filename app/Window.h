@@ -1,6 +1,11 @@
 #ifndef RAYDRIFT_WINDOW_H
 #define RAYDRIFT_WINDOW_H
 
+#include "app/StatusView.h"
+#include "app/WindowFilter.h"
+#include "app/WindowOptions.h"
+
+#include <String.h>
 #include <Window.h>
 #include <image.h>
 
@@ -14,10 +19,13 @@ class BRow;
 class Capture;
 class CaptureProgress;
 class Device;
+class FilterBar;
+class PacketListView;
 
-// The document window: the File and Capture menus over the packet list. It
-// owns the current capture, the running device, the decoder add-on's image
-// and the handler made by it, and the two file panels.
+// The document window: the File, Capture and View menus over the packet
+// list, with a filter field above it and a status bar below it when asked
+// for. It owns the current capture, the running device, the decoder
+// add-on's image and the handler made by it, and the two file panels.
 class Window : public BWindow {
 public:
 	Window();
@@ -37,6 +45,10 @@ public:
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
 	void Save(BMessage* message);
+
+	// The View menu's switches, as the menu shows them.
+	WindowOptions Options() const;
+	void SetOptions(const WindowOptions& options);
 
 private:
 	enum PromptResult {
@@ -62,8 +74,24 @@ private:
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
 	void OpenChosenFile(BMessage* message);
+	// An inspector of the invoked row's frame, which keeps its own copy.
+	void OpenInspector(BMessage* message);
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
+
+	void SetFollowing(bool following);
+	void SetStatusBarShown(bool shown);
+	void ShowFilterBar();
+	void ApplyFilter();
+	void ClearFilter();
+	// Follows the newest frame the filter shows, after a change of filter.
+	void FindNewest();
+	// Places the filter field, the list and the status bar.
+	void LayoutViews();
+	void StatusPulse();
+	void UpdateStatus();
+	// A new capture or file: its source, and counts from zero.
+	void ResetStatus(const char* source, bool fromDevice);
 
 	uint32 fUntitled;
 	bool fCapturing;
@@ -71,7 +99,7 @@ private:
 	BMenuBar* fMenuBar;
 	BMenu* fFileMenu;
 	BMenu* fCaptureMenu;
-	BColumnListView* fListView;
+	PacketListView* fListView;
 	BFilePanel* fOpenPanel;
 	BFilePanel* fSavePanel;
 	Capture* fCapture;
@@ -80,6 +108,20 @@ private:
 	BPacketHandler* fPacketHandler;
 	// The start dialog is open and writes into fCapture until it answers.
 	bool fChoosing;
+
+	BMenu* fViewMenu;
+	FilterBar* fFilterBar;
+	StatusView* fStatusView;
+	WindowFilter fFilter;
+	float fMinWidth;
+	float fListMinHeight;
+	int32 fStatusTimer;
+	CaptureStatus fStatus;
+	int64 fRefusedBase;
+	// Frames arrived at the last pulses, newest last: the rate is over the
+	// last second of them.
+	int32 fArrivals[5];
+	int32 fPulses;
 };
 
 #endif

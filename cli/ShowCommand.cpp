@@ -1,9 +1,11 @@
 #include "cli/ShowCommand.h"
 
+#include "capture/filter/FrameFilter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/DetailsFormatter.h"
 #include "cli/ExitStatus.h"
+#include "cli/FilterOption.h"
 #include "cli/OutputBuffer.h"
 #include "cli/PacketDecoder.h"
 #include "cli/WindowCaptureInput.h"
@@ -20,17 +22,19 @@ namespace {
 enum {
 	kHelp,
 	kFormat,
-	kNumber
+	kNumber,
+	kFilter
 };
 
 const CommandLine::Option kOptions[] = {
 	{kHelp, 'h', "help", false},
 	{kFormat, 0, "format", true},
 	{kNumber, 'n', "frame", true},
+	FilterOption::Entry(kFilter),
 };
 
 const char kUsage[]
-	= "Usage: raydrift-cli show FILE [-n N]... [--format text|json]\n"
+	= "Usage: raydrift-cli show FILE [-n N]... [--format text|json] [-f EXPR]\n"
 	  "\n"
 	  "Shows every field the 802.11 decoder finds in the frames of a\n"
 	  "capture: frame control and its flags, duration, addresses by role,\n"
@@ -40,6 +44,10 @@ const char kUsage[]
 	  "reads standard input.\n"
 	  "\n"
 	  "  -n N, --frame N  show frame N (counted from 1); may be repeated\n"
+	  "  -f, --filter EXPR\n"
+	  "                   only the frames the capture-filter expression EXPR\n"
+	  "                   matches (see pcap-filter(7)); with -n, those of\n"
+	  "                   the frames named that it matches\n"
 	  "  --format text    an indented tree of labels per frame (default)\n"
 	  "  --format json    a JSON array, one object per frame and line:\n"
 	  "                   {\"frame\", \"time\", \"fields\": [{\"name\", \"label\",\n"
@@ -88,6 +96,9 @@ ShowCommand::Run(int argc, const char* const* argv)
 		}
 		numbers.push_back(number);
 	}
+	FrameFilter filter;
+	if (!FilterOption::Compile(line, kFilter, "show", fConsole, &filter))
+		return kExitUsage;
 	std::sort(numbers.begin(), numbers.end());
 	numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
@@ -96,7 +107,7 @@ ShowCommand::Run(int argc, const char* const* argv)
 												: "show: one FILE only");
 		return kExitUsage;
 	}
-	return Show(line.Operands()[0], json, numbers);
+	return Show(line.Operands()[0], json, numbers, filter);
 }
 
 
@@ -109,7 +120,7 @@ ShowCommand::PrintUsage(int descriptor)
 
 int
 ShowCommand::Show(const char* path, bool json,
-	const std::vector<uint64>& numbers)
+	const std::vector<uint64>& numbers, const FrameFilter& filter)
 {
 	WindowCaptureInput input(fConsole);
 	if (!input.Open(path))
@@ -131,6 +142,7 @@ ShowCommand::Show(const char* path, bool json,
 	formatter.Begin();
 
 	uint64 number = 0;
+	uint64 shown = 0;
 	size_t next = 0;
 	CaptureRecord record;
 	RecordReader::Result result = RecordReader::kEnd;
@@ -142,6 +154,10 @@ ShowCommand::Show(const char* path, bool json,
 				continue;
 			next++;
 		}
+		if (!filter.Matches(record.fData, record.fCapturedLength,
+				record.fOriginalLength))
+			continue;
+		shown++;
 		formatter.Frame(number, record.fTimestamp, record.fData,
 			record.fCapturedLength, details);
 		if (output->Closed())
@@ -162,6 +178,11 @@ ShowCommand::Show(const char* path, bool json,
 	}
 	std::string before = "the " + Console::Count(number, "frame", "frames")
 		+ " before it " + (number == 1 ? "was" : "were") + " read";
+	if (filter.IsSet()) {
+		before = "of the " + Console::Count(number, "frame", "frames")
+			+ " before it, the " + std::to_string(shown)
+			+ " the filter matched " + (shown == 1 ? "was" : "were") + " shown";
+	}
 	if (!input.Finish(result, number, before.c_str()))
 		return kExitFailure;
 	if (next < numbers.size()) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 class Console;
+class FrameFilter;
 
-// show FILE [-n N]... [--format text|json]: the details of the frames of a
+// show FILE [-n N]... [--format text|json] [-f EXPR]: the details of the frames of a
 // capture the window opens, every field the decoder add-on finds in them.
 class ShowCommand {
 public:
@@ -19,8 +20,10 @@ public:
 	static void PrintUsage(int descriptor);
 
 private:
-	// numbers: the frames to show in ascending order, empty for all.
-	int Show(const char* path, bool json, const std::vector<uint64>& numbers);
+	// numbers: the frames to show in ascending order, empty for all; of
+	// those, the ones filter matches (all while it is unset).
+	int Show(const char* path, bool json, const std::vector<uint64>& numbers,
+		const FrameFilter& filter);
 
 	int fOutputDescriptor;
 	Console* fConsole;

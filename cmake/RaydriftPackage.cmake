@@ -27,6 +27,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
 	${CMAKE_INSTALL_FULL_LIBDIR}/raydrift)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+# The install script makes the capture helper's group (adduser) and gives
+# the helper its capability (setcap, from libcap2-bin).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, adduser, libcap2-bin")
+set(raydrift_debian_scripts ${CMAKE_BINARY_DIR}/debian-scripts)
+foreach(script postinst postrm)
+	configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in
+		${raydrift_debian_scripts}/${script} @ONLY)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+	${raydrift_debian_scripts}/postinst ${raydrift_debian_scripts}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -7,9 +7,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-  libx11-dev xvfb xdotool imagemagick openbox x11-utils
+  libx11-dev xvfb xdotool xclip imagemagick openbox x11-utils
   tshark wireshark-common python3 python3-scapy tcpdump libpcap-dev
-  iproute2 util-linux
+  iproute2 util-linux libcap2-bin adduser
   librsvg2-bin desktop-file-utils dpkg-dev file groff-base
 )
 

@@ -37,12 +37,14 @@ printf '%s\n' "$listing"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 # Files and links, not the directories other packages share.
 files=$(awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' <<< "$listing")
+helper=/usr/libexec/raydrift/raydrift-capture-helper
 for wanted in /usr/bin/Raydrift /usr/bin/raydrift-cli \
-		/usr/share/applications/raydrift.desktop; do
+		/usr/share/applications/raydrift.desktop "$helper"; do
 	grep -qx "$wanted" <<< "$files" || fail "the package holds no $wanted"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsdl2 libcairo2 libpango fonts-dejavu-core; do
+for library in libc6 libsdl2 libcairo2 libpango fonts-dejavu-core adduser \
+		libcap2-bin; do
 	grep -q "$library" <<< "$depends" ||
 		fail "the package does not depend on $library: $depends"
 done
@@ -64,6 +66,9 @@ done <<< "$files"
 # it must come back as it was.
 cache=/usr/share/applications/mimeinfo.cache
 cache_before=$(md5sum "$cache" 2>/dev/null || echo none)
+# The install script makes the helper's group; a purge removes it again when
+# it made it and nobody joined it.
+group_before=$(getent group raydrift || echo none)
 
 installed=0
 purge() {
@@ -85,6 +90,24 @@ dpkg -i "$deb" > "$build/dpkg-install.log" 2>&1 || {
 bash "$root/tests/app/install_check.sh" --installed /usr
 /usr/bin/raydrift-cli --version
 
+# The capture helper: the raydrift group's only, with cap_net_raw, linking
+# libc alone.
+getent group raydrift > /dev/null || fail "the install made no raydrift group"
+owner=$(stat -c '%U:%G %a' "$helper")
+[ "$owner" = "root:raydrift 750" ] ||
+	fail "$helper is $owner, not root:raydrift 750"
+capabilities=$(getcap "$helper")
+[ "$capabilities" = "$helper cap_net_raw=ep" ] ||
+	fail "$helper has other capabilities than cap_net_raw: '$capabilities'"
+bash "$root/tests/helper/linkage_check.sh" "$helper"
+echo "$helper: $owner, $capabilities"
+# A user added to the group captures through it, as the README says.
+status=0
+/usr/bin/python3 "$root/tests/helper/helper_e2e.py" --installed "$helper" \
+	/usr/bin/raydrift-cli raydrift || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] ||
+	fail "capturing through the installed helper failed"
+
 purge
 status=$(dpkg-query -W -f='${db:Status-Status}' raydrift 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] ||
@@ -99,4 +122,7 @@ done <<< "$files"
 cache_after=$(md5sum "$cache" 2>/dev/null || echo none)
 [ "$cache_before" = "$cache_after" ] ||
 	fail "$cache differs from before the install"
+group_after=$(getent group raydrift || echo none)
+[ "$group_before" = "$group_after" ] ||
+	fail "the raydrift group was '$group_before' before and is '$group_after' now"
 echo "installed, checked and purged: nothing of it is left"

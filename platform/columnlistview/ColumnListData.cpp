@@ -13,6 +13,7 @@ ColumnListData::ColumnListData(BColumnListView* view, border_style border,
 	bool showHorizontalScrollBar) :
 	fView(view),
 	fBorder(border),
+	fFilter(nullptr),
 	fInvalid(view),
 	fScroller(*this, showHorizontalScrollBar),
 	fHeader(*this),
@@ -113,7 +114,7 @@ ColumnListData::ColumnGone(BColumn* column, bool wasKey)
 		fRowArea.Forget();
 	}
 	if (wasKey && fKeys.IsSorting()) {
-		fKeys.Sort(&fRows);
+		SortRows();
 		InvalidateData();
 	}
 	UpdateScrollBars();
@@ -142,7 +143,7 @@ ColumnListData::SetSortingEnabled(bool enabled)
 	fKeys.SetEnabled(enabled);
 	InvalidateHeader();
 	if (enabled) {
-		fKeys.Sort(&fRows);
+		SortRows();
 		InvalidateData();
 	}
 }
@@ -156,9 +157,18 @@ ColumnListData::SetSortColumn(BColumn* column, bool add, bool ascending)
 	fKeys.Set(column, add, ascending);
 	InvalidateHeader();
 	if (fKeys.IsEnabled()) {
-		fKeys.Sort(&fRows);
+		SortRows();
 		InvalidateData();
 	}
+}
+
+
+void
+ColumnListData::SortRows()
+{
+	fKeys.Sort(&fRows);
+	if (fFilter != nullptr)
+		RebuildShown();
 }
 
 
@@ -184,10 +194,22 @@ ColumnListData::AddRow(BRow* row, int32 index)
 	else if (index < 0 || index > count)
 		index = count;
 
-	if (index == count)
+	bool appended = index == count;
+	if (appended)
 		fRows.Append(row);
 	else
 		fRows.Insert(index, row);
+	if (fFilter != nullptr) {
+		// A hidden row changes nothing in view.
+		if (!fFilter->Shows(row))
+			return;
+		count = fShown.Count();
+		index = ShownPlace(row, index, appended);
+		if (index == count)
+			fShown.Append(row);
+		else
+			fShown.Insert(index, row);
+	}
 	fSelection.Added(row, index);
 	fScroller.UpdateBar(true, Frames());
 	InvalidateRowsFrom(index, index == count);
@@ -208,11 +230,23 @@ ColumnListData::AddRows(BRow* const* rows, int32 count)
 		return;
 	if (fKeys.IsSorting())
 		fKeys.MergeAppended(&fRows, before);
+	int32 shownBefore = before;
+	if (fFilter != nullptr) {
+		shownBefore = fShown.Count();
+		if (fKeys.IsSorting())
+			RebuildShown();
+		else {
+			for (int32 i = before; i < fRows.Count(); i++) {
+				if (fFilter->Shows(fRows.At(i)))
+					fShown.Append(fRows.At(i));
+			}
+		}
+	}
 	fScroller.UpdateBar(true, Frames());
 	if (fKeys.IsSorting())
 		InvalidateData();
 	else
-		InvalidateRowsFrom(before, false);
+		InvalidateRowsFrom(shownBefore, false);
 }
 
 
@@ -220,11 +254,21 @@ void
 ColumnListData::RemoveRow(BRow* row)
 {
 	int32 index = IndexOf(row);
-	if (index < 0)
+	if (fFilter != nullptr) {
+		int32 all = fRows.IndexOf(row, -1);
+		if (all < 0)
+			return;
+		fRows.Erase(all);
+		if (index < 0)
+			return;
+	} else if (index < 0)
 		return;
 	// Rows below move up: what is drawn from this row on changes.
 	InvalidateRowsFrom(index, false);
-	fRows.Erase(index);
+	if (fFilter != nullptr)
+		fShown.Erase(index);
+	else
+		fRows.Erase(index);
 	bool wasSelected = fSelection.Removed(row, index);
 	if (fRowArea.Tracks(row)) {
 		fRowArea.ForgetRow();
@@ -241,19 +285,37 @@ void
 ColumnListData::UpdateRow(BRow* row)
 {
 	int32 index = IndexOf(row);
-	if (index < 0)
+	int32 all = fFilter != nullptr ? fRows.IndexOf(row, -1) : index;
+	if (all < 0)
 		return;
 	if (!fKeys.IsSorting()) {
-		InvalidateRow(row, index);
+		if (index >= 0)
+			InvalidateRow(row, index);
 		return;
 	}
-	fRows.Erase(index);
-	// Insert it again at its place without treating it as new: selection
-	// and focus are pointers and survive.
-	InvalidateRowsFrom(std::min(index, fRows.Count()), false);
-	int32 place = fKeys.SortedPlace(fRows, row);
-	fRows.Insert(place, row);
+	if (fFilter == nullptr) {
+		Reposition(&fRows, row, index);
+		return;
+	}
+	fRows.Erase(all);
+	fRows.Insert(fKeys.SortedPlace(fRows, row), row);
+	if (index >= 0)
+		Reposition(&fShown, row, index);
+}
+
+
+// Inserted again at its place without being treated as new: selection and
+// focus are pointers and survive.
+int32
+ColumnListData::Reposition(RowList* rows, const BRow* row, int32 index)
+{
+	BRow* moved = rows->At(index);
+	rows->Erase(index);
+	InvalidateRowsFrom(std::min(index, rows->Count()), false);
+	int32 place = fKeys.SortedPlace(*rows, row);
+	rows->Insert(place, moved);
 	InvalidateRowsFrom(std::min(index, place), false);
+	return place;
 }
 
 
@@ -263,6 +325,7 @@ ColumnListData::Clear(bool deleteRows)
 	if (deleteRows)
 		fRows.ForEach([](BRow* row) { delete row; });
 	fRows.Clear();
+	fShown.Clear();
 	bool wasSelected = fSelection.Cleared();
 	fRowArea.ForgetRow();
 	if (fTracking == kRows)
@@ -279,6 +342,92 @@ BRow*
 ColumnListData::RowAt(BPoint point) const
 {
 	return fRowArea.RowAt(point, Frames());
+}
+
+
+int32
+ColumnListData::AllIndexOf(const BRow* row) const
+{
+	if (fFilter == nullptr)
+		return IndexOf(row);
+	return fRows.IndexOf(row, -1);
+}
+
+
+// #pragma mark - Filter
+
+
+void
+ColumnListData::SetFilter(BRowFilter* filter)
+{
+	if (filter == nullptr && fFilter == nullptr)
+		return;
+	fFilter = filter;
+	if (fFilter != nullptr)
+		RebuildShown();
+	else
+		fShown.Clear();
+
+	// What is no longer shown cannot stay selected, focused or pressed.
+	BRow* selected = fSelection.Selected();
+	bool deselected = selected != nullptr && !Shows(selected);
+	if (deselected)
+		fSelection.Deselect();
+	if (fSelection.Focus() != nullptr && !Shows(fSelection.Focus()))
+		fSelection.SetFocus(nullptr, -1);
+	if (fTracking == kRows) {
+		fTracking = kNotTracking;
+		fRowArea.Forget();
+	}
+	fScroller.UpdateBar(true, Frames());
+	if (fSelection.Selected() != nullptr)
+		ScrollToRow(fSelection.Selected());
+	InvalidateData();
+	if (deselected)
+		SendSelection();
+}
+
+
+// One pass over every row, appending: no row is placed among others.
+void
+ColumnListData::RebuildShown()
+{
+	fShown.Clear();
+	BRowFilter* filter = fFilter;
+	RowList& shown = fShown;
+	fRows.ForEach([filter, &shown](BRow* row) {
+		if (filter->Shows(row))
+			shown.Append(row);
+	});
+}
+
+
+int32
+ColumnListData::ShownPlace(const BRow* row, int32 index, bool appended) const
+{
+	if (fKeys.IsSorting())
+		return fKeys.SortedPlace(fShown, row);
+	if (appended)
+		return fShown.Count();
+	int32 place = 0;
+	for (int32 i = 0; i < index; i++) {
+		if (fFilter->Shows(fRows.At(i)))
+			place++;
+	}
+	return place;
+}
+
+
+bool
+ColumnListData::IsInView(const BRow* row) const
+{
+	int32 index = IndexOf(row);
+	if (index < 0)
+		return false;
+	const RowList& rows = Rows();
+	double visible = Frames().data.Height() + 1;
+	double top = rows.Top(index) - fScroller.Y();
+	return top >= 0 && top + rows.HeightOf(index) <= visible;
 }
 
 
@@ -352,9 +501,10 @@ ColumnListData::SendSelection()
 
 
 void
-ColumnListData::Invoke(int32 index)
+ColumnListData::Invoke(const BRow* row)
 {
 	BMessage* message = fView->Message();
+	int32 index = row != nullptr ? AllIndexOf(row) : -1;
 	if (message == nullptr || index < 0)
 		return;
 	BMessage copy(*message);
@@ -367,7 +517,8 @@ ColumnListData::Invoke(int32 index)
 void
 ColumnListData::MoveSelection(int32 key)
 {
-	int32 count = fRows.Count();
+	const RowList& rows = Rows();
+	int32 count = rows.Count();
 	if (count == 0)
 		return;
 	ListFrames frames = Frames();
@@ -379,7 +530,23 @@ ColumnListData::MoveSelection(int32 key)
 	if (target < 0)
 		return;
 	fScroller.ScrollToIndex(target, frames);
-	Select(fRows.At(target), target);
+	BRow* row = rows.At(target);
+	Select(row, target);
+	UserSelected(row, key);
+}
+
+
+void
+ColumnListData::UserScrolled()
+{
+	fView->UserScrolled();
+}
+
+
+void
+ColumnListData::UserSelected(BRow* row, int32 key)
+{
+	fView->UserSelected(row, key);
 }
 
 
@@ -453,14 +620,17 @@ void
 ColumnListData::Wheel(float deltaX, float deltaY)
 {
 	fScroller.Wheel(deltaX, deltaY);
+	UserScrolled();
 }
 
 
 void
 ColumnListData::RepeatScroll(int32 serial)
 {
-	if (fTracking == kScrollBar)
-		fScroller.Repeat(serial);
+	if (fTracking != kScrollBar)
+		return;
+	fScroller.Repeat(serial);
+	UserScrolled();
 }
 
 
@@ -500,7 +670,7 @@ void
 ColumnListData::InvalidateRowsFrom(int32 index, bool onlyThisRow)
 {
 	if (fInvalid.WantsRows())
-		fInvalid.RowsFrom(fRows, index, onlyThisRow, Frames().data,
+		fInvalid.RowsFrom(Rows(), index, onlyThisRow, Frames().data,
 			fScroller.Y());
 }
 
@@ -510,8 +680,9 @@ ColumnListData::InvalidateRow(const BRow* row, int32 index)
 {
 	if (!fInvalid.WantsRows() || row == nullptr)
 		return;
-	if (index < 0 || index >= fRows.Count() || fRows.At(index) != row)
-		index = fRows.IndexOf(row);
+	const RowList& rows = Rows();
+	if (index < 0 || index >= rows.Count() || rows.At(index) != row)
+		index = rows.IndexOf(row);
 	if (index >= 0)
 		InvalidateRowsFrom(index, true);
 }
@@ -627,6 +798,7 @@ ColumnListData::MouseDown(BPoint where)
 	switch (fScroller.MouseDown(where)) {
 		case ListScroller::kTracking:
 			StartTracking(kScrollBar);
+			UserScrolled();
 			return;
 		case ListScroller::kTaken:
 			return;
@@ -647,6 +819,7 @@ ColumnListData::MouseMoved(BPoint where, uint32 transit)
 			break;
 		case kScrollBar:
 			fScroller.MouseMoved(where);
+			UserScrolled();
 			break;
 		case kRows:
 			fRowArea.MouseMoved(where, transit);

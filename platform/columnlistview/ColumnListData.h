@@ -16,6 +16,7 @@
 #include "RowArea.h"
 #include "RowList.h"
 #include "SortKeys.h"
+#include <RowFilter.h>
 
 class BMessage;
 
@@ -48,9 +49,20 @@ public:
 	{
 		return fKeys;
 	}
+	// The rows shown, in display order: what is drawn, scrolled and
+	// selected.
 	const RowList& Rows() const
 	{
+		return fFilter != nullptr ? fShown : fRows;
+	}
+	// Every row, shown or not, in order.
+	const RowList& AllRows() const
+	{
 		return fRows;
+	}
+	BRowFilter* Filter() const
+	{
+		return fFilter;
 	}
 	const ListSelection& Selection() const
 	{
@@ -89,10 +101,15 @@ public:
 	void RemoveRow(BRow* row);
 	void UpdateRow(BRow* row);
 	void Clear(bool deleteRows);
+	// The row's index among the rows shown; -1 when hidden or not here.
 	int32 IndexOf(const BRow* row) const
 	{
-		return fSelection.IndexOf(fRows, row);
+		return fSelection.IndexOf(Rows(), row);
 	}
+	// Among every row.
+	int32 AllIndexOf(const BRow* row) const;
+	void SetFilter(BRowFilter* filter);
+	bool IsInView(const BRow* row) const;
 	BRow* RowAt(BPoint point) const;
 
 	// Selection and focus; a change of selection sends its message.
@@ -100,9 +117,13 @@ public:
 	void SetFocusRow(BRow* row, bool select);
 	void DeselectAll();
 	void SetSelectionMessage(BMessage* message);
-	// The invocation message with "index".
-	void Invoke(int32 index);
+	// The invocation message with "index", the row's place among every
+	// row, as BColumnListView::RowAt counts them.
+	void Invoke(const BRow* row);
 	void MoveSelection(int32 key);
+	// The user, not the program, did it.
+	void UserScrolled();
+	void UserSelected(BRow* row, int32 key);
 
 	// Look.
 	void SetFont(ColumnListViewFont font, const BFont* newFont, uint32 mask);
@@ -145,6 +166,17 @@ private:
 	ColumnListData& operator=(const ColumnListData&) = delete;
 
 	void UpdateScrollBars();
+	// Sorts every row, then the shown ones follow.
+	void SortRows();
+	void RebuildShown();
+	bool Shows(const BRow* row) const
+	{
+		return fFilter == nullptr || fFilter->Shows(row);
+	}
+	// Where a row just put at index among every row goes among those shown.
+	int32 ShownPlace(const BRow* row, int32 index, bool appended) const;
+	// Takes the row out at index and puts it back at its sorted place.
+	int32 Reposition(RowList* rows, const BRow* row, int32 index);
 	void ColumnGone(BColumn* column, bool wasKey);
 	void StartTracking(Tracking tracking);
 	void Send(BMessage* message);
@@ -155,6 +187,9 @@ private:
 	ColumnLayout fColumns;
 	SortKeys fKeys;
 	RowList fRows;
+	// With a filter, the rows it shows, in the order of fRows.
+	RowList fShown;
+	BRowFilter* fFilter;
 	ListSelection fSelection;
 	ListColors fColors;
 	ListInvalidator fInvalid;

@@ -101,16 +101,16 @@ BColumnListView::ClearSortColumns()
 int32
 BColumnListView::CountRows(BRow* parent) const
 {
-	return parent == NULL ? fData->Rows().Count() : 0;
+	return parent == NULL ? fData->AllRows().Count() : 0;
 }
 
 
 BRow*
 BColumnListView::RowAt(int32 index, BRow* parent) const
 {
-	if (parent != NULL || index < 0 || index >= fData->Rows().Count())
+	if (parent != NULL || index < 0 || index >= fData->AllRows().Count())
 		return NULL;
-	return fData->Rows().At(index);
+	return fData->AllRows().At(index);
 }
 
 
@@ -124,7 +124,7 @@ BColumnListView::RowAt(BPoint point) const
 int32
 BColumnListView::IndexOf(BRow* row)
 {
-	return fData->IndexOf(row);
+	return fData->AllIndexOf(row);
 }
 
 
@@ -169,6 +169,46 @@ void
 BColumnListView::Clear()
 {
 	fData->Clear(true);
+}
+
+
+// #pragma mark - Filter
+
+
+void
+BColumnListView::SetRowFilter(BRowFilter* filter)
+{
+	fData->SetFilter(filter);
+}
+
+
+BRowFilter*
+BColumnListView::RowFilter() const
+{
+	return fData->Filter();
+}
+
+
+int32
+BColumnListView::CountShownRows() const
+{
+	return fData->Rows().Count();
+}
+
+
+BRow*
+BColumnListView::ShownRowAt(int32 index) const
+{
+	if (index < 0 || index >= fData->Rows().Count())
+		return NULL;
+	return fData->Rows().At(index);
+}
+
+
+bool
+BColumnListView::IsInView(const BRow* row) const
+{
+	return fData->IsInView(row);
 }
 
 
@@ -377,6 +417,7 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 				fData->ScrollTo(fData->Scroller().X()
 						+ (bytes[0] == B_LEFT_ARROW ? -16 : 16),
 					fData->Scroller().Y());
+				fData->UserScrolled();
 				return;
 			case B_ENTER:
 			case '\r':
@@ -384,7 +425,7 @@ BColumnListView::KeyDown(const char* bytes, int32 numBytes)
 				const ListSelection& selection = fData->Selection();
 				BRow* row = selection.Focus() != NULL ? selection.Focus()
 													  : selection.Selected();
-				fData->Invoke(fData->IndexOf(row));
+				fData->Invoke(row);
 				return;
 			}
 			default:
@@ -435,4 +476,16 @@ void
 BColumnListView::Draw(BRect updateRect)
 {
 	fData->Draw(updateRect);
+}
+
+
+void
+BColumnListView::UserScrolled()
+{
+}
+
+
+void
+BColumnListView::UserSelected(BRow*, int32)
+{
 }

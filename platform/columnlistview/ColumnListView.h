@@ -5,6 +5,7 @@
 #include <Font.h>
 #include <Invoker.h>
 #include <Row.h>
+#include <RowFilter.h>
 #include <String.h>
 #include <View.h>
 
@@ -146,6 +147,19 @@ public:
 	// Removes and deletes every row.
 	void Clear();
 
+	// Shows only the rows the filter accepts (NULL: every row), in one pass
+	// over them; the filter stays the caller's and must outlive its use. A
+	// selected or focused row that is no longer shown loses its selection
+	// or focus.
+	void SetRowFilter(BRowFilter* filter);
+	BRowFilter* RowFilter() const;
+	// The rows shown, in display order; every row when no filter is set.
+	int32 CountShownRows() const;
+	// NULL past the end.
+	BRow* ShownRowAt(int32 index) const;
+	// The whole row is shown within the rows' area as scrolled now.
+	bool IsInView(const BRow* row) const;
+
 	// Makes the row visible, scrolling as little as needed.
 	void ScrollTo(const BRow* row);
 	// Scrolls the rows' left-top to the point, in content pixels.
@@ -188,6 +202,15 @@ public:
 	// The smallest useful size, as Width() and Height(): the titles, one
 	// row and the scroll bars, as wide as the first column.
 	virtual void GetPreferredSize(float* width, float* height);
+
+	// Told, with the window locked, right after the user (never the
+	// program) scrolled the rows: the wheel, the vertical or horizontal
+	// scroll bar (an arrow, the track, the thumb dragged), Left or Right.
+	virtual void UserScrolled();
+	// Right after the user selected a row, by a click or a navigation key
+	// (key is that key, 0 for a click); the selection message has been
+	// sent by then.
+	virtual void UserSelected(BRow* row, int32 key);
 
 private:
 	friend class ColumnListData;

@@ -166,8 +166,9 @@ RowArea::MouseDown(BPoint where, const ListFrames& frames, uint32 buttons,
 	}
 
 	fList.Select(row, index);
+	fList.UserSelected(row, 0);
 	if (clicks >= 2)
-		fList.Invoke(index);
+		fList.Invoke(row);
 	return false;
 }
 

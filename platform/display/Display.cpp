@@ -603,6 +603,23 @@ Display::ShowCount()
 }
 
 
+void
+Display::SetClipboardText(const std::string& text)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fClipboard = text;
+	BackendClipboard();
+}
+
+
+std::string
+Display::ClipboardText()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fClipboard;
+}
+
+
 status_t
 Display::WriteFramePNG(BWindow* window, const char* path)
 {

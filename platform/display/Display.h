@@ -133,6 +133,12 @@ public:
 	// Writes the window's frame as it is in its surface.
 	status_t WriteFramePNG(BWindow* window, const char* path);
 
+	// The text the program put on the clipboard last. Headless it stays
+	// here; on a screen the backend also hands it to the desktop, where
+	// other programs paste it.
+	void SetClipboardText(const std::string& text);
+	std::string ClipboardText();
+
 	// Shown windows that are not menus, in the order they were shown.
 	std::vector<ShownWindow> ShownWindows();
 	// Menu windows shown whose thread runs, in the order they were shown.
@@ -197,12 +203,17 @@ protected:
 	virtual void BackendRaise(Record& record) = 0;
 	// A refresh was asked for: wake the refresh clock.
 	virtual void WakeForRefresh() = 0;
+	// fClipboard changed.
+	virtual void BackendClipboard()
+	{
+	}
 	virtual void Stop() = 0;
 
 	std::mutex fLock;
 	std::map<BWindow*, Record> fWindows;
 	BWindow* fActive;
 	int64 fShowCount;
+	std::string fClipboard;
 };
 
 #endif

@@ -163,6 +163,13 @@ SDLDisplay::BackendPresent(Record& record, const std::vector<BRect>& rects)
 
 
 void
+SDLDisplay::BackendClipboard()
+{
+	Queue(Command{kClipboard, NULL, {}});
+}
+
+
+void
 SDLDisplay::WakeForRefresh()
 {
 	fRefreshWanted.store(true);
@@ -289,6 +296,17 @@ SDLDisplay::RunCommand(Command& command)
 {
 	if (command.type == kCreate) {
 		CreateSDLWindow(command.window);
+		return;
+	}
+	if (command.type == kClipboard) {
+		std::string text;
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			text = fClipboard;
+		}
+		// SDL then answers the other programs' requests for it from its
+		// event pump, on this thread.
+		SDL_SetClipboardText(text.c_str());
 		return;
 	}
 	SDL_Window* window = SDLWindowOf(command.window);

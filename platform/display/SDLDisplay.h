@@ -42,6 +42,7 @@ protected:
 		const std::vector<BRect>& rects);
 	virtual void BackendRaise(Record& record);
 	virtual void WakeForRefresh();
+	virtual void BackendClipboard();
 	virtual void Stop();
 
 private:
@@ -54,6 +55,7 @@ private:
 		kHints,
 		kRaise,
 		kPresent,
+		kClipboard,
 	};
 
 	struct Command {

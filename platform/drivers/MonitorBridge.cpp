@@ -1,5 +1,6 @@
 #include "MonitorBridge.h"
 
+#include "CaptureHelper.h"
 #include "RadiotapHeader.h"
 
 #include <ErrnoTable.h>
@@ -81,6 +82,9 @@ public:
 	status_t Close() override;
 
 private:
+	// A socket bound to the interface by the capture helper, for a program
+	// without CAP_NET_RAW; the reason it failed goes to standard error.
+	status_t OpenThroughHelper(unsigned int index);
 	status_t AnswerReady(int32* ready);
 	status_t AnswerDropped(uint64* dropped);
 
@@ -140,8 +144,15 @@ Port::Init(unsigned int index)
 	// Protocol 0 receives nothing until bound, so no frame of another
 	// interface slips in between socket() and bind().
 	fSocket = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0);
-	if (fSocket < 0)
-		return ErrnoTable::StatusForErrno(errno);
+	bool bound = false;
+	if (fSocket < 0) {
+		if (errno != EPERM && errno != EACCES)
+			return ErrnoTable::StatusForErrno(errno);
+		status_t status = OpenThroughHelper(index);
+		if (status != B_OK)
+			return status;
+		bound = true;
+	}
 	// Without stamps from the kernel, frames take the clock at the read.
 	int on = 1;
 	setsockopt(fSocket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
@@ -158,15 +169,47 @@ Port::Init(unsigned int index)
 	address.sll_family = AF_PACKET;
 	address.sll_protocol = htons(ETH_P_ALL);
 	address.sll_ifindex = static_cast<int>(index);
-	if (bind(fSocket, reinterpret_cast<struct sockaddr*>(&address),
-			sizeof(address))
-		!= 0)
+	if (!bound
+		&& bind(fSocket, reinterpret_cast<struct sockaddr*>(&address),
+			   sizeof(address))
+			!= 0)
 		return ErrnoTable::StatusForErrno(errno);
 
 	fWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 	if (fWake < 0)
 		return ErrnoTable::StatusForErrno(errno);
 	return B_OK;
+}
+
+
+status_t
+Port::OpenThroughHelper(unsigned int index)
+{
+	CaptureHelper helper;
+	int capture = -1;
+	std::string reason;
+	if (helper.Open(fInterface.c_str(), &capture) == B_OK) {
+		// The helper looked the name up on its own: the socket must be
+		// bound to the interface this port was opened for.
+		struct sockaddr_ll bound;
+		socklen_t size = sizeof(bound);
+		memset(&bound, 0, sizeof(bound));
+		if (getsockname(capture, reinterpret_cast<struct sockaddr*>(&bound),
+				&size)
+				== 0
+			&& bound.sll_ifindex == static_cast<int>(index)) {
+			fSocket = capture;
+			return B_OK;
+		}
+		close(capture);
+		reason = "the capture helper's socket is bound to another interface";
+	} else {
+		reason = helper.Reason();
+	}
+	fprintf(stderr, "%s: %s/%s: capturing needs CAP_NET_RAW, and %s\n",
+		program_invocation_short_name, B_MONITOR_BRIDGE_DRIVER_NAME,
+		fInterface.c_str(), reason.c_str());
+	return B_PERMISSION_DENIED;
 }
 
 

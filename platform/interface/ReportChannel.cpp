@@ -43,6 +43,7 @@ struct Channel {
 	std::mutex fLock;
 	std::map<thread_id, Shown> fShown;
 	std::vector<ReportChannel::Describer> fDescribers;
+	std::vector<ReportChannel::PartLister> fPartListers;
 };
 
 
@@ -194,6 +195,14 @@ DescribeView(Channel& channel, BView* view, thread_id window, float scale,
 				Field(label), state});
 		if (BTextControl* text = dynamic_cast<BTextControl*>(view))
 			AddLine(lines, "text", window, {Field(name), Field(text->Text())});
+		std::vector<ReportChannel::Part> parts;
+		for (ReportChannel::PartLister lister : channel.fPartListers)
+			lister(view, &parts);
+		for (const ReportChannel::Part& part : parts) {
+			AddLine(lines, "part", window,
+				{Field(name), Field(part.fLabel.c_str()),
+					Field(view->ConvertToScreen(part.fRect)), part.fState});
+		}
 	}
 	if (BMenuBar* bar = dynamic_cast<BMenuBar*>(view))
 		DescribeItems(bar, window, scale, lines);
@@ -308,4 +317,13 @@ ReportChannel::AddDescriber(Describer describer)
 	Channel& channel = TheChannel();
 	std::lock_guard<std::mutex> lock(channel.fLock);
 	channel.fDescribers.push_back(describer);
+}
+
+
+void
+ReportChannel::AddPartLister(PartLister lister)
+{
+	Channel& channel = TheChannel();
+	std::lock_guard<std::mutex> lock(channel.fLock);
+	channel.fPartListers.push_back(lister);
 }

@@ -1,9 +1,11 @@
 #ifndef RAYDRIFT_REPORT_CHANNEL_H
 #define RAYDRIFT_REPORT_CHANNEL_H
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include <string>
+#include <vector>
 
 class BView;
 class BWindow;
@@ -26,6 +28,8 @@ class WindowSurface;
 //	layout WINDOW TITLE RECT STATE then, for what the window holds now:
 //	view WINDOW NAME RECT LABEL STATE   every named view shown
 //	text WINDOW NAME TEXT               after a text control's view line
+//	part WINDOW NAME LABEL RECT STATE   after a view's line, each part of it
+//	                                    its kit lists (a tree's rows)
 //	item WINDOW LABEL RECT STATE        a menu bar's titles, an open menu's items
 //	alert WINDOW TEXT                   an alert's text
 // and once nothing is queued and nothing is left to draw, if the window drew
@@ -65,6 +69,17 @@ public:
 	// view its rows, say); called on the view's window thread.
 	typedef void (*Describer)(BView* view, std::string* state);
 	static void AddDescriber(Describer describer);
+
+	// What a kit above this one says of the parts of its views that a test
+	// clicks: a tree's visible rows, a dump's lines. fRect is in the view's
+	// coordinates; the channel reports it on the screen.
+	struct Part {
+		std::string fLabel;
+		BRect fRect;
+		std::string fState;
+	};
+	typedef void (*PartLister)(BView* view, std::vector<Part>* parts);
+	static void AddPartLister(PartLister lister);
 };
 
 #endif

@@ -70,6 +70,12 @@ for program in Raydrift raydrift-cli; do
 done
 addon=$(dirname "$library")/add-ons/802.11
 [ -f "$addon" ] || fail "the add-on is not installed beside the library"
+# Group and capability come from the package's install script, what it
+# links from capture-helper-linkage (a sanitizer build links more).
+helper=$prefix/libexec/raydrift/raydrift-capture-helper
+[ -f "$helper" ] || fail "the capture helper is not installed"
+[ "$(stat -c %a "$helper")" = 750 ] ||
+	fail "the capture helper's mode is $(stat -c %a "$helper"), not 750"
 
 desktop=$share/applications/raydrift.desktop
 validation=$(desktop-file-validate "$desktop" 2>&1) ||

@@ -8,6 +8,7 @@
 #include "tests/capture/file/CaptureBytes.h"
 #include "tests/capture/store/TemporaryDirectory.h"
 #include "tests/cli/CliRun.h"
+#include "tests/cli/FilterExpressions.h"
 
 #include <RadioScene.h>
 
@@ -21,48 +22,6 @@ namespace {
 const char kFixtures[] = RAYDRIFT_SOURCE_DIR "/tests/decoder/make_fixtures.py";
 const size_t kSceneFrames = 6000;
 const uint32 kSnapLength = 200;
-
-
-std::string
-Address(const Bytes& frame, size_t offset)
-{
-	char text[18];
-	snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", frame[offset],
-		frame[offset + 1], frame[offset + 2], frame[offset + 3],
-		frame[offset + 4], frame[offset + 5]);
-	return text;
-}
-
-
-// The simulated radio's frames, those longer than the snap length kept in
-// part as a capture tool's -s keeps them.
-bool
-WriteScene(const std::string& path)
-{
-	CaptureBytes capture;
-	capture.PcapHeader(0xa1b2c3d4, 105);
-	RadioScene scene(7);
-	for (size_t i = 0; i < kSceneFrames; i++) {
-		Bytes frame = scene.Peek().fData;
-		bigtime_t time = scene.Peek().fTime;
-		scene.Pop();
-		uint32 length = static_cast<uint32>(frame.size());
-		if (frame.size() > kSnapLength)
-			frame.resize(kSnapLength);
-		capture.PcapRecord(1700000000 + time / 1000000, time % 1000000, frame,
-			length);
-	}
-	return capture.WriteTo(path);
-}
-
-
-std::string
-Replace(std::string text, const std::string& name, const std::string& value)
-{
-	for (size_t at; (at = text.find(name)) != std::string::npos;)
-		text.replace(at, name.size(), value);
-	return text;
-}
 
 
 // The frames print -f shows, by their numbers in the whole capture.
@@ -106,38 +65,13 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 	if (!RunShell("command -v tcpdump", &text))
 		GTEST_SKIP() << "tcpdump is not installed (scripts/install-deps.sh)";
 	TemporaryDirectory directory;
-	ASSERT_TRUE(WriteScene(directory.Path("scene.pcap")));
+	ASSERT_TRUE(WriteFilterScene(directory.Path("scene.pcap"), kSceneFrames, 7,
+		kSnapLength));
 	ASSERT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kFixtures + " '"
 			+ directory.Path() + "' 2>&1",
 		&text))
 		<< text;
 
-	// ADDR2 and HOST are addresses the capture holds: the transmitter of
-	// its first management frame and the receiver of its first data frame.
-	const char* expressions[] = {
-		"wlan type mgt subtype beacon",
-		"wlan type mgt",
-		"wlan type data",
-		"not wlan type ctl",
-		"wlan subtype probe-req",
-		"wlan type ctl subtype ack",
-		"wlan type data subtype qos-data",
-		"wlan type data subtype null or wlan type data subtype qos",
-		"wlan dir fromds",
-		"wlan dir tods",
-		"wlan dir dstods",
-		"wlan addr2 ADDR2",
-		"wlan host HOST",
-		"wlan src ADDR2 or wlan dst HOST",
-		"wlan ra HOST and not wlan type ctl",
-		"wlan[0] & 0x0c = 0x08",
-		"len > 100",
-		"len <= 100",
-		"wlan type data and len > 200",
-		"ip",
-		"udp",
-		"arp",
-	};
 	struct Capture {
 		const char* name;
 		bool holdsEveryKind;
@@ -152,18 +86,10 @@ TEST(FilterInteropTest, PrintShowsTheFramesTcpdumpSelects)
 		ASSERT_TRUE(LoadFrames(path, &all)) << capture.name;
 		std::string addr2;
 		std::string host;
-		for (const LoadedFrame& frame : all) {
-			uint8 type = frame.bytes.empty() ? 0xff : frame.bytes[0] & 0x0c;
-			if (addr2.empty() && type == 0x00 && frame.bytes.size() >= 16)
-				addr2 = Address(frame.bytes, 10);
-			if (host.empty() && type == 0x08 && frame.bytes.size() >= 10)
-				host = Address(frame.bytes, 4);
-		}
-		ASSERT_FALSE(addr2.empty() || host.empty()) << capture.name;
+		ASSERT_TRUE(PickAddresses(all, &addr2, &host)) << capture.name;
 
-		for (const char* pattern : expressions) {
-			std::string expression = Replace(Replace(pattern, "ADDR2", addr2),
-				"HOST", host);
+		for (const char* pattern : FilterExpressions()) {
+			std::string expression = ExpandExpression(pattern, addr2, host);
 			std::string what = std::string(capture.name) + ": " + expression;
 			std::vector<LoadedFrame> printed = PrintedFrames(path, expression,
 				all);
@@ -193,7 +119,7 @@ TEST(FilterInteropTest, AnExpressionThatDoesNotCompileGivesTcpdumpsMessage)
 		GTEST_SKIP() << "tcpdump is not installed (scripts/install-deps.sh)";
 	TemporaryDirectory directory;
 	std::string path = directory.Path("scene.pcap");
-	ASSERT_TRUE(WriteScene(path));
+	ASSERT_TRUE(WriteFilterScene(path, kSceneFrames, 7, kSnapLength));
 
 	for (const char* expression : {"wlan type foo", "wlan subtype qos-null",
 			 "wlan type mgt and (", "wlan addr2 00:11:22", "udp port 70000"}) {

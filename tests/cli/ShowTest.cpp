@@ -172,6 +172,49 @@ TEST_F(ShowTest, ItEndsAsPrintDoesAndSaysWhichFrameIsNotThere)
 }
 
 
+TEST_F(ShowTest, AFilterKeepsTheFramesItMatchesWithTheirNumbers)
+{
+	struct Case {
+		std::vector<std::string> options;
+		std::vector<std::string> headings;
+	} cases[] = {
+		{{"-f", "wlan type ctl"}, {"Frame 2: "}},
+		{{"-f", "wlan type mgt subtype beacon"},
+			{"Frame 1: ", "Frame 3: ", "Frame 4: "}},
+		// Of the frames named, those it matches; a frame it leaves out is
+		// no frame missing.
+		{{"-f", "wlan type mgt", "-n", "2", "-n", "3"}, {"Frame 3: "}},
+		{{"-f", "wlan type data"}, {}},
+	};
+	for (const Case& test : cases) {
+		CliResult result = Show(Frames(4), test.options);
+		EXPECT_EQ(result.status, 0) << result.err;
+		EXPECT_EQ(result.err, "");
+		std::vector<std::string> headings;
+		for (size_t at = 0; at < result.out.size();) {
+			size_t end = result.out.find('\n', at);
+			std::string line = result.out.substr(at, end - at);
+			if (line.rfind("Frame ", 0) == 0)
+				headings.push_back(line.substr(0, line.find(':') + 2));
+			at = end == std::string::npos ? end : end + 1;
+		}
+		EXPECT_EQ(headings, test.headings) << test.options[1];
+	}
+	EXPECT_EQ(Show(Frames(4), {"--format", "json", "-f", "wlan type data"}).out,
+		"[]\n");
+
+	CaptureBytes damaged = Frames(3);
+	damaged.U32(5).U32(0).U32(300000).U32(300000);
+	CliResult result = Show(damaged, {"-f", "wlan type mgt"});
+	EXPECT_EQ(result.status, 1);
+	EXPECT_EQ(Count(result.out, " bytes, "), 2u);
+	EXPECT_NE(result.err.find("(of the 3 frames before it, the 2 the filter "
+							  "matched were shown)"),
+		std::string::npos)
+		<< result.err;
+}
+
+
 TEST_F(ShowTest, FramesBeforeDamageAreShownAndTheArrayIsClosed)
 {
 	CaptureBytes capture = Frames(2);

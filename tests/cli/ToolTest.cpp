@@ -21,7 +21,7 @@ TEST(ToolTest, HelpAndVersionGoToStandardOutput)
 		{{"print", "-h"},
 			"Usage: raydrift-cli print FILE [--format tsv|json|jsonl] [-f EXPR]"},
 		{{"show", "--help"},
-			"Usage: raydrift-cli show FILE [-n N]... [--format text|json]"},
+			"Usage: raydrift-cli show FILE [-n N]... [--format text|json] [-f EXPR]"},
 		{{"convert", "--help"}, "Usage: raydrift-cli convert IN -w OUT"},
 	};
 	for (const Case& c : cases) {
@@ -54,6 +54,12 @@ TEST(ToolTest, BadUsageEndsWithStatusTwoAndAPointerToHelp)
 		{{"print", "a.pcap", "--filter=wlan type mgt and ("},
 			"print: -f 'wlan type mgt and (': can't parse filter expression: "
 			"syntax error"},
+		{{"show", "a.pcap", "-f", "wlan type foo"},
+			"show: -f 'wlan type foo': unknown 802.11 type name \"foo\""},
+		{{"show", "a.pcap", "--filter=wlan type mgt and ("},
+			"show: -f 'wlan type mgt and (': can't parse filter expression: "
+			"syntax error"},
+		{{"show", "a.pcap", "-f"}, "option '-f' needs a value"},
 		{{"print", "a.pcap", "-f"}, "option '-f' needs a value"},
 		{{"print", "a.pcap", "--format"}, "option '--format' needs a value"},
 		{{"print", "a.pcap", "-x"}, "print: unknown option '-x'"},

@@ -2,7 +2,7 @@
 // and where it says so, and the readable forms that the comparison with
 // tshark does not look at (labels). The decoder's sources are compiled in.
 
-#include "tests/details/FieldTree.h"
+#include "handler/FieldTree.h"
 
 #include "addons/802.11/LabelText.h"
 

@@ -765,8 +765,9 @@ def main():
         mark = report.mark()
         choose(report, main_window, "Capture", "Start")
         dialog = report.shown_window("Start", mark)
-        if mode == "tap":
-            pick_device(report, dialog, "rt25xx/0")
+        # Named even where the first device would do: a monitor-mode
+        # interface another program made meanwhile comes first and is quiet.
+        pick_device(report, dialog, "rt25xx/0")
         click_view(dialog, "start")
         report.gone(dialog)
         report.until(main_window, "the second capture",

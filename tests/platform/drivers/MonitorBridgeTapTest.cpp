@@ -1,3 +1,4 @@
+#include "tests/platform/drivers/RawSocketCapability.h"
 #include "tests/platform/drivers/TapInterface.h"
 
 #include <MonitorBridge.h>
@@ -10,17 +11,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
-#include <linux/capability.h>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -368,15 +368,10 @@ TEST_F(MonitorBridgeTapTest, OpenWithoutRawSocketPrivilegeFails)
 	pid_t child = fork();
 	ASSERT_GE(child, 0);
 	if (child == 0) {
-		struct __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3,
-			0};
-		struct __user_cap_data_struct data[2];
-		if (syscall(SYS_capget, &header, data) != 0)
-			_exit(2);
-		data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
-		data[CAP_NET_RAW / 32].permitted &= ~(1u << (CAP_NET_RAW % 32));
-		if (syscall(SYS_capset, &header, data) != 0)
+		if (!DropRawSocketCapability())
 			_exit(3);
+		// An installed capture helper would open it after all.
+		setenv("RAYDRIFT_CAPTURE_HELPER", "/nonexistent/raydrift-helper", 1);
 		std::unique_ptr<DeviceHandle> handle;
 		_exit(fBridge.Open(fTap->Name().c_str(), &handle) == B_PERMISSION_DENIED
 				? 0

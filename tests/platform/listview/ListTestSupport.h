@@ -9,6 +9,7 @@
 #include <Row.h>
 #include <StringField.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,21 @@ RowIds(const BColumnListView* list)
 	for (int32 i = 0; i < list->CountRows(); i++)
 		ids.push_back(RowId(list->RowAt(i)));
 	return ids;
+}
+
+// A list of three columns, not in a window: Number (field 0), Text (1),
+// Time (2).
+inline std::unique_ptr<BColumnListView>
+MakeList()
+{
+	auto list = std::make_unique<BColumnListView>(BRect(0, 0, 539, 379), "clv",
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
+	list->AddColumn(new BIntegerColumn("Number", 100, 100, 1000, B_ALIGN_RIGHT),
+		0);
+	list->AddColumn(new BStringColumn("Text", 135, 135, 1000, B_TRUNCATE_END),
+		1);
+	list->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT), 2);
+	return list;
 }
 
 // Counts the comparisons it is asked for.

@@ -32,20 +32,6 @@ struct SortCase {
 
 // Columns: 0 a BIntegerColumn, 1 a BStringColumn, 2 a BFloatColumn, each on
 // the field of its own index.
-std::unique_ptr<BColumnListView>
-MakeList()
-{
-	auto list = std::make_unique<BColumnListView>(BRect(0, 0, 539, 379), "clv",
-		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE, B_NO_BORDER, true);
-	list->AddColumn(new BIntegerColumn("Number", 100, 100, 1000, B_ALIGN_RIGHT),
-		0);
-	list->AddColumn(new BStringColumn("Text", 135, 135, 1000, B_TRUNCATE_END),
-		1);
-	list->AddColumn(new BFloatColumn("Time", 100, 100, 100, B_ALIGN_RIGHT), 2);
-	return list;
-}
-
-
 void
 SetKeys(BColumnListView* list, const std::vector<SortKey>& keys)
 {

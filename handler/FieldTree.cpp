@@ -1,4 +1,7 @@
-#include "tests/details/FieldTree.h"
+#include "handler/FieldTree.h"
+
+#include "handler/HandlerBinding.h"
+#include "handler/HandlerContract.h"
 
 namespace {
 
@@ -20,11 +23,69 @@ void
 FieldTree::Build(decode_frame_details_func details,
 	const std::vector<uint8>& frame)
 {
+	Build(details, frame.data(), static_cast<uint32>(frame.size()));
+}
+
+
+void
+FieldTree::Build(decode_frame_details_func details, const uint8* bytes,
+	uint32 length)
+{
 	fFields.clear();
 	fOpen.clear();
 	fBalanced = true;
+	if (details == nullptr)
+		return;
 	FrameFieldSink sink = {sizeof(FrameFieldSink), this, &Open, &Close};
-	details(frame.data(), static_cast<uint32>(frame.size()), &sink);
+	details(bytes, length, &sink);
+}
+
+
+bool
+FieldTree::Decode(const uint8* bytes, uint32 length)
+{
+	image_id image = load_add_on(kHandlerAddOnName);
+	decode_frame_details_func details = HandlerBinding::Details(image);
+	Build(details, bytes, length);
+	if (image >= 0)
+		unload_add_on(image);
+	return details != nullptr;
+}
+
+
+std::string
+FieldTree::ValueText(const FieldNode& field)
+{
+	static const char kHex[] = "0123456789abcdef";
+	std::string text;
+	switch (field.kind) {
+		case kFrameValueNumber:
+			text = std::to_string(field.number);
+			break;
+		case kFrameValueFlag:
+			text = field.number != 0 ? "true" : "false";
+			break;
+		case kFrameValueText:
+			text.assign(field.bytes.begin(), field.bytes.end());
+			break;
+		case kFrameValueAddress:
+			for (size_t i = 0; i < field.bytes.size(); i++) {
+				if (i > 0)
+					text += ':';
+				text += kHex[field.bytes[i] >> 4];
+				text += kHex[field.bytes[i] & 0xf];
+			}
+			break;
+		case kFrameValueBytes:
+			for (uint8 byte : field.bytes) {
+				text += kHex[byte >> 4];
+				text += kHex[byte & 0xf];
+			}
+			break;
+		default:
+			break;
+	}
+	return text;
 }
 
 
