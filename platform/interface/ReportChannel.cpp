@@ -201,7 +201,8 @@ DescribeView(Channel& channel, BView* view, thread_id window, float scale,
 		for (const ReportChannel::Part& part : parts) {
 			AddLine(lines, "part", window,
 				{Field(name), Field(part.fLabel.c_str()),
-					Field(view->ConvertToScreen(part.fRect), scale), part.fState});
+					Field(view->ConvertToScreen(part.fRect), scale),
+					part.fState});
 		}
 	}
 	if (BMenuBar* bar = dynamic_cast<BMenuBar*>(view))
