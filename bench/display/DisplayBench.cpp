@@ -2,7 +2,9 @@
 // page of the packet list (150 distinct 17-character strings: 25 rows of six
 // columns), with the layouts already cached and with strings never seen
 // before, and a full redraw of a 540x380 window holding the six-column list
-// with 25 rows. Prints the median of several runs of each.
+// with 25 rows. Prints the median of several runs of each. An argument is
+// the display's scale (1 by default): the same logical drawing into
+// surfaces that many times larger each way.
 #include <Application.h>
 #include <ColumnListView.h>
 #include <ColumnTypes.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,9 +97,12 @@ DrawPage(BWindow* window, PageView* view)
 
 
 int
-main()
+main(int argc, char** argv)
 {
 	InterfaceTesting::UseHeadlessDisplay();
+	float scale = argc > 1 ? float(atof(argv[1])) : 1;
+	InterfaceTesting::SetHeadlessScale(scale);
+	printf("At scale %g:\n", scale);
 	BApplication* app = new BApplication(
 		"application/x-vnd.Raydrift-DisplayBench");
 	InterfaceTesting::StartApplication(app);

@@ -4,6 +4,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <ScrollWheel.h>
 #include <Window.h>
 
 
@@ -398,19 +399,9 @@ BColumnListView::DetachedFromWindow()
 void
 BColumnListView::MessageReceived(BMessage* message)
 {
-	if (message->what == B_MOUSE_WHEEL_CHANGED) {
-		float deltaX = 0;
-		float deltaY = 0;
-		message->FindFloat("be:wheel_delta_x", &deltaX);
-		message->FindFloat("be:wheel_delta_y", &deltaY);
-		int32 keys = 0;
-		if (message->FindInt32("modifiers", &keys) != B_OK)
-			keys = int32(modifiers());
-		// Shift turns a wheel that only rolls up and down sideways.
-		if ((keys & B_SHIFT_KEY) != 0 && deltaX == 0) {
-			deltaX = deltaY;
-			deltaY = 0;
-		}
+	float deltaX;
+	float deltaY;
+	if (ScrollWheel::Deltas(message, &deltaX, &deltaY)) {
 		fData->Wheel(deltaX, deltaY);
 		return;
 	}

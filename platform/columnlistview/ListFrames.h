@@ -1,7 +1,7 @@
 #ifndef _LIST_FRAMES_H
 #define _LIST_FRAMES_H
 
-#include "ListScrollBar.h"
+#include <ListScrollBar.h>
 
 #include <InterfaceDefs.h>
 #include <Rect.h>

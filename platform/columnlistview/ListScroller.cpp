@@ -5,8 +5,6 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <MessageTimer.h>
-#include <Messenger.h>
 #include <View.h>
 
 #include <algorithm>
@@ -29,19 +27,14 @@ ListScroller::ListScroller(ColumnListData& list, bool showHorizontal) :
 	fY(0),
 	fVerticalBar(B_VERTICAL),
 	fHorizontalBar(B_HORIZONTAL),
-	fThumbTracked(false),
-	fTrackedVertical(true),
-	fThumbOffset(0),
-	fPressedPart(ListScrollBar::kNoPart),
-	fRepeatTimer(0),
-	fPressSerial(0)
+	fPress(kMsgScrollRepeat),
+	fTrackedVertical(true)
 {
 }
 
 
 ListScroller::~ListScroller()
 {
-	StopRepeating();
 }
 
 
@@ -167,31 +160,17 @@ ListScroller::MouseDown(BPoint where)
 			continue;
 		ListScrollBar& bar = Bar(vertical);
 		double value = vertical ? fY : fX;
-		ListScrollBar::Part part = bar.PartAt(where, value);
+		ListScrollBar::Part part = fPress.Begin(bar, where, value,
+			fList.View());
 		if (part == ListScrollBar::kNoPart) {
 			if (bar.Frame().Contains(where))
 				return kTaken;
 			continue;
 		}
 		fTrackedVertical = vertical;
-		fThumbTracked = part == ListScrollBar::kThumb;
 		fList.View()->Invalidate(bar.Frame());
-		if (fThumbTracked) {
-			BRect thumb = bar.ThumbRect(value);
-			fThumbOffset = bar.Along(where)
-				- (vertical ? thumb.top : thumb.left);
-			return kTracking;
-		}
-
-		fPressedPart = part;
-		fPointer = where;
-		Step(part);
-		StopRepeating();
-		BMessage repeat(kMsgScrollRepeat);
-		repeat.AddInt32("serial", ++fPressSerial);
-		int32 timer = MessageTimer::Start(BMessenger(fList.View()), repeat,
-			kRepeatDelay, kRepeatInterval);
-		fRepeatTimer = timer > 0 ? timer : 0;
+		if (part != ListScrollBar::kThumb)
+			Step(part);
 		return kTracking;
 	}
 	return kMissed;
@@ -233,36 +212,23 @@ ListScroller::Step(ListScrollBar::Part part)
 void
 ListScroller::Repeat(int32 serial)
 {
-	if (serial != fPressSerial || fRepeatTimer == 0 || fThumbTracked
-		|| fPressedPart == ListScrollBar::kNoPart)
-		return;
-	// Only while the pointer is on what was pressed: off the arrow it
-	// waits, and the track stops once the thumb has come under it.
 	double value = fTrackedVertical ? fY : fX;
-	if (Bar(fTrackedVertical).PartAt(fPointer, value) == fPressedPart)
-		Step(fPressedPart);
-}
-
-
-void
-ListScroller::StopRepeating()
-{
-	if (fRepeatTimer != 0)
-		MessageTimer::Cancel(fRepeatTimer);
-	fRepeatTimer = 0;
+	if (fPress.Repeats(serial, Bar(fTrackedVertical), value))
+		Step(fPress.Pressed());
 }
 
 
 void
 ListScroller::MouseMoved(BPoint where)
 {
-	fPointer = where;
-	if (!fThumbTracked)
+	fPress.Moved(where);
+	if (!fPress.TracksThumb())
 		return;
+	double value = fPress.ThumbValue(Bar(fTrackedVertical), where);
 	if (fTrackedVertical)
-		ScrollTo(fX, fVerticalBar.ValueForThumbAt(where.y - fThumbOffset));
+		ScrollTo(fX, value);
 	else
-		ScrollTo(fHorizontalBar.ValueForThumbAt(where.x - fThumbOffset), fY);
+		ScrollTo(value, fY);
 }
 
 
@@ -270,16 +236,14 @@ void
 ListScroller::MouseUp()
 {
 	BView* view = fList.View();
-	if (fThumbTracked && !fTrackedVertical)
+	if (fPress.TracksThumb() && !fTrackedVertical)
 		view->Invalidate(fHorizontalBar.Frame());
 	else {
 		view->Invalidate(fVerticalBar.Frame());
 		if (fShowHorizontal)
 			view->Invalidate(fHorizontalBar.Frame());
 	}
-	fThumbTracked = false;
-	fPressedPart = ListScrollBar::kNoPart;
-	StopRepeating();
+	fPress.End();
 }
 
 
@@ -288,7 +252,7 @@ ListScroller::Highlight(bool vertical, bool tracking) const
 {
 	if (!tracking || vertical != fTrackedVertical)
 		return ListScrollBar::kNoPart;
-	return fThumbTracked ? ListScrollBar::kThumb : fPressedPart;
+	return fPress.Pressed();
 }
 
 

@@ -1,7 +1,8 @@
 #ifndef _LIST_SCROLLER_H
 #define _LIST_SCROLLER_H
 
-#include "ListScrollBar.h"
+#include <ListScrollBar.h>
+#include <ScrollBarPress.h>
 
 #include <Rect.h>
 #include <SupportDefs.h>
@@ -19,10 +20,6 @@ const uint32 kMsgScrollRepeat = '_LSR';
 // whole numbers).
 class ListScroller {
 public:
-	// A held arrow or track steps again after this, then at this rate.
-	static const bigtime_t kRepeatDelay = 300000;
-	static const bigtime_t kRepeatInterval = 50000;
-
 	ListScroller(ColumnListData& list, bool showHorizontal);
 	~ListScroller();
 
@@ -81,7 +78,6 @@ private:
 	}
 	ListScrollBar::Part Highlight(bool vertical, bool tracking) const;
 	void Step(ListScrollBar::Part part);
-	void StopRepeating();
 
 	ColumnListData& fList;
 	bool fShowHorizontal;
@@ -90,15 +86,9 @@ private:
 	ListScrollBar fVerticalBar;
 	ListScrollBar fHorizontalBar;
 
-	// What the press holds: the thumb (at fThumbOffset from where the mouse
-	// took it) or another part of one bar.
-	bool fThumbTracked;
+	// The press and the bar it is on.
+	ScrollBarPress fPress;
 	bool fTrackedVertical;
-	float fThumbOffset;
-	ListScrollBar::Part fPressedPart;
-	BPoint fPointer;
-	int32 fRepeatTimer;
-	int32 fPressSerial;
 };
 
 #endif

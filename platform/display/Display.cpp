@@ -126,6 +126,13 @@ Display::SetHeadlessScreenSize(float width, float height)
 }
 
 
+void
+Display::SetHeadlessScale(float scale)
+{
+	HeadlessDisplay::SetScale(scale);
+}
+
+
 uint32
 Display::CurrentModifiers()
 {

@@ -72,11 +72,16 @@ public:
 	static void ChooseHeadless();
 	static bool HeadlessChosen();
 	static void SetHeadlessScreenSize(float width, float height);
+	// The headless display's scale, for windows made from now on.
+	static void SetHeadlessScale(float scale);
 	static uint32 CurrentModifiers();
 
 	virtual ~Display();
 
+	// In logical pixels.
 	virtual BRect ScreenFrame() = 0;
+	// Device pixels to a logical one, for windows made from now on.
+	virtual float Scale() = 0;
 	virtual bool IsHeadless() const = 0;
 
 	// Windows, keyed by the BWindow until it is removed.

@@ -1,10 +1,15 @@
 #include "HeadlessDisplay.h"
 
+#include "DisplayScale.h"
+
+#include <atomic>
 #include <chrono>
 
 namespace {
 
 const std::chrono::microseconds kRefreshPeriod(16667);
+// Tests choose it before or between their windows; the display stays.
+std::atomic<float> sScale(1);
 
 }
 
@@ -29,6 +34,20 @@ HeadlessDisplay::ScreenFrame()
 {
 	std::lock_guard<std::mutex> lock(fClockLock);
 	return fScreen;
+}
+
+
+float
+HeadlessDisplay::Scale()
+{
+	return sScale.load();
+}
+
+
+void
+HeadlessDisplay::SetScale(float scale)
+{
+	sScale.store(DisplayScale::Clamp(scale));
 }
 
 

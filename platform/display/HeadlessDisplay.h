@@ -15,6 +15,9 @@ public:
 	virtual ~HeadlessDisplay();
 
 	virtual BRect ScreenFrame();
+	// As SetScale last said, for every headless display; 1 until then.
+	virtual float Scale();
+	static void SetScale(float scale);
 	virtual bool IsHeadless() const
 	{
 		return true;

@@ -1,8 +1,10 @@
 #include "SDLDisplay.h"
 
+#include "DisplayScale.h"
 #include "SDLInput.h"
 #include "WindowFrame.h"
 #include "X11Errors.h"
+#include "X11Resources.h"
 #include "X11WindowHints.h"
 
 #include <AppDefs.h>
@@ -59,6 +61,7 @@ SDLDisplay::SDLDisplay() :
 	fWakePending(false),
 	fRefreshWanted(false),
 	fWakeEvent(0),
+	fScale(1),
 	fRefreshPeriod(1.0 / 60),
 	fInput(*this)
 {
@@ -76,6 +79,13 @@ SDLDisplay::ScreenFrame()
 {
 	std::lock_guard<std::mutex> lock(fScreenLock);
 	return fScreen;
+}
+
+
+float
+SDLDisplay::Scale()
+{
+	return fScale.load();
 }
 
 
@@ -210,11 +220,16 @@ SDLDisplay::Run(std::promise<std::string>* started)
 	if (driver != NULL && strcmp(driver, "x11") == 0)
 		IgnoreX11ProtocolErrors();
 	fWakeEvent = SDL_RegisterEvents(1);
+	std::string resources;
+	if (driver != NULL && strcmp(driver, "x11") == 0)
+		resources = ReadX11Resources();
+	float scale = DisplayScale::FromEnvironment(resources.c_str());
+	fScale.store(scale);
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) == 0) {
 		std::lock_guard<std::mutex> lock(fScreenLock);
-		fScreen = BRect(bounds.x, bounds.y, bounds.x + bounds.w - 1,
-			bounds.y + bounds.h - 1);
+		fScreen = DisplayScale::LogicalFrame(bounds.x, bounds.y, bounds.w,
+			bounds.h, scale);
 	}
 	SDL_DisplayMode mode;
 	if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
@@ -332,9 +347,14 @@ SDLDisplay::RunCommand(Command& command)
 				if (queued != fFramesQueued.end() && --queued->second <= 0)
 					fFramesQueued.erase(queued);
 			}
-			SDL_SetWindowPosition(window, int(frame.left), int(frame.top));
-			SDL_SetWindowSize(window, frame.IntegerWidth() + 1,
-				frame.IntegerHeight() + 1);
+			int x;
+			int y;
+			int width;
+			int height;
+			DisplayScale::DeviceFrame(frame, fScale.load(), &x, &y, &width,
+				&height);
+			SDL_SetWindowPosition(window, x, y);
+			SDL_SetWindowSize(window, width, height);
 			break;
 		}
 		case kHints:
@@ -347,7 +367,7 @@ SDLDisplay::RunCommand(Command& command)
 					return;
 				hints = record->hints;
 			}
-			ApplyX11WindowHints(window, hints);
+			ApplyX11WindowHints(window, hints.Scaled(fScale.load()));
 			break;
 		}
 		case kRaise:
@@ -413,13 +433,17 @@ SDLDisplay::CreateSDLWindow(BWindow* window)
 		flags |= SDL_WINDOW_RESIZABLE;
 	if (type == B_BORDERED_WINDOW)
 		flags |= SDL_WINDOW_BORDERLESS;
-	SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), int(frame.left),
-		int(frame.top), frame.IntegerWidth() + 1, frame.IntegerHeight() + 1,
+	int x;
+	int y;
+	int width;
+	int height;
+	DisplayScale::DeviceFrame(frame, fScale.load(), &x, &y, &width, &height);
+	SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), x, y, width, height,
 		flags);
 	if (sdlWindow == NULL)
 		return;
 	// Before the window is first mapped, when window managers read them.
-	ApplyX11WindowHints(sdlWindow, hints);
+	ApplyX11WindowHints(sdlWindow, hints.Scaled(fScale.load()));
 	// A removal meanwhile queued its kDestroy after this command.
 	fSDLWindows[window] = sdlWindow;
 	fByID[SDL_GetWindowID(sdlWindow)] = window;
@@ -487,11 +511,13 @@ SDLDisplay::Present(SDL_Window* window,
 		if (rects == NULL)
 			areas.push_back(SDL_Rect{0, 0, width, height});
 		else {
-			for (const BRect& rect : *rects) {
-				int left = std::max(0, int(std::floor(rect.left)));
-				int top = std::max(0, int(std::floor(rect.top)));
-				int right = std::min(width - 1, int(std::ceil(rect.right)));
-				int bottom = std::min(height - 1, int(std::ceil(rect.bottom)));
+			// The rects are logical, the frame's pixels the device's.
+			for (const BRect& logical : *rects) {
+				BRect rect = DisplayScale::ToDevice(logical, pixels->scale);
+				int left = std::max(0, int(rect.left));
+				int top = std::max(0, int(rect.top));
+				int right = std::min(width - 1, int(rect.right));
+				int bottom = std::min(height - 1, int(rect.bottom));
 				if (left <= right && top <= bottom)
 					areas.push_back(SDL_Rect{left, top, right - left + 1,
 						bottom - top + 1});
@@ -557,7 +583,7 @@ SDLDisplay::HandleWindowEvent(const SDL_WindowEvent& event)
 			int x;
 			int y;
 			SDL_GetGlobalMouseState(&x, &y);
-			BPoint where(x, y);
+			BPoint where = DisplayScale::ToLogical(BPoint(x, y), fScale.load());
 			{
 				std::lock_guard<std::mutex> lock(fLock);
 				Record* record = Find(window);
@@ -592,7 +618,8 @@ SDLDisplay::HandleFrameChange(BWindow* window, SDL_Window* sdlWindow)
 	int height;
 	SDL_GetWindowPosition(sdlWindow, &x, &y);
 	SDL_GetWindowSize(sdlWindow, &width, &height);
-	BRect frame(x, y, x + width - 1, y + height - 1);
+	BRect frame = DisplayScale::LogicalFrame(x, y, width, height,
+		fScale.load());
 	BMessage* message = new (std::nothrow) BMessage(kMsgWindowFrameChanged);
 	if (message != NULL && message->AddRect("frame", frame) != B_OK) {
 		delete message;

@@ -25,6 +25,7 @@ public:
 	virtual ~SDLDisplay();
 
 	virtual BRect ScreenFrame();
+	virtual float Scale();
 	virtual bool IsHeadless() const
 	{
 		return false;
@@ -93,6 +94,8 @@ private:
 	std::deque<Command> fCommands;
 	std::mutex fScreenLock;
 	BRect fScreen;
+	// Chosen once when the display starts, for all its windows.
+	std::atomic<float> fScale;
 	double fRefreshPeriod;
 	// Touched by the display thread only, which alone creates and destroys
 	// SDL windows: it may use them without fLock.

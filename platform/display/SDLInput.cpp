@@ -1,5 +1,6 @@
 #include "SDLInput.h"
 
+#include "DisplayScale.h"
 #include "InputMessage.h"
 #include "KeyMap.h"
 
@@ -115,7 +116,7 @@ SDLInput::Handle(BWindow* window, const SDL_Event& event)
 			fButtons = ButtonsOf(event.motion.state);
 			fDisplay.DeliverInput(window,
 				MouseMessage(B_MOUSE_MOVED,
-					BPoint(event.motion.x, event.motion.y), fButtons));
+					Logical(event.motion.x, event.motion.y), fButtons));
 			break;
 		}
 		case SDL_MOUSEBUTTONDOWN:
@@ -128,7 +129,7 @@ SDLInput::Handle(BWindow* window, const SDL_Event& event)
 				fButtons &= ~ButtonOf(event.button.button);
 			fDisplay.DeliverInput(window,
 				MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP,
-					BPoint(event.button.x, event.button.y), fButtons,
+					Logical(event.button.x, event.button.y), fButtons,
 					event.button.clicks));
 			break;
 		}
@@ -141,7 +142,7 @@ SDLInput::Handle(BWindow* window, const SDL_Event& event)
 				? -1
 				: 1;
 			fDisplay.DeliverInput(window,
-				InputMessage::Wheel(BPoint(x, y),
+				InputMessage::Wheel(Logical(x, y),
 					direction * event.wheel.preciseX,
 					-direction * event.wheel.preciseY,
 					ModifiersOf(SDL_GetModState())));
@@ -155,6 +156,13 @@ SDLInput::Handle(BWindow* window, const SDL_Event& event)
 			HandleText(window, event.text);
 			break;
 	}
+}
+
+
+BPoint
+SDLInput::Logical(int x, int y)
+{
+	return DisplayScale::ToLogical(BPoint(x, y), fDisplay.Scale());
 }
 
 

@@ -24,6 +24,8 @@ public:
 	void PointerLeft(BWindow* window, BPoint where);
 
 private:
+	// SDL's pointer positions are the device's.
+	BPoint Logical(int x, int y);
 	void HandleKey(BWindow* window, const SDL_KeyboardEvent& event);
 	void HandleText(BWindow* window, const SDL_TextInputEvent& event);
 	void SendKey(BWindow* window, uint32 what, const char* bytes,

@@ -1,8 +1,9 @@
 #include "WindowFrame.h"
 
 
-WindowFrame::WindowFrame(cairo_surface_t* pixels) :
-	pixels(pixels)
+WindowFrame::WindowFrame(cairo_surface_t* pixels, float scale) :
+	pixels(pixels),
+	scale(scale)
 {
 }
 

@@ -11,7 +11,8 @@
 // the display for a refresh meanwhile; the display therefore never takes
 // the lock while it holds its own.
 struct WindowFrame {
-	explicit WindowFrame(cairo_surface_t* pixels);
+	// The pixels are scale device pixels to a logical one.
+	WindowFrame(cairo_surface_t* pixels, float scale);
 	~WindowFrame();
 
 	WindowFrame(const WindowFrame&) = delete;
@@ -19,6 +20,7 @@ struct WindowFrame {
 
 	std::mutex lock;
 	cairo_surface_t* pixels;
+	const float scale;
 };
 
 #endif

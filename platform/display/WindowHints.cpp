@@ -49,3 +49,15 @@ WindowHints::KindName(Kind kind)
 			return "normal";
 	}
 }
+
+
+WindowHints
+WindowHints::Scaled(float scale) const
+{
+	WindowHints scaled = *this;
+	scaled.minWidth = minWidth * scale;
+	scaled.minHeight = minHeight * scale;
+	scaled.maxWidth = maxWidth * scale;
+	scaled.maxHeight = maxHeight * scale;
+	return scaled;
+}

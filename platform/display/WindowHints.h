@@ -31,6 +31,9 @@ struct WindowHints {
 	float maxHeight;
 
 	static WindowHints For(window_type type, uint32 flags);
+	// The same with the size limits in device pixels, as the window
+	// manager counts them.
+	WindowHints Scaled(float scale) const;
 	static const char* KindName(Kind kind);
 };
 

@@ -13,6 +13,8 @@
 
 #include <WindowSurface.h>
 
+#include <DisplayScale.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -90,9 +92,12 @@ Field(const char* text)
 }
 
 
+// Rectangles are reported in the device's pixels, where input tools such
+// as xdotool click.
 std::string
-Field(BRect rect)
+Field(BRect logical, float scale)
 {
+	BRect rect = DisplayScale::Place(logical, scale);
 	char text[64];
 	snprintf(text, sizeof(text), "%d %d %d %d", int(floorf(rect.left)),
 		int(floorf(rect.top)), int(floorf(rect.right)),
@@ -143,7 +148,7 @@ Write(Channel& channel, const std::string& lines)
 
 
 void
-DescribeItems(BMenuBar* bar, thread_id window, std::string* lines)
+DescribeItems(BMenuBar* bar, thread_id window, float scale, std::string* lines)
 {
 	for (int32 i = 0; i < bar->CountItems(); i++) {
 		BMenuItem* item = bar->ItemAt(i);
@@ -155,14 +160,14 @@ DescribeItems(BMenuBar* bar, thread_id window, std::string* lines)
 		if (item->Submenu() != NULL)
 			AddWord(&state, "submenu");
 		AddLine(lines, "item", window,
-			{Field(item->Label()), Field(bar->ConvertToScreen(item->Frame())),
-				state});
+			{Field(item->Label()),
+				Field(bar->ConvertToScreen(item->Frame()), scale), state});
 	}
 }
 
 
 void
-DescribeView(Channel& channel, BView* view, thread_id window,
+DescribeView(Channel& channel, BView* view, thread_id window, float scale,
 	std::string* lines)
 {
 	if (view->IsHidden())
@@ -186,7 +191,7 @@ DescribeView(Channel& channel, BView* view, thread_id window,
 		for (ReportChannel::Describer describer : channel.fDescribers)
 			describer(view, &state);
 		AddLine(lines, "view", window,
-			{Field(name), Field(view->ConvertToScreen(view->Bounds())),
+			{Field(name), Field(view->ConvertToScreen(view->Bounds()), scale),
 				Field(label), state});
 		if (BTextControl* text = dynamic_cast<BTextControl*>(view))
 			AddLine(lines, "text", window, {Field(name), Field(text->Text())});
@@ -196,25 +201,31 @@ DescribeView(Channel& channel, BView* view, thread_id window,
 		for (const ReportChannel::Part& part : parts) {
 			AddLine(lines, "part", window,
 				{Field(name), Field(part.fLabel.c_str()),
-					Field(view->ConvertToScreen(part.fRect)), part.fState});
+					Field(view->ConvertToScreen(part.fRect), scale),
+					part.fState});
 		}
 	}
 	if (BMenuBar* bar = dynamic_cast<BMenuBar*>(view))
-		DescribeItems(bar, window, lines);
+		DescribeItems(bar, window, scale, lines);
 	for (int32 i = 0; i < view->CountChildren(); i++)
-		DescribeView(channel, view->ChildAt(i), window, lines);
+		DescribeView(channel, view->ChildAt(i), window, scale, lines);
 }
 
 
 std::string
-Layout(Channel& channel, BWindow* window, thread_id id)
+Layout(Channel& channel, BWindow* window, thread_id id, float scale)
 {
 	std::string lines;
+	std::string state = window->IsActive() ? "active" : "";
+	if (scale != 1) {
+		char words[32];
+		snprintf(words, sizeof(words), "scale=%g", scale);
+		AddWord(&state, words);
+	}
 	AddLine(&lines, "layout", id,
-		{Field(window->Title()), Field(window->Frame()),
-			window->IsActive() ? "active" : ""});
+		{Field(window->Title()), Field(window->Frame(), scale), state});
 	for (int32 i = 0; i < window->CountChildren(); i++)
-		DescribeView(channel, window->ChildAt(i), id, &lines);
+		DescribeView(channel, window->ChildAt(i), id, scale, &lines);
 	if (MenuWindow* menu = dynamic_cast<MenuWindow*>(window)) {
 		for (const MenuWindow::Item& item : menu->Items()) {
 			std::string state;
@@ -228,7 +239,7 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 				AddWord(&state, "highlighted");
 			AddLine(&lines, "item", id,
 				{Field(item.label.String()),
-					Field(window->ConvertToScreen(item.frame)), state});
+					Field(window->ConvertToScreen(item.frame), scale), state});
 		}
 	}
 	if (BAlert* alert = dynamic_cast<BAlert*>(window))
@@ -240,7 +251,8 @@ Layout(Channel& channel, BWindow* window, thread_id id)
 
 
 void
-ReportChannel::WindowShown(BWindow* window, bool shown)
+ReportChannel::WindowShown(BWindow* window, const WindowSurface* surface,
+	bool shown)
 {
 	if (!IsOn() || window->Thread() < 0)
 		return;
@@ -250,7 +262,7 @@ ReportChannel::WindowShown(BWindow* window, bool shown)
 	std::lock_guard<std::mutex> lock(channel.fLock);
 	if (shown) {
 		AddLine(&lines, "shown", id,
-			{Field(window->Title()), Field(window->Frame())});
+			{Field(window->Title()), Field(window->Frame(), surface->Scale())});
 		// Shown again, it says its layout again.
 		channel.fShown[id] = Shown();
 	} else {
@@ -283,7 +295,7 @@ ReportChannel::Dispatch::~Dispatch()
 		return;
 	Shown& shown = found->second;
 	std::string lines;
-	std::string layout = Layout(channel, fWindow, id);
+	std::string layout = Layout(channel, fWindow, id, fSurface->Scale());
 	if (layout != shown.fLayout) {
 		lines = layout;
 		shown.fLayout = layout;

@@ -19,7 +19,8 @@ class WindowSurface;
 //
 // A line is fields separated by tabs, the first its kind. WINDOW is the
 // window's thread id, never reused; RECT is "left top right bottom" in
-// whole screen pixels, edges included.
+// whole screen pixels of the device (the logical ones times the display's
+// scale), edges included.
 //	shown WINDOW TITLE RECT        shown
 //	hidden WINDOW TITLE            hidden, or quitting
 // Once a message is handled (drawing included), when anything below changed
@@ -35,7 +36,9 @@ class WindowSurface;
 // or said its layout since it last said so:
 //	idle WINDOW TITLE
 // STATE is words separated by spaces: "active" for a window that has the
-// keyboard (a click that comes with the focus may be ignored), "focus",
+// keyboard (a click that comes with the focus may be ignored), "scale=N"
+// in a layout line where N device pixels make a logical one (N not 1),
+// "focus",
 // "disabled", "value=N" for a control, "marked" and "submenu" for an item,
 // "highlighted" for the item of an open menu that Enter would choose, and
 // what describers add.
@@ -43,7 +46,8 @@ class ReportChannel {
 public:
 	// Hooks of the interface kit, called with the window locked; they
 	// return at once while off.
-	static void WindowShown(BWindow* window, bool shown);
+	static void WindowShown(BWindow* window, const WindowSurface* surface,
+		bool shown);
 
 	// Made where a window dispatches a message: reports what the message
 	// changed once it is handled.

@@ -100,7 +100,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fData->type = type;
 	fData->flags = flags;
 	fData->workspaces = workspace == B_CURRENT_WORKSPACE ? 1 : workspace;
-	fData->surface = new WindowSurface(this, Bounds());
+	fData->surface = new WindowSurface(this, Bounds(), Display::Get()->Scale());
 	fData->focus = NULL;
 	fData->mouseView = NULL;
 	fData->lastMouseView = NULL;
@@ -159,7 +159,7 @@ BWindow::Show()
 	if (Thread() < 0)
 		Run();
 	if (shown)
-		ReportChannel::WindowShown(this, true);
+		ReportChannel::WindowShown(this, fData->surface, true);
 	Unlock();
 }
 
@@ -173,7 +173,7 @@ BWindow::Hide()
 	if (fData->showLevel == 1) {
 		if (Display* display = Display::Running())
 			display->ShowWindow(this, false);
-		ReportChannel::WindowShown(this, false);
+		ReportChannel::WindowShown(this, fData->surface, false);
 	}
 	Unlock();
 }
@@ -191,7 +191,7 @@ BWindow::Quit()
 {
 	if (Display* display = Display::Running())
 		display->ShowWindow(this, false);
-	ReportChannel::WindowShown(this, false);
+	ReportChannel::WindowShown(this, fData->surface, false);
 	if ((fData->flags & B_QUIT_ON_WINDOW_CLOSE) != 0 && be_app != NULL)
 		be_app->PostMessage(B_QUIT_REQUESTED);
 	BLooper::Quit();

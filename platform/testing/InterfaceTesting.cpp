@@ -13,8 +13,10 @@
 #include <Window.h>
 
 #include <Display.h>
+#include <DisplayScale.h>
 #include <InputMessage.h>
 #include <KeyMap.h>
+#include <SDLInput.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -109,6 +111,23 @@ void
 SetHeadlessScreenSize(float width, float height)
 {
 	Display::SetHeadlessScreenSize(width, height);
+}
+
+
+void
+SetHeadlessScale(float scale)
+{
+	Display::SetHeadlessScale(scale);
+}
+
+
+float
+ChooseScale(const char* setting, const char* desktop, const char* resources,
+	std::vector<std::string>* warnings)
+{
+	return DisplayScale::Choose(DisplayScale::Sources{setting, desktop,
+									resources},
+		warnings);
 }
 
 
@@ -343,6 +362,28 @@ Wheel(BWindow* window, BPoint where, float deltaX, float deltaY,
 		return B_NO_INIT;
 	return display->DeliverInput(window,
 		InputMessage::Wheel(where, deltaX, deltaY, modifiers));
+}
+
+
+status_t
+ClickAtDevicePixel(BWindow* window, int32 x, int32 y)
+{
+	Display* display = InputDisplay();
+	if (display == NULL || window == NULL)
+		return B_NO_INIT;
+	SDLInput input(*display);
+	SDL_Event event = {};
+	event.type = SDL_MOUSEBUTTONDOWN;
+	event.button.button = SDL_BUTTON_LEFT;
+	event.button.state = SDL_PRESSED;
+	event.button.clicks = 1;
+	event.button.x = x;
+	event.button.y = y;
+	input.Handle(window, event);
+	event.type = SDL_MOUSEBUTTONUP;
+	event.button.state = SDL_RELEASED;
+	input.Handle(window, event);
+	return B_OK;
 }
 
 

@@ -21,7 +21,17 @@ namespace InterfaceTesting {
 // BApplication. The screen is 1024 by 768 unless set.
 void UseHeadlessDisplay();
 void SetHeadlessScreenSize(float width, float height);
+// Device pixels to a logical one on the headless display, for windows made
+// from now on (1 unless set). Frames stay logical; the pixels a window
+// renders are the logical size times the scale.
+void SetHeadlessScale(float scale);
 bool IsHeadless();
+
+// The scale the display would choose from these sources (NULL where there
+// is none): the program's setting, the desktop's and the X resources text.
+// What it passed over is in warnings.
+float ChooseScale(const char* setting, const char* desktop,
+	const char* resources, std::vector<std::string>* warnings);
 // Whether a display runs now: the first window starts one; the end of an
 // application's Run() closes the real screen's (the headless one stays).
 bool DisplayRunning();
@@ -59,6 +69,9 @@ status_t MouseMove(BWindow* window, BPoint where);
 status_t MouseUp(BWindow* window, BPoint where);
 status_t Wheel(BWindow* window, BPoint where, float deltaX, float deltaY,
 	uint32 modifiers = 0);
+// A click as the real screen's input path gets it: at a device pixel of the
+// window, turned into logical units on its way in.
+status_t ClickAtDevicePixel(BWindow* window, int32 x, int32 y);
 // A key by its byte (a character, or B_ESCAPE, B_ENTER, B_TAB, arrows ...)
 // with modifiers (B_COMMAND_KEY for Ctrl shortcuts).
 status_t PressKey(BWindow* window, int32 byte, uint32 modifiers = 0);

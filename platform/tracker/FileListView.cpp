@@ -4,6 +4,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
+#include <ScrollWheel.h>
 #include <String.h>
 #include <Window.h>
 
@@ -16,11 +17,11 @@
 
 namespace {
 
-const float kScrollBarWidth = 14.0f;
 const float kIconWidth = 16.0f;
 const float kInset = 4.0f;
-const float kMinimumThumb = 16.0f;
 const int32 kWheelRows = 3;
+// To the list while an arrow or the track of its bar is held.
+const uint32 kMsgScrollRepeat = 'flsr';
 
 
 char
@@ -68,8 +69,7 @@ FileListView::FileListView(BRect frame, const char* name, uint32 resizingMode) :
 		B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS),
 	fSelection(-1),
 	fScroll(0),
-	fDraggingThumb(false),
-	fDragOffset(0),
+	fPress(kMsgScrollRepeat),
 	fTypedWhen(0)
 {
 	SetViewColor(ui_color(B_LIST_BACKGROUND_COLOR));
@@ -220,32 +220,43 @@ BRect
 FileListView::ListFrame() const
 {
 	BRect frame = Bounds().InsetByCopy(1, 1);
-	frame.right -= kScrollBarWidth;
+	frame.right -= ListScrollBar::kThickness;
 	return frame;
 }
 
 
-BRect
-FileListView::ScrollBarFrame() const
+ListScrollBar
+FileListView::ScrollBar() const
 {
+	ListScrollBar bar(B_VERTICAL);
 	BRect frame = Bounds().InsetByCopy(1, 1);
-	frame.left = frame.right - kScrollBarWidth + 1;
-	return frame;
+	frame.left = frame.right - ListScrollBar::kThickness + 1;
+	bar.SetFrame(frame);
+	bar.SetProportion(ContentHeight(), ListFrame().Height() + 1);
+	return bar;
 }
 
 
-BRect
-FileListView::ThumbFrame() const
+void
+FileListView::Step(ListScrollBar::Part part)
 {
-	BRect bar = ScrollBarFrame().InsetByCopy(2, 2);
-	float content = ContentHeight();
-	float visible = ListFrame().Height() + 1;
-	if (content <= visible || !bar.IsValid())
-		return BRect();
-	float length = std::max(kMinimumThumb, bar.Height() * visible / content);
-	float travel = bar.Height() - length;
-	float top = bar.top + travel * fScroll / MaxScroll();
-	return BRect(bar.left, top, bar.right, top + length);
+	float page = std::max(RowHeight(), ListFrame().Height() + 1 - RowHeight());
+	switch (part) {
+		case ListScrollBar::kDecrementArrow:
+			SetScroll(fScroll - RowHeight());
+			break;
+		case ListScrollBar::kIncrementArrow:
+			SetScroll(fScroll + RowHeight());
+			break;
+		case ListScrollBar::kTrackBefore:
+			SetScroll(fScroll - page);
+			break;
+		case ListScrollBar::kTrackAfter:
+			SetScroll(fScroll + page);
+			break;
+		default:
+			break;
+	}
 }
 
 
@@ -386,18 +397,7 @@ FileListView::Draw(BRect updateRect)
 	}
 	PopState();
 
-	BRect bar = ScrollBarFrame();
-	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	SetHighColor(panel);
-	FillRect(bar);
-	SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
-	StrokeLine(bar.LeftTop(), bar.LeftBottom());
-	BRect thumb = ThumbFrame();
-	if (thumb.IsValid()) {
-		SetHighColor(tint_color(panel,
-			fDraggingThumb ? B_DARKEN_3_TINT : B_DARKEN_2_TINT));
-		FillRoundRect(thumb, 3, 3);
-	}
+	ScrollBar().Draw(this, fScroll, fPress.Pressed());
 
 	if (IsFocus()) {
 		SetHighColor(ui_color(B_NAVIGATION_BASE_COLOR));
@@ -425,20 +425,16 @@ FileListView::MouseDown(BPoint where)
 	if (!IsFocus())
 		MakeFocus(true);
 
-	if (ScrollBarFrame().Contains(where)) {
-		BRect thumb = ThumbFrame();
-		if (!thumb.IsValid())
+	ListScrollBar bar = ScrollBar();
+	if (bar.Frame().Contains(where)) {
+		ListScrollBar::Part part = fPress.Begin(bar, where, fScroll, this);
+		if (part == ListScrollBar::kNoPart)
 			return;
-		if (thumb.Contains(where)) {
-			fDraggingThumb = true;
-			fDragOffset = where.y - thumb.top;
-			SetMouseEventMask(B_POINTER_EVENTS);
-			Invalidate();
-		} else if (where.y < thumb.top) {
-			SetScroll(fScroll - (ListFrame().Height() + 1 - RowHeight()));
-		} else {
-			SetScroll(fScroll + (ListFrame().Height() + 1 - RowHeight()));
-		}
+		// The release and the moves come here, wherever the pointer goes.
+		SetMouseEventMask(B_POINTER_EVENTS);
+		Invalidate(bar.Frame());
+		if (part != ListScrollBar::kThumb)
+			Step(part);
 		return;
 	}
 
@@ -456,27 +452,19 @@ FileListView::MouseDown(BPoint where)
 void
 FileListView::MouseUp(BPoint)
 {
-	if (fDraggingThumb) {
-		fDraggingThumb = false;
-		Invalidate();
-	}
+	if (fPress.Pressed() == ListScrollBar::kNoPart)
+		return;
+	fPress.End();
+	Invalidate(ScrollBar().Frame());
 }
 
 
 void
 FileListView::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (!fDraggingThumb)
-		return;
-	BRect bar = ScrollBarFrame().InsetByCopy(2, 2);
-	BRect thumb = ThumbFrame();
-	if (!thumb.IsValid())
-		return;
-	float travel = bar.Height() - thumb.Height();
-	if (travel <= 0)
-		return;
-	float top = where.y - fDragOffset;
-	SetScroll((top - bar.top) / travel * MaxScroll());
+	fPress.Moved(where);
+	if (fPress.TracksThumb())
+		SetScroll(fPress.ThumbValue(ScrollBar(), where));
 }
 
 
@@ -607,10 +595,18 @@ FileListView::MakeFocus(bool focus)
 void
 FileListView::MessageReceived(BMessage* message)
 {
-	if (message->what == B_MOUSE_WHEEL_CHANGED) {
-		float delta = 0;
-		if (message->FindFloat("be:wheel_delta_y", &delta) == B_OK)
-			SetScroll(fScroll + delta * kWheelRows * RowHeight());
+	float deltaX;
+	float deltaY;
+	if (ScrollWheel::Deltas(message, &deltaX, &deltaY)) {
+		// The list never scrolls sideways: Shift's sideways wheel, or a
+		// wheel that rolls sideways, leaves it where it is.
+		SetScroll(fScroll + deltaY * kWheelRows * RowHeight());
+		return;
+	}
+	if (message->what == kMsgScrollRepeat) {
+		if (fPress.Repeats(message->GetInt32("serial", -1), ScrollBar(),
+				fScroll))
+			Step(fPress.Pressed());
 		return;
 	}
 	BView::MessageReceived(message);

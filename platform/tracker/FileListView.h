@@ -1,7 +1,9 @@
 #ifndef _FILE_LIST_VIEW_H
 #define _FILE_LIST_VIEW_H
 
+#include <ListScrollBar.h>
 #include <PanelEntry.h>
+#include <ScrollBarPress.h>
 #include <View.h>
 
 #include <string>
@@ -74,8 +76,10 @@ private:
 
 	float RowHeight() const;
 	BRect ListFrame() const;
-	BRect ScrollBarFrame() const;
-	BRect ThumbFrame() const;
+	// The bar as it is now: its frame and the share of the list in view.
+	ListScrollBar ScrollBar() const;
+	// An arrow steps a row, the track a page.
+	void Step(ListScrollBar::Part part);
 	float ContentHeight() const;
 	float MaxScroll() const;
 	int32 VisibleRows() const;
@@ -95,8 +99,7 @@ private:
 	int32 fSelection;
 	float fScroll;
 	std::string fEmptyText;
-	bool fDraggingThumb;
-	float fDragOffset;
+	ScrollBarPress fPress;
 	// What was typed so far, and when its last key came.
 	std::string fTyped;
 	bigtime_t fTypedWhen;

@@ -72,6 +72,10 @@ ViewDrawing::Begin(BView* view)
 
 	cairo_save(fContext);
 	fSaved = true;
+	// At a scale that is not whole, logical edges fall inside device
+	// pixels; soft clip edges would leave seams between redrawn areas.
+	cairo_antialias_t antialias = cairo_get_antialias(fContext);
+	cairo_set_antialias(fContext, CAIRO_ANTIALIAS_NONE);
 	if (fUpdate != NULL) {
 		for (const BRect& rect : *fUpdate) {
 			cairo_rectangle(fContext, rect.left, rect.top, rect.Width() + 1,
@@ -91,5 +95,6 @@ ViewDrawing::Begin(BView* view)
 			clip.Height() + 1);
 		cairo_clip(fContext);
 	}
+	cairo_set_antialias(fContext, antialias);
 	return fContext;
 }

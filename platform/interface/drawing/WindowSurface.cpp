@@ -1,5 +1,6 @@
 #include "WindowSurface.h"
 
+#include <DisplayScale.h>
 #include <InterfaceDefs.h>
 #include <View.h>
 #include <Window.h>
@@ -19,11 +20,12 @@ PixelAligned(BRect rect)
 }
 
 
-WindowSurface::WindowSurface(BWindow* window, BRect bounds) :
+WindowSurface::WindowSurface(BWindow* window, BRect bounds, float scale) :
 	fWindow(window),
 	fContext(NULL),
 	fWidth(std::max(1, bounds.IntegerWidth() + 1)),
 	fHeight(std::max(1, bounds.IntegerHeight() + 1)),
+	fScale(DisplayScale::Clamp(scale)),
 	fUpdating(false),
 	fRedraws(0)
 {
@@ -41,15 +43,19 @@ WindowSurface::~WindowSurface()
 void
 WindowSurface::CreateSurface()
 {
+	// Made at the device's resolution and drawn into through a scaled
+	// context, so text and lines come out sharp rather than stretched.
 	cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-		fWidth, fHeight);
+		DisplayScale::DeviceLength(fWidth, fScale),
+		DisplayScale::DeviceLength(fHeight, fScale));
 	if (fFrame == NULL)
-		fFrame = std::make_shared<Frame>(pixels);
+		fFrame = std::make_shared<Frame>(pixels, fScale);
 	else {
 		cairo_surface_destroy(fFrame->pixels);
 		fFrame->pixels = pixels;
 	}
 	fContext = cairo_create(pixels);
+	cairo_scale(fContext, fScale, fScale);
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	cairo_set_source_rgb(fContext, panel.red / 255.0, panel.green / 255.0,
 		panel.blue / 255.0);
@@ -73,9 +79,12 @@ WindowSurface::Resize(BRect bounds)
 	fWidth = width;
 	fHeight = height;
 	CreateSurface();
-	// Keep what was there until the views draw again.
+	// Keep what was there until the views draw again, pixel for pixel.
+	cairo_save(fContext);
+	cairo_identity_matrix(fContext);
 	cairo_set_source_surface(fContext, cairo_get_target(oldContext), 0, 0);
 	cairo_paint(fContext);
+	cairo_restore(fContext);
 	cairo_destroy(oldContext);
 }
 
@@ -202,6 +211,7 @@ WindowSurface::Update(std::vector<BRect>* rects)
 			all = all | rect;
 		// The window's own background, where no view covers it.
 		cairo_save(fContext);
+		cairo_set_antialias(fContext, CAIRO_ANTIALIAS_NONE);
 		for (const BRect& rect : fDrawing) {
 			cairo_rectangle(fContext, rect.left, rect.top, rect.Width() + 1,
 				rect.Height() + 1);

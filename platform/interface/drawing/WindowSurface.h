@@ -23,7 +23,9 @@ public:
 	// The pixels, shared with the display.
 	using Frame = WindowFrame;
 
-	WindowSurface(BWindow* window, BRect bounds);
+	// The pixels are scale times bounds in each direction; everything else
+	// here, and all drawing, is in bounds' logical units.
+	WindowSurface(BWindow* window, BRect bounds, float scale);
 	~WindowSurface();
 
 	// In window coordinates. True when this is the first mark since the
@@ -72,6 +74,10 @@ public:
 	{
 		return fHeight;
 	}
+	float Scale() const
+	{
+		return fScale;
+	}
 	int64 CountRedraws() const
 	{
 		return fRedraws;
@@ -95,6 +101,7 @@ private:
 	cairo_t* fContext;
 	int32 fWidth;
 	int32 fHeight;
+	const float fScale;
 	std::vector<BRect> fDirty;
 	std::vector<BRect> fDrawing;
 	std::vector<BRect> fDirect;

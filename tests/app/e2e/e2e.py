@@ -11,6 +11,10 @@ The file mode starts Raydrift with files on its command line instead; the
 keys mode opens a capture that way and drives the menus from the keyboard
 and holds a scroll arrow.
 
+With RAYDRIFT_SCALE=2 in the environment every mode runs with the windows
+drawn at twice their size (as on a 192 dpi screen); the report's rectangles
+are device pixels, where xdotool clicks, and a layout line says the scale.
+
 Needs DISPLAY (a running X server with a window manager), xdotool, import
 (ImageMagick) and tshark. The tap mode also needs root: it makes a TAP
 interface with link type 803 and checks that the frames written into it come
@@ -80,6 +84,7 @@ class Window:
         self.items = []
         self.alert = None
         self.active = False
+        self.scale = 1.0
         # Where in the report it last laid out and went idle.
         self.laid_out = -1
         self.idle = -1
@@ -165,7 +170,11 @@ class Report:
             window.shown = False
         elif kind == "layout":
             window.title, window.frame = fields[2], rect(fields[3])
-            window.active = "active" in fields[4].split()
+            state = fields[4].split()
+            window.active = "active" in state
+            # Rectangles are device pixels; this many make a logical one.
+            window.scale = next((float(w[6:]) for w in state
+                                 if w.startswith("scale=")), 1.0)
             window.views, window.items, window.alert = {}, [], None
             window.texts = {}
             window.laid_out = self.count
@@ -617,8 +626,9 @@ def keyboard_and_scroll_bars(program, out_dir):
         report.update()
         window = report.windows[window.id]
         r = window.view("clv")[0]
-        x = r[2] - 7 - window.frame[0]
-        y = r[3] - 14 - 7 - window.frame[1]
+        half, bar = 7 * window.scale, 14 * window.scale
+        x = int(r[2] - half - window.frame[0])
+        y = int(r[3] - bar - half - window.frame[1])
         xdo("mousemove", "--window", wid, "--sync", str(x), str(y))
         xdo("mousedown", "1")
         try:

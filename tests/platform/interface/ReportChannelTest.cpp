@@ -16,12 +16,13 @@ namespace {
 // The session program writes nothing but its errors (and the leak
 // checker, unless told, its list of suppressions).
 ProgramRun
-RunSession(const std::string& environment)
+RunSession(const std::string& environment, const std::string& scale = "")
 {
 	const std::string quiet
 		= "ASAN_OPTIONS=\"$ASAN_OPTIONS:print_suppressions=0\"";
 	return RunCommand("env " + environment + " " + quiet
-		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-report-program 2>&1");
+		+ " " RAYDRIFT_BINARY_DIR "/bin/interface-report-program " + scale
+		+ " 2>&1");
 }
 
 
@@ -143,5 +144,31 @@ TEST(ReportChannelTest, SaysWhereThingsAreAndWhenEachWindowSettled)
 				EXPECT_TRUE(laidOut) << line;
 			}
 		}
+	}
+}
+
+
+TEST(ReportChannelTest, RectanglesAreInDevicePixelsAtAScale)
+{
+	// The same session at scale 2 finishes only if clicking the logical
+	// middle of what the report says lands on the thing reported.
+	TemporaryDirectory directory;
+	std::string path = directory.Path("report.txt");
+	ProgramRun run = RunSession("RAYDRIFT_UI_REPORT=" + path, "2");
+	ASSERT_EQ(run.status, 0) << run.output;
+	std::vector<std::string> lines = ReadReportLines(path);
+	std::string w = IdOf(lines, "shown", "Report");
+	const ReportFields expected[] = {
+		{"shown", w, "Report", "200 200 799 599"},
+		{"layout", w, "Report", "200 200 799 599", "~scale=2"},
+		{"view", w, "plain", "220 280 299 319", "", ""},
+		{"view", w, "tick", "220 340 399 379", "Tick", "value=0"},
+	};
+	for (const ReportFields& pattern : expected) {
+		bool found = false;
+		for (const std::string& line : lines)
+			found = found || MatchesReportLine(line, pattern);
+		EXPECT_TRUE(found) << "no line " << pattern[0] << " " << pattern[2]
+						   << " at " << pattern[3];
 	}
 }

@@ -5,7 +5,9 @@
 // view, a check box, a text control and a hidden view; its menu opened and an item chosen;
 // the check box ticked; an alert answered; the window closed. Exits 0 once
 // all of that was done, else 1 naming the step that failed. Without a
-// report it does the same, waiting for the windows instead.
+// report it does the same, waiting for the windows instead. An argument is
+// the display's scale: the report's rectangles are then device pixels, and
+// the clicks go to the logical point under them.
 #include <Alert.h>
 #include <AlertTesting.h>
 #include <Application.h>
@@ -34,6 +36,7 @@ using namespace InterfaceTesting;
 namespace {
 
 const bigtime_t kWait = 10000000;
+float sScale = 1;
 
 
 bool
@@ -94,12 +97,27 @@ public:
 		int left, top, right, bottom;
 		sscanf(field.c_str(), "%d %d %d %d", &left, &top, &right, &bottom);
 		return window->ConvertFromScreen(
-			BPoint((left + right) / 2, (top + bottom) / 2));
+			BPoint((left + right) / 2 / sScale, (top + bottom) / 2 / sScale));
 	}
 
 private:
 	std::string fPath;
 };
+
+
+// A layout line's state: whether the window has the keyboard, and the
+// scale when it is not 1.
+std::string
+LayoutState(bool active)
+{
+	std::string state = active ? "active" : "";
+	if (sScale != 1) {
+		char scale[32];
+		snprintf(scale, sizeof(scale), "scale=%g", sScale);
+		state += std::string(active ? " " : "") + scale;
+	}
+	return state;
+}
 
 
 std::string
@@ -201,7 +219,9 @@ Session(BApplication* app, Report& report)
 		return false;
 	std::string a = Id(alert);
 	size_t given = 0;
-	if (!Step(report.Wait(mark, {"layout", w, "Report", "*", ""}, NULL, &given),
+	if (!Step(report.Wait(mark,
+				  {"layout", w, "Report", "*", LayoutState(false)}, NULL,
+				  &given),
 			"the window giving the keyboard to the alert")
 		|| !Step(report.Wait(mark, {"idle", a, "Question"}),
 			"drawing the alert")
@@ -210,7 +230,8 @@ Session(BApplication* app, Report& report)
 			"pressing Yes")
 		|| !Step(report.Wait(mark, {"hidden", a, "Question"}),
 			"closing the alert")
-		|| !Step(report.Wait(given, {"layout", w, "Report", "*", "active"}),
+		|| !Step(report.Wait(given,
+					 {"layout", w, "Report", "*", LayoutState(true)}),
 			"the window taking the keyboard back"))
 		return false;
 
@@ -222,9 +243,13 @@ Session(BApplication* app, Report& report)
 
 
 int
-main()
+main(int argc, char** argv)
 {
 	UseHeadlessDisplay();
+	if (argc > 1) {
+		sScale = atof(argv[1]);
+		SetHeadlessScale(sScale);
+	}
 	Report report;
 	BApplication* app = new BApplication("application/x-vnd.Raydrift-Report");
 	// A failed step leaves threads running: end without tearing them down.

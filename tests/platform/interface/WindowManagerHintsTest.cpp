@@ -5,9 +5,10 @@
 #include <WaitTesting.h>
 #include <Window.h>
 
+#include "XCommands.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,40 +16,11 @@ namespace {
 
 const bigtime_t kTimeout = 10000000;
 
-std::string
-Output(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == NULL)
-		return output;
-	char buffer[4096];
-	size_t length;
-	while ((length = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, length);
-	pclose(pipe);
-	return output;
-}
-
-
-// The X window titled so, as "0x…"; empty until there is exactly one.
-std::string
-XWindowID(const char* title)
-{
-	std::string found = Output(
-		std::string("xdotool search --name '^") + title + "$' 2>/dev/null");
-	if (found.empty() || found.find('\n') != found.size() - 1)
-		return "";
-	char hex[32];
-	snprintf(hex, sizeof(hex), "0x%lx", std::stoul(found));
-	return hex;
-}
-
 
 std::string
 Properties(const std::string& id)
 {
-	return Output("xprop -id " + id
+	return CommandOutput("xprop -id " + id
 		+ " _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _MOTIF_WM_HINTS"
 		  " WM_NORMAL_HINTS 2>&1");
 }

@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "RenderedWindow.h"
 
 #include <AllocatorTesting.h>
 #include <Button.h>
@@ -60,15 +61,6 @@ Redraws(BWindow* window)
 }
 
 
-rgb_color
-PixelAt(cairo_surface_t* surface, int x, int y)
-{
-	unsigned char* data = cairo_image_surface_get_data(surface);
-	int stride = cairo_image_surface_get_stride(surface);
-	uint32 pixel = *reinterpret_cast<uint32*>(data + y * stride + x * 4);
-	return make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
-}
-
 }
 
 
@@ -80,22 +72,11 @@ TEST_F(HeadlessTest, RenderedPixelsFollowViewsAndDrawingCalls)
 		new ColoredView(BRect(20, 5, 59, 44), make_color(200, 0, 0)));
 	ShowWindow(window);
 
-	char path[] = "/tmp/raydrift-render-XXXXXX.png";
-	int fd = mkstemps(path, 4);
-	ASSERT_GE(fd, 0);
-	close(fd);
-	ASSERT_EQ(InterfaceTesting::RenderToPNG(window, path), B_OK);
-	cairo_surface_t* image = cairo_image_surface_create_from_png(path);
-	unlink(path);
-	ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
-	EXPECT_EQ(cairo_image_surface_get_width(image), 100);
-	EXPECT_EQ(cairo_image_surface_get_height(image), 50);
-
-	struct {
-		int x;
-		int y;
-		rgb_color expected;
-	} points[] = {
+	RenderedWindow rendered(window);
+	ASSERT_NE(rendered.image, nullptr);
+	EXPECT_EQ(rendered.Width(), 100);
+	EXPECT_EQ(rendered.Height(), 50);
+	rendered.ExpectPixels({
 		{0, 0, ui_color(B_PANEL_BACKGROUND_COLOR)},
 		{20, 5, make_color(255, 255, 255)},
 		// The filled square covers its right and bottom edges, and no more.
@@ -108,14 +89,7 @@ TEST_F(HeadlessTest, RenderedPixelsFollowViewsAndDrawingCalls)
 		{40, 34, make_color(255, 255, 255)},
 		{40, 36, make_color(255, 255, 255)},
 		{60, 20, ui_color(B_PANEL_BACKGROUND_COLOR)},
-	};
-	for (const auto& point : points) {
-		rgb_color pixel = PixelAt(image, point.x, point.y);
-		EXPECT_EQ(pixel, point.expected)
-			<< "at " << point.x << "," << point.y << ": " << int(pixel.red)
-			<< " " << int(pixel.green) << " " << int(pixel.blue);
-	}
-	cairo_surface_destroy(image);
+	});
 
 	ASSERT_TRUE(window->Lock());
 	window->Quit();

@@ -639,9 +639,16 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, -5));
 	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
 
-	// A click in the bar below its thumb pages down; the last page stops
-	// at the end.
+	// A click in the bar's track below its thumb (just above the down
+	// arrow) pages down, until the thumb comes under the pointer; the down
+	// arrow then takes the list to its end, and no further.
 	for (int page = 0; page < 10; page++) {
+		ASSERT_EQ(B_OK,
+			ClickView(list, BPoint(bounds.right - 6, bounds.bottom - 18)));
+	}
+	EXPECT_GE(frameOf(59).bottom, bounds.bottom - 1);
+	EXPECT_LT(frameOf(59).top, bounds.bottom);
+	for (int row = 0; row < 5; row++) {
 		ASSERT_EQ(B_OK,
 			ClickView(list, BPoint(bounds.right - 6, bounds.bottom - 4)));
 	}
@@ -651,13 +658,105 @@ TEST_F(FilePanelTest, LongFoldersScrollWithKeysWheelAndScrollBar)
 	// Dragging the thumb to the top, past the window's edge, scrolls back
 	// to the start.
 	BPoint thumb = list->ConvertToWindow(
-		BPoint(bounds.right - 6, bounds.bottom - 10));
+		BPoint(bounds.right - 6, bounds.bottom - 18));
 	ASSERT_EQ(B_OK, MouseMove(Window(), thumb));
 	ASSERT_EQ(B_OK, MouseDown(Window(), thumb));
 	ASSERT_EQ(B_OK, MouseMove(Window(), BPoint(thumb.x, thumb.y - 100)));
 	ASSERT_EQ(B_OK, MouseMove(Window(), BPoint(thumb.x + 50, -20)));
 	ASSERT_EQ(B_OK, MouseUp(Window(), BPoint(thumb.x + 50, -20)));
 	EXPECT_EQ(bounds.top + 1, frameOf(0).top);
+}
+
+
+TEST_F(FilePanelTest, AHeldArrowOrTrackRepeatsAndShiftWheelLeavesTheList)
+{
+	UseManualTimerClock();
+	for (int i = 0; i < 200; i++) {
+		std::string name = "Beta/file-" + std::to_string(100 + i);
+		std::ofstream(fTree.Path(name)) << "x";
+	}
+	ShowPanel(B_OPEN_PANEL, fTree.Path("Beta"));
+	FileListView* list = List();
+	ASSERT_TRUE(Window()->Lock());
+	BRect bounds = list->Bounds();
+	float rowHeight = list->ItemFrame(1).top - list->ItemFrame(0).top;
+	Window()->Unlock();
+	// How far the list is scrolled, in rows.
+	auto scrolled = [&] {
+		EXPECT_EQ(B_OK, WaitForIdle(Window()));
+		EXPECT_TRUE(Window()->Lock());
+		float top = list->ItemFrame(0).top;
+		Window()->Unlock();
+		return int((bounds.top + 1 - top) / rowHeight + 0.5f);
+	};
+
+	// The down arrow at the bar's foot.
+	BPoint arrow = list->ConvertToWindow(
+		BPoint(bounds.right - 7, bounds.bottom - 7));
+	ASSERT_EQ(B_OK, MouseMove(Window(), arrow));
+	ASSERT_EQ(B_OK, MouseDown(Window(), arrow));
+	EXPECT_EQ(scrolled(), 1);
+	struct {
+		const char* what;
+		bigtime_t advance;
+		int rows;
+	} steps[] = {
+		{"nothing before the delay", 299999, 1},
+		{"a row once it has passed", 1, 2},
+		{"then one each interval", 49999, 2},
+		{"the second", 1, 3},
+		{"ten more in half a second", 500000, 13},
+	};
+	for (const auto& step : steps) {
+		SCOPED_TRACE(step.what);
+		AdvanceTimerClock(step.advance);
+		EXPECT_EQ(scrolled(), step.rows);
+	}
+	// Off the arrow it waits; back on it, it goes on; released, it stops.
+	BPoint off = list->ConvertToWindow(BPoint(20, 20));
+	ASSERT_EQ(B_OK, MouseMove(Window(), off));
+	EXPECT_EQ(scrolled(), 13);
+	AdvanceTimerClock(200000);
+	EXPECT_EQ(scrolled(), 13);
+	ASSERT_EQ(B_OK, MouseMove(Window(), arrow));
+	EXPECT_EQ(scrolled(), 13);
+	AdvanceTimerClock(50000);
+	EXPECT_EQ(scrolled(), 14);
+	ASSERT_EQ(B_OK, MouseUp(Window(), arrow));
+	EXPECT_EQ(scrolled(), 14);
+	EXPECT_EQ(CountTimers(), 0);
+	AdvanceTimerClock(1000000);
+	EXPECT_EQ(scrolled(), 14);
+
+	// The track pages until the thumb has come under the pointer, short of
+	// the end.
+	BPoint track = list->ConvertToWindow(
+		BPoint(bounds.right - 7, bounds.top + bounds.Height() / 2));
+	ASSERT_EQ(B_OK, MouseMove(Window(), track));
+	ASSERT_EQ(B_OK, MouseDown(Window(), track));
+	int afterPress = scrolled();
+	EXPECT_GT(afterPress, 14);
+	AdvanceTimerClock(2000000);
+	int stopped = scrolled();
+	EXPECT_GT(stopped, afterPress);
+	AdvanceTimerClock(1000000);
+	EXPECT_EQ(scrolled(), stopped);
+	ASSERT_EQ(B_OK, MouseUp(Window(), track));
+	EXPECT_EQ(scrolled(), stopped);
+	EXPECT_EQ(CountTimers(), 0);
+	ASSERT_TRUE(Window()->Lock());
+	EXPECT_GT(list->ItemFrame(199).top, bounds.bottom);
+	Window()->Unlock();
+
+	// The list has nothing to its sides: Shift with the wheel, and a wheel
+	// rolled sideways, leave it where it is; the wheel alone scrolls.
+	BPoint middle = list->ConvertToWindow(
+		BPoint(bounds.Width() / 2, bounds.Height() / 2));
+	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, 2, B_SHIFT_KEY));
+	ASSERT_EQ(B_OK, Wheel(Window(), middle, 3, 0));
+	EXPECT_EQ(scrolled(), stopped);
+	ASSERT_EQ(B_OK, Wheel(Window(), middle, 0, 2));
+	EXPECT_EQ(scrolled(), stopped + 6);
 }
 
 

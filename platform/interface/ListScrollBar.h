@@ -7,8 +7,8 @@
 
 class BView;
 
-// A scroll bar the list view draws into itself: an arrow at each end and a
-// thumb in the track between, sized by the share of the content in view.
+// A scroll bar a list draws into itself: an arrow at each end and a thumb
+// in the track between, sized by the share of the content in view.
 // Values are content offsets in pixels, from 0 to Maximum().
 class ListScrollBar {
 public:
