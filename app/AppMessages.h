@@ -10,6 +10,9 @@ enum {
 	CAPTURE_START = 'star',
 	CAPTURE_STOP = 'stop',
 	PACKET_SELECTED = 'sele',
+	// File > Import..., and the import panel's choice with "refs".
+	FILE_IMPORT = 'impo',
+	IMPORT_REFS = 'imrf',
 	// Enter or a double click on a row: "index" (int32), the row's place.
 	PACKET_INVOKED = 'insp',
 	VIEW_FOLLOW = 'foll',

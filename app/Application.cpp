@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/AppMessages.h"
+#include "app/Settings.h"
 #include "app/Window.h"
 
 #include <Alert.h>
@@ -13,21 +15,29 @@ const char* kApplicationSignature = "application/x-vnd.Tarn-Raydrift";
 
 
 Application::Application() :
-	BApplication(kApplicationSignature)
+	BApplication(kApplicationSignature),
+	fSettings(NULL)
 {
 }
 
 
 Application::~Application()
 {
+	if (fSettings != NULL)
+		fSettings->UnhookPanels();
+	delete fSettings;
 }
 
 
 void
 Application::ReadyToRun()
 {
+	// Read only by a program that runs, so one without a display leaves no
+	// settings file behind.
+	fSettings = new Settings(Settings::DefaultPath());
+	fSettings->HookPanels();
 	// The window deletes itself when it quits.
-	Window* window = new Window();
+	Window* window = new Window(fSettings);
 	fWindow = BMessenger(window);
 	window->Show();
 }
@@ -78,9 +88,12 @@ Application::ArgvReceived(int32 argc, char** argv)
 }
 
 
-// The main window opens them as it opens its open panel's choice.
+// The main window imports them as it imports its import panel's choice,
+// so any capture another tool wrote opens.
 void
 Application::RefsReceived(BMessage* message)
 {
-	fWindow.SendMessage(message);
+	BMessage import(*message);
+	import.what = IMPORT_REFS;
+	fWindow.SendMessage(&import);
 }

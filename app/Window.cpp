@@ -4,10 +4,13 @@
 #include "app/FileProgress.h"
 #include "app/FilterBar.h"
 #include "app/FloatField.h"
+#include "app/ImportReport.h"
 #include "app/InspectorWindow.h"
 #include "app/PacketListView.h"
+#include "app/Settings.h"
 #include "app/StartWindow.h"
 #include "capture/Capture.h"
+#include "capture/CaptureImporter.h"
 #include "capture/Device.h"
 #include "capture/Packet.h"
 #include "handler/HandlerBinding.h"
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,8 +67,16 @@ Ask(BAlert* alert, int32 unanswered)
 
 
 Window::Window() :
+	Window(NULL)
+{
+}
+
+
+Window::Window(Settings* settings) :
 	BWindow(BRect(100, 100, 640, 480), "Raydrift", B_DOCUMENT_WINDOW, 0),
-	fAddOn(B_ERROR)
+	fAddOn(B_ERROR),
+	fImportPanel(NULL),
+	fSettings(settings)
 {
 	fMenuBar = new BMenuBar(BRect(0, 0, 0, 0), "Menu",
 		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
@@ -72,6 +84,8 @@ Window::Window() :
 	fFileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
 	fFileMenu->AddItem(new BMenuItem("Open\xE2\x80\xA6",
 		new BMessage(FILE_OPEN), CMD_FILE_OPEN, 0));
+	fFileMenu->AddItem(
+		new BMenuItem("Import\xE2\x80\xA6", new BMessage(FILE_IMPORT)));
 	BMenuItem* saveAs = new BMenuItem("Save as\xE2\x80\xA6",
 		new BMessage(FILE_SAVE_AS));
 	saveAs->SetEnabled(false);
@@ -166,6 +180,15 @@ Window::Window() :
 	fSavePanel = new BFilePanel(B_SAVE_PANEL, NULL, NULL, 0, false, NULL, NULL,
 		true, true);
 	fSavePanel->SetTarget(messenger);
+	fImportPanel = new BFilePanel(B_OPEN_PANEL, NULL, NULL, 0, false, NULL,
+		NULL, true, true);
+	fImportPanel->SetTarget(messenger);
+	BMessage importChoice(IMPORT_REFS);
+	fImportPanel->SetMessage(&importChoice);
+	fImportPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Import");
+
+	if (fSettings != NULL)
+		fLayout.Apply(*fSettings, this, fListView);
 
 	fCapture = NULL;
 	fPacketHandler = NULL;
@@ -191,6 +214,7 @@ Window::~Window()
 	ReleaseAddOn();
 	delete fOpenPanel;
 	delete fSavePanel;
+	delete fImportPanel;
 	delete fCapture;
 }
 
@@ -204,7 +228,7 @@ Window::MessageReceived(BMessage* message)
 			break;
 
 		case B_REFS_RECEIVED:
-			OpenChosenFile(message);
+			OpenChosenFile(message, false);
 			break;
 
 		case START_CANCEL:
@@ -212,7 +236,7 @@ Window::MessageReceived(BMessage* message)
 			break;
 
 		case FILE_OPEN:
-			OpenCommand();
+			OpenCommand(fOpenPanel);
 			break;
 
 		case CAPTURE_PACKET:
@@ -238,6 +262,14 @@ Window::MessageReceived(BMessage* message)
 
 		case START_START:
 			DeviceStart();
+			break;
+
+		case FILE_IMPORT:
+			OpenCommand(fImportPanel);
+			break;
+
+		case IMPORT_REFS:
+			OpenChosenFile(message, true);
 			break;
 
 		case PACKET_INVOKED:
@@ -290,8 +322,19 @@ Window::QuitRequested()
 	if (!PassSavePrompt(false))
 		return false;
 
+	if (fSettings != NULL)
+		fLayout.Keep(fSettings, this, fListView);
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
+}
+
+
+void
+Window::WindowActivated(bool active)
+{
+	if (active)
+		fLayout.Placed(this);
+	BWindow::WindowActivated(active);
 }
 
 
@@ -321,6 +364,7 @@ Window::UpdateMenu(bool capturing)
 		bool enabled;
 	} const items[] = {
 		{fFileMenu, FILE_OPEN, !capturing},
+		{fFileMenu, FILE_IMPORT, !capturing},
 		{fFileMenu, FILE_SAVE_AS, !fSaved},
 		{fCaptureMenu, CAPTURE_START, !capturing},
 		{fCaptureMenu, CAPTURE_STOP, capturing},
@@ -449,9 +493,21 @@ Window::BuildRow(BPacket* packet, int32 frameNumber)
 void
 Window::Open(BMessage* message)
 {
+	ReadChosenFile(message, "Opening ",
+		[this](const char* path, CaptureProgress* progress) {
+			return fCapture->LoadPackets(path, progress);
+		});
+}
+
+
+// One progress window covers reading the file and building its rows.
+bool
+Window::ReadChosenFile(BMessage* message, const char* doing,
+	const std::function<bool(const char*, CaptureProgress*)>& read)
+{
 	entry_ref ref;
 	if (message->FindRef("refs", 0, &ref) != B_OK)
-		return;
+		return false;
 
 	BEntry entry(&ref, false);
 	char name[B_FILE_NAME_LENGTH];
@@ -459,11 +515,11 @@ Window::Open(BMessage* message)
 	bool opened = false;
 	bool cancelled = false;
 	if (entry.GetName(name) == B_OK && entry.GetPath(&path) == B_OK) {
-		BString what("Opening ");
+		BString what(doing);
 		what << name;
 		FileProgress progress(what.String(), this);
 		progress.SetStage(0, kReadingShare);
-		opened = fCapture->LoadPackets(path.Path(), &progress);
+		opened = read(path.Path(), &progress);
 		if (opened) {
 			progress.SetStage(kReadingShare, 1);
 			opened = LoadRows(&progress);
@@ -481,13 +537,14 @@ Window::Open(BMessage* message)
 		fCapture = new Capture(this);
 		if (!cancelled)
 			ShowError("Unable to open file");
-		return;
+		return false;
 	}
 
 	BString title("Raydrift [");
 	title << name << "]";
 	SetTitle(title.String());
 	ResetStatus(name, false);
+	return true;
 }
 
 
@@ -602,14 +659,16 @@ Window::StartCommand()
 	if (!BindAddOn())
 		return;
 
+	PreselectLastDevice();
 	StartWindow* dialog = new StartWindow(fCapture);
 	fChoosing = true;
 	dialog->Show();
 }
 
 
+// Open... and Import... alike; the panel says which.
 void
-Window::OpenCommand()
+Window::OpenCommand(BFilePanel* panel)
 {
 	if (!IsIdle())
 		return;
@@ -617,12 +676,12 @@ Window::OpenCommand()
 		return;
 	if (!BindAddOn())
 		return;
-	fOpenPanel->Show();
+	panel->Show();
 }
 
 
 void
-Window::OpenChosenFile(BMessage* message)
+Window::OpenChosenFile(BMessage* message, bool import)
 {
 	entry_ref ref;
 	if (!IsIdle() || message->FindRef("refs", 0, &ref) != B_OK)
@@ -640,7 +699,10 @@ Window::OpenChosenFile(BMessage* message)
 	fCapture = new Capture(this);
 	SetTitle("Raydrift");
 	ResetStatus("", false);
-	Open(message);
+	if (import)
+		Import(message);
+	else
+		Open(message);
 }
 
 
@@ -656,6 +718,10 @@ Window::DeviceStart()
 
 	fDevice = new Device(fCapture);
 	if (fDevice->Open()) {
+		// Only a device that captured is offered first next time.
+		BString* chosen = fCapture->GetDevice(fCapture->fDeviceIndex);
+		if (fSettings != NULL && chosen != NULL)
+			fSettings->SetLastDevice(chosen->String());
 		fCapturing = true;
 		UpdateTitle();
 		UpdateMenu(true);
@@ -761,6 +827,46 @@ Window::ShowError(const char* text)
 	BAlert* alert = new (std::nothrow)
 		BAlert("Stop", text, "Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	Ask(alert, 0);
+}
+
+
+// As Open, but any capture convert reads; the frames are not yet in a file
+// Raydrift writes, so they count as unsaved and Save as... writes them.
+void
+Window::Import(BMessage* message)
+{
+	CaptureImporter importer(fCapture);
+	bool imported = ReadChosenFile(message, "Importing ",
+		[&importer](const char* path, CaptureProgress* progress) {
+			return importer.Import(path, progress)
+				== CaptureImporter::kImported;
+		});
+	if (!imported)
+		return;
+
+	fSaved = fListView->CountRows(NULL) == 0;
+	UpdateMenu(false);
+	std::string report = ImportReport::Text(importer);
+	if (!report.empty()) {
+		BAlert* alert = new (std::nothrow) BAlert("Import", report.c_str(),
+			"Ok", NULL, NULL, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		Ask(alert, 0);
+	}
+}
+
+
+void
+Window::PreselectLastDevice()
+{
+	if (fSettings == NULL)
+		return;
+	std::string last = fSettings->LastDevice();
+	for (int32 i = 0; BString* device = fCapture->GetDevice(i); i++) {
+		if (last == device->String()) {
+			fCapture->fDeviceIndex = i;
+			return;
+		}
+	}
 }
 
 

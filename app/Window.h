@@ -3,11 +3,14 @@
 
 #include "app/StatusView.h"
 #include "app/WindowFilter.h"
+#include "app/WindowLayout.h"
 #include "app/WindowOptions.h"
 
 #include <String.h>
 #include <Window.h>
 #include <image.h>
+
+#include <functional>
 
 class BColumnListView;
 class BFilePanel;
@@ -21,18 +24,23 @@ class CaptureProgress;
 class Device;
 class FilterBar;
 class PacketListView;
+class Settings;
 
 // The document window: the File, Capture and View menus over the packet
 // list, with a filter field above it and a status bar below it when asked
 // for. It owns the current capture, the running device, the decoder
-// add-on's image and the handler made by it, and the two file panels.
+// add-on's image and the handler made by it, and the file panels.
 class Window : public BWindow {
 public:
 	Window();
+	// Takes the kept frame, columns and sort from settings, and keeps them
+	// there when it closes; the settings outlive the window.
+	explicit Window(Settings* settings);
 	virtual ~Window();
 
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
+	virtual void WindowActivated(bool active);
 
 	// Numbers a new capture: advances fUntitled, then titles the window
 	// "Raydrift [Untitled N]" with it.
@@ -45,6 +53,9 @@ public:
 	void AddPacket(BPacket* packet);
 	void Open(BMessage* message);
 	void Save(BMessage* message);
+	// Reads any capture raydrift-cli convert reads, as Open reads its own
+	// files; the frames count as unsaved.
+	void Import(BMessage* message);
 
 	// The View menu's switches, as the menu shows them.
 	WindowOptions Options() const;
@@ -67,13 +78,23 @@ private:
 	bool BindAddOn();
 	void ReleaseAddOn();
 	void StartCommand();
-	void OpenCommand();
+	void OpenCommand(BFilePanel* panel);
 	void DeviceStart();
 	void Cancel();
 	void Stop();
 	bool IsIdle() const;
 	void PacketArrived(BMessage* message);
-	void OpenChosenFile(BMessage* message);
+	// import: as Import... reads, rather than as Open... does.
+	void OpenChosenFile(BMessage* message, bool import);
+	// Reads the file the message's "refs" names with read and lists it,
+	// titling the window after it; on failure or cancel the list is empty
+	// and the capture new, with the open's alert for a failure.
+	bool ReadChosenFile(BMessage* message, const char* doing,
+		const std::function<bool(const char* path, CaptureProgress* progress)>&
+			read);
+	// The fresh capture's device index, set to the device last started
+	// from when it is still there.
+	void PreselectLastDevice();
 	// An inspector of the invoked row's frame, which keeps its own copy.
 	void OpenInspector(BMessage* message);
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
@@ -108,6 +129,10 @@ private:
 	BPacketHandler* fPacketHandler;
 	// The start dialog is open and writes into fCapture until it answers.
 	bool fChoosing;
+	BFilePanel* fImportPanel;
+	// NULL: nothing is kept.
+	Settings* fSettings;
+	WindowLayout fLayout;
 
 	BMenu* fViewMenu;
 	FilterBar* fFilterBar;

@@ -1,13 +1,13 @@
 #include "cli/ConvertCommand.h"
 
 #include "capture/CaptureFilePolicy.h"
+#include "capture/file/Converter.h"
 #include "capture/file/FrameExtractor.h"
 #include "capture/file/InputBuffer.h"
 #include "capture/file/InputFile.h"
 #include "capture/file/PcapWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "cli/Converter.h"
 #include "cli/ExitStatus.h"
 #include "cli/StopSignals.h"
 

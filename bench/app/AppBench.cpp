@@ -261,6 +261,86 @@ OpenPhase(size_t frames, const std::string& directory)
 }
 
 
+// The pcap 105 capture at from as another tool's radiotap pcapng: one
+// section, one interface of link type 127, an enhanced packet block per
+// frame behind an 8-byte radiotap header, stamps in microseconds.
+bool
+WriteRadiotapPcapng(const std::string& from, const std::string& to)
+{
+	FILE* in = fopen(from.c_str(), "rb");
+	FILE* out = fopen(to.c_str(), "wb");
+	bool written = in != NULL && out != NULL;
+	auto put = [&](uint32 value) {
+		written = written && fwrite(&value, 4, 1, out) == 1;
+	};
+	uint8 header[24];
+	written = written && fread(header, sizeof(header), 1, in) == 1;
+	// Section header block, then the interface.
+	put(0x0a0d0d0a), put(28), put(0x1a2b3c4d), put(0x00000001);
+	put(0xffffffff), put(0xffffffff), put(28);
+	put(1), put(20), put(127), put(262144), put(20);
+	static const uint8 radiotap[8] = {0, 0, 8, 0, 0, 0, 0, 0};
+	std::vector<uint8> frame;
+	uint8 zeros[4] = {};
+	uint32 record[4];
+	while (written && fread(record, sizeof(record), 1, in) == 1) {
+		uint32 length = record[2];
+		frame.resize(length);
+		if (length > 0 && fread(frame.data(), length, 1, in) != 1)
+			return false;
+		uint32 captured = length + sizeof(radiotap);
+		uint32 padding = (4 - captured % 4) % 4;
+		uint32 total = 32 + captured + padding;
+		uint64 micros = uint64(record[0]) * 1000000 + record[1];
+		put(6), put(total), put(0), put(uint32(micros >> 32));
+		put(uint32(micros)), put(captured), put(captured);
+		written = written && fwrite(radiotap, sizeof(radiotap), 1, out) == 1
+			&& (length == 0 || fwrite(frame.data(), length, 1, out) == 1)
+			&& (padding == 0 || fwrite(zeros, padding, 1, out) == 1);
+		put(total);
+	}
+	if (in != NULL)
+		fclose(in);
+	if (out != NULL && fclose(out) != 0)
+		written = false;
+	return written;
+}
+
+
+// File ▸ Import… of the scene's capture as a radiotap pcapng until every
+// row is listed, against tshark reading the same file.
+void
+ImportPhase(size_t frames, const std::string& directory)
+{
+	std::string pcap = directory + "/app-bench-capture.pcap";
+	std::string path = directory + "/app-bench-radiotap.pcapng";
+	printf("== import a radiotap pcapng of %zu frames (%s)\n", frames,
+		path.c_str());
+	if (!Generate(pcap.c_str(), frames) || !WriteRadiotapPcapng(pcap, path)) {
+		printf("  cannot write %s\n", path.c_str());
+		return;
+	}
+	unlink(pcap.c_str());
+
+	BenchProgram program;
+	if (!program.Start(DeviceTree())) {
+		printf("  the program did not start\n");
+		return;
+	}
+	double import = program.Import(path.c_str());
+	int32 rows = program.CountRows();
+	program.Quit();
+	double tshark = Tshark(path);
+	printf("  Raydrift import until listed: %.3f s, %d rows\n", import, rows);
+	if (tshark > 0)
+		printf("  tshark -T fields: %.3f s; Raydrift is %.1fx faster\n", tshark,
+			tshark / import);
+	else
+		printf("  tshark: not available\n");
+	unlink(path.c_str());
+}
+
+
 // Sorts the main window's list by the column at that display position, as
 // a click on its header does.
 bool
@@ -597,6 +677,9 @@ main(int argc, char** argv)
 	std::string phases = argc > 3 ? argv[3] : "1234f";
 	int cycles = argc > 4 ? atoi(argv[4]) : 100;
 	UseHeadlessDisplay();
+	// What the runs keep (frames, columns, devices) stays out of the user's
+	// settings.
+	setenv("XDG_CONFIG_HOME", (directory + "/app-bench-config").c_str(), 1);
 
 	if (phases.find('g') != std::string::npos) {
 		std::string path = directory + "/app-bench-capture.pcap";
@@ -618,5 +701,7 @@ main(int argc, char** argv)
 		SortedPacedPhase();
 	if (phases.find('f') != std::string::npos)
 		AfterFloodPhase();
+	if (phases.find('i') != std::string::npos)
+		ImportPhase(frames, directory);
 	return 0;
 }

@@ -202,7 +202,21 @@ BenchProgram::StartCapture(bool unsaved, bool scroll, const char* device)
 double
 BenchProgram::Open(const char* path)
 {
-	fWindow->PostMessage(FILE_OPEN);
+	return OpenThrough(FILE_OPEN, B_REFS_RECEIVED, path);
+}
+
+
+double
+BenchProgram::Import(const char* path)
+{
+	return OpenThrough(FILE_IMPORT, IMPORT_REFS, path);
+}
+
+
+double
+BenchProgram::OpenThrough(uint32 command, uint32 choice, const char* path)
+{
+	fWindow->PostMessage(command);
 	Wait();
 	BWindow* panel = WaitForWindow("Open", 10000000);
 	if (panel == NULL)
@@ -213,7 +227,7 @@ BenchProgram::Open(const char* path)
 	BEntry entry(path);
 	entry_ref ref;
 	entry.GetRef(&ref);
-	BMessage* refs = new BMessage(B_REFS_RECEIVED);
+	BMessage* refs = new BMessage(choice);
 	refs->AddRef("refs", &ref);
 	double start = Now();
 	fWindow->PostMessage(refs);

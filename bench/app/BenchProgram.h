@@ -38,6 +38,8 @@ public:
 	// File ▸ Open… binds the add-on; the file itself goes in as the open
 	// panel sends it. Seconds until the window has listed it, or -1.
 	double Open(const char* path);
+	// The same through File ▸ Import….
+	double Import(const char* path);
 	// Latencies of the window's answers, sampled every 20 ms until done.
 	std::vector<double> Probe(const std::function<bool()>& done);
 
@@ -45,6 +47,8 @@ public:
 	BWindow* fWindow = NULL;
 
 private:
+	double OpenThrough(uint32 command, uint32 choice, const char* path);
+
 	bool fMounted = false;
 };
 

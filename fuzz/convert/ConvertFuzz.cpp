@@ -1,7 +1,7 @@
 #include "capture/CaptureFilePolicy.h"
+#include "capture/file/Converter.h"
 #include "capture/file/FrameSink.h"
 #include "capture/file/InputBuffer.h"
-#include "cli/Converter.h"
 
 #include <cstdlib>
 #include <sys/mman.h>

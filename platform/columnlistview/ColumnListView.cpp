@@ -95,6 +95,20 @@ BColumnListView::ClearSortColumns()
 }
 
 
+int32
+BColumnListView::CountSortColumns() const
+{
+	return fData->Keys().Count();
+}
+
+
+BColumn*
+BColumnListView::SortColumnAt(int32 index) const
+{
+	return fData->Keys().At(index);
+}
+
+
 // #pragma mark - Rows
 
 

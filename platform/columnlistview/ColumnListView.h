@@ -123,6 +123,10 @@ public:
 	// the keys (or has its direction changed when it is one).
 	void SetSortColumn(BColumn* column, bool add, bool ascending);
 	void ClearSortColumns();
+	// The sort keys, the primary first; NULL past the last. Each column's
+	// IsSortAscending() gives its direction.
+	int32 CountSortColumns() const;
+	BColumn* SortColumnAt(int32 index) const;
 
 	// Top-level rows; the list is flat, so a parent is always NULL.
 	int32 CountRows(BRow* parent = NULL) const;

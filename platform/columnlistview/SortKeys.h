@@ -40,6 +40,11 @@ public:
 	{
 		return static_cast<int32>(fKeys.size());
 	}
+	// NULL past the last key.
+	BColumn* At(int32 index) const
+	{
+		return index >= 0 && index < Count() ? fKeys[index] : NULL;
+	}
 
 	// Without add the column becomes the only key; with add it joins them.
 	void Set(BColumn* column, bool add, bool ascending);

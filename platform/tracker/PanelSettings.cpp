@@ -8,6 +8,16 @@ std::mutex sLock;
 bool sShowsHidden = false;
 std::string sLastFolder;
 
+// Held while the listener is told, so replacing it waits for the telling
+// to end.
+std::mutex sListenerLock;
+PanelSettings::Listener* sListener = NULL;
+
+}
+
+
+PanelSettings::Listener::~Listener()
+{
 }
 
 
@@ -22,8 +32,13 @@ PanelSettings::ShowsHidden()
 void
 PanelSettings::SetShowsHidden(bool show)
 {
-	std::lock_guard<std::mutex> lock(sLock);
-	sShowsHidden = show;
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		if (sShowsHidden == show)
+			return;
+		sShowsHidden = show;
+	}
+	Changed();
 }
 
 
@@ -38,6 +53,28 @@ PanelSettings::LastFolder()
 void
 PanelSettings::SetLastFolder(const std::string& folder)
 {
-	std::lock_guard<std::mutex> lock(sLock);
-	sLastFolder = folder;
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		if (sLastFolder == folder)
+			return;
+		sLastFolder = folder;
+	}
+	Changed();
+}
+
+
+void
+PanelSettings::SetListener(Listener* listener)
+{
+	std::lock_guard<std::mutex> lock(sListenerLock);
+	sListener = listener;
+}
+
+
+void
+PanelSettings::Changed()
+{
+	std::lock_guard<std::mutex> lock(sListenerLock);
+	if (sListener != NULL)
+		sListener->PanelSettingsChanged();
 }

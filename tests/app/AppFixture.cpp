@@ -147,15 +147,25 @@ AppTest::AppTest() :
 	fRunning(false)
 {
 	(void)kHeadless;
+	// The settings a test's runs keep stay in a folder of its own, away
+	// from the user's, other tests' and the files the test lists.
+	char pattern[] = "/tmp/raydrift-app-config-XXXXXX";
+	const char* made = mkdtemp(pattern);
+	if (made != NULL) {
+		fConfig = made;
+		setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
+	}
 }
 
 
 AppTest::~AppTest()
 {
-	if (!fTemporary.empty()) {
-		std::string command = "rm -rf '" + fTemporary + "'";
+	for (const std::string& folder : {fTemporary, fConfig}) {
+		if (folder.empty())
+			continue;
+		std::string command = "rm -rf '" + folder + "'";
 		if (system(command.c_str()) != 0)
-			fprintf(stderr, "could not remove %s\n", fTemporary.c_str());
+			fprintf(stderr, "could not remove %s\n", folder.c_str());
 	}
 }
 
@@ -534,7 +544,24 @@ AppTest::OpenFile(const std::string& path)
 BWindow*
 AppTest::OpenPanelFor(const std::string& path, const char* promptAnswer)
 {
-	Choose("File", "Open\xE2\x80\xA6");
+	return PanelFor("Open\xE2\x80\xA6", path, promptAnswer);
+}
+
+
+void
+AppTest::ImportFile(const std::string& path)
+{
+	BWindow* panel = PanelFor("Import\xE2\x80\xA6", path, NULL);
+	ASSERT_NE(panel, nullptr);
+	PressPanelButton(panel, "Import");
+}
+
+
+BWindow*
+AppTest::PanelFor(const char* item, const std::string& path,
+	const char* promptAnswer)
+{
+	Choose("File", item);
 	if (promptAnswer != NULL)
 		Answer("Warning", "Save capture?", promptAnswer);
 	Idle();
@@ -572,6 +599,13 @@ AppTest::Quit(const std::vector<std::string>& buttons, bool quits)
 		for (BWindow* window : ShownWindows())
 			EXPECT_STRNE(window->Title(), "Warning");
 	}
+}
+
+
+std::string
+AppTest::ConfigDirectory()
+{
+	return fConfig;
 }
 
 

@@ -89,6 +89,12 @@ protected:
 	// when no panel came.
 	BWindow* OpenPanelFor(const std::string& path,
 		const char* promptAnswer = NULL);
+	// File ▸ Import… and the import panel with the file at path, for a
+	// file that imports without an alert.
+	void ImportFile(const std::string& path);
+	// The File item's panel with path typed into it.
+	BWindow* PanelFor(const char* item, const std::string& path,
+		const char* promptAnswer);
 
 	// File ▸ Quit, each question answered with the next button. When the
 	// answers let the window close, the application's loop must end;
@@ -96,6 +102,8 @@ protected:
 	void Quit(const std::vector<std::string>& buttons, bool quits);
 
 	std::string TemporaryDirectory();
+	// XDG_CONFIG_HOME while the test runs.
+	std::string ConfigDirectory();
 
 	std::shared_ptr<ScriptedDriver> fRadio;
 	Application* fApplication;
@@ -103,6 +111,7 @@ protected:
 	bool fTreeMounted;
 	bool fRunning;
 	std::string fTemporary;
+	std::string fConfig;
 };
 
 #endif

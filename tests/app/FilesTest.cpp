@@ -333,15 +333,6 @@ namespace {
 const bigtime_t kArgumentsWait = 10000000;
 
 
-// A pcap section of no interfaces: what a pcapng file begins with.
-std::string
-PcapngFile()
-{
-	CaptureBytes file;
-	file.Section();
-	return std::string(file.fBytes.begin(), file.fBytes.end());
-}
-
 }
 
 
@@ -402,7 +393,8 @@ TEST_P(CommandLineTest, OpensTheFirstFileAndNamesTheOthers)
 		EXPECT_EQ(FrameNumber(i), i + 1);
 		EXPECT_EQ(Text(i, 2), StationAddress(1));
 	}
-	EXPECT_FALSE(IsEnabled(FILE_SAVE_AS));
+	// Imported, so not yet saved.
+	EXPECT_TRUE(IsEnabled(FILE_SAVE_AS));
 	EXPECT_EQ(OtherWindow(), nullptr);
 
 	std::string ignored;
@@ -411,7 +403,7 @@ TEST_P(CommandLineTest, OpensTheFirstFileAndNamesTheOthers)
 			+ arguments[i] + "\n";
 	}
 	EXPECT_EQ(said, ignored);
-	Quit({}, true);
+	Quit({"Don't save"}, true);
 }
 
 
@@ -500,11 +492,6 @@ TEST_P(UnopenableArgumentTest, ShowsTheOpenAlertAndKeepsRunning)
 INSTANTIATE_TEST_SUITE_P(Files, UnopenableArgumentTest,
 	::testing::Values(UnopenableArgument{"NotPcap", "notes.pcap",
 						  UnopenableArgument::CONTENT, std::string(200, 'x')},
-		UnopenableArgument{"OtherLinkType", "ethernet.pcap",
-			UnopenableArgument::CONTENT, PcapFile(1, {BeaconFrame(1)})},
-		// Declared by the desktop entry, read only once converted.
-		UnopenableArgument{"Pcapng", "air.pcapng", UnopenableArgument::CONTENT,
-			PcapngFile()},
 		UnopenableArgument{"Missing", "absent.pcap",
 			UnopenableArgument::NOTHING, ""},
 		UnopenableArgument{"InMissingFolder", "absent/air.pcap",

@@ -159,14 +159,18 @@ protected:
 	// Writes a capture of three frames at path and opens it through the
 	// panel; returns its progress window once the work is held at the
 	// gate, NULL when it was not.
-	BWindow* OpenHeld(const std::string& path, WorkGate* gate)
+	// With import, through File ▸ Import… instead.
+	BWindow* OpenHeld(const std::string& path, WorkGate* gate,
+		bool import = false)
 	{
 		WriteCapture(path, 3);
-		BWindow* panel = OpenPanelFor(path);
+		BWindow* panel = import ? PanelFor("Import\xE2\x80\xA6", path, NULL)
+								: OpenPanelFor(path);
 		// Not waited for: the main window is held at work.
-		if (panel == NULL || PressButton(panel, "Open") != B_OK)
+		if (panel == NULL
+			|| PressButton(panel, import ? "Import" : "Open") != B_OK)
 			return NULL;
-		std::string title = "Opening "
+		std::string title = (import ? "Importing " : "Opening ")
 			+ std::filesystem::path(path).filename().string();
 		BWindow* progress = WaitForWindow(title.c_str(), kWait);
 		EXPECT_TRUE(gate->WaitHeld());
@@ -225,6 +229,8 @@ struct CancelledOpen {
 	int holdAt;
 	float barAtLeast;
 	float barAtMost;
+	// Through File ▸ Import…, which shows the same window.
+	bool import;
 };
 
 
@@ -249,7 +255,7 @@ TEST_P(CancelledOpenTest, EndsAsAFailedOpenWithoutTheAlert)
 
 	{
 		WorkGate gate(0, GetParam().holdAt);
-		BWindow* progress = OpenHeld(path, &gate);
+		BWindow* progress = OpenHeld(path, &gate, GetParam().import);
 		ASSERT_NE(progress, nullptr);
 		float bar = BarFraction(progress);
 		EXPECT_GE(bar, GetParam().barAtLeast);
@@ -278,8 +284,10 @@ TEST_P(CancelledOpenTest, EndsAsAFailedOpenWithoutTheAlert)
 
 
 INSTANTIATE_TEST_SUITE_P(Progress, CancelledOpenTest,
-	::testing::Values(CancelledOpen{"WhileReading", 1, 0.0f, 0.5f},
-		CancelledOpen{"WhileBuildingRows", 2, 0.5f, 0.99f}),
+	::testing::Values(CancelledOpen{"WhileReading", 1, 0.0f, 0.5f, false},
+		CancelledOpen{"WhileBuildingRows", 2, 0.5f, 0.99f, false},
+		CancelledOpen{"ImportWhileReading", 1, 0.0f, 0.5f, true},
+		CancelledOpen{"ImportWhileBuildingRows", 2, 0.5f, 0.99f, true}),
 	[](const ::testing::TestParamInfo<CancelledOpen>& info) {
 		return info.param.name;
 	});

@@ -448,12 +448,20 @@ def write_pcap(path, frames):
             f.write(frame)
 
 
+def isolated_env(report_path):
+    """The environment a run starts in: its report, and settings of its own
+    beside it rather than the user's."""
+    return dict(os.environ, RAYDRIFT_UI_REPORT=report_path,
+                XDG_CONFIG_HOME=os.path.join(os.path.dirname(
+                    os.path.abspath(report_path)), "config"))
+
+
 def start(program, report_path, *args):
     if os.path.exists(report_path):
         os.unlink(report_path)
     return subprocess.Popen(
         [program, *args], stderr=subprocess.PIPE, text=True,
-        env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
+        env=isolated_env(report_path))
 
 
 def listed_window(report, title, count):
@@ -464,8 +472,12 @@ def listed_window(report, title, count):
     return window
 
 
-def quit_without_questions(raydrift, window):
+def quit_without_questions(raydrift, window, report=None):
+    """Ctrl+Q; with a report, the save prompt an import leaves is answered
+    "Don't save"."""
     keys(window, "ctrl+q")
+    if report is not None:
+        answer(report, "Save capture?", "Don't save")
     status = raydrift.wait(timeout=TIMEOUT)
     if status != 0:
         raise Failure("Raydrift ended with status %d" % status)
@@ -473,7 +485,7 @@ def quit_without_questions(raydrift, window):
 
 def open_from_command_line(program, out_dir):
     """Raydrift FILE, as a terminal or a file manager starts it: the file is
-    listed; then an unopenable file with another after it: the open alert,
+    imported and listed; then an unopenable file with another after it: the open alert,
     the other named as ignored, and a window that goes on."""
     _, frames = radiotap_frames(40)
     folder = os.path.join(out_dir, "my captures")
@@ -490,7 +502,8 @@ def open_from_command_line(program, out_dir):
         screenshot(os.path.join(out_dir, "1-opened.png"))
         print("Raydrift FILE lists the %d frames of %s"
               % (len(frames), capture))
-        quit_without_questions(raydrift, window)
+        # Imported, so unsaved: quitting asks.
+        quit_without_questions(raydrift, window, report)
         said = raydrift.stderr.read()
         if said:
             raise Failure("one file named, yet Raydrift said: " + said)
@@ -563,7 +576,7 @@ def scroll_offset(window):
 
 def keyboard_and_scroll_bars(program, out_dir):
     """The main window's menus from the keyboard: F10, Alt with a title's
-    letter, the arrows (past the disabled "Save as..."), Escape and Enter;
+    letter, the arrows (past the separators), Escape and Enter;
     then the list's down arrow held with the mouse scrolls until it is let
     go."""
     _, frames = radiotap_frames(300)
@@ -582,6 +595,10 @@ def keyboard_and_scroll_bars(program, out_dir):
         if highlighted(menu) != "Open\u2026":
             raise Failure("F10 opens File with %r highlighted"
                           % highlighted(menu))
+        # An imported capture is unsaved, so "Save as..." is enabled; the
+        # separator after it is passed.
+        press_in_menu(report, menu, "Down", "Import\u2026")
+        press_in_menu(report, menu, "Down", "Save as\u2026")
         press_in_menu(report, menu, "Down", "About Raydrift\u2026")
         screenshot(os.path.join(out_dir, "1-f10-down.png"))
         capture_menu = open_menu(report, "Right", "Start")
@@ -601,7 +618,7 @@ def keyboard_and_scroll_bars(program, out_dir):
         xdo("key", "--clearmodifiers", "Escape")
         report.gone(menu)
         print("F10, Alt+C and Alt+F open their menus; the arrows pass the "
-              "disabled item; Escape closes")
+              "separators; Escape closes")
 
         # The vertical bar's down arrow lies above the horizontal bar, at
         # the list's right edge; clicked relative to the window, which the
@@ -638,6 +655,8 @@ def keyboard_and_scroll_bars(program, out_dir):
         print("the held arrow scrolled %d pixels and stopped when let go"
               % held)
         xdo("key", "--clearmodifiers", "Return")
+        # The capture was imported, so it is unsaved.
+        answer(report, "Save capture?", "Don't save")
         status = raydrift.wait(timeout=TIMEOUT)
         if status != 0:
             raise Failure("Raydrift ended with status %d" % status)
@@ -683,8 +702,7 @@ def main():
     if os.path.exists(report_path):
         os.unlink(report_path)
     report = Report(report_path)
-    raydrift = subprocess.Popen(
-        [program], env=dict(os.environ, RAYDRIFT_UI_REPORT=report_path))
+    raydrift = subprocess.Popen([program], env=isolated_env(report_path))
     try:
         main_window = report.shown_window("Raydrift", 0)
         screenshot(os.path.join(out_dir, "1-started.png"))

@@ -5,6 +5,7 @@
 // little-endian microsecond pcap of link type 105; convert takes them all
 // to the bare 802.11 frames.
 
+#include "tests/capture/file/CaptureTools.h"
 #include "tests/capture/store/PcapBuilder.h"
 #include "tests/capture/store/TemporaryDirectory.h"
 #include "tests/cli/CliRun.h"
@@ -21,39 +22,13 @@
 
 namespace {
 
-const char kTools[] = RAYDRIFT_SOURCE_DIR
-	"/tests/capture/file/interop/capture_tools.py";
-
-
 std::string
 Tools(const std::string& command, const std::string& argument)
 {
 	std::string output;
-	EXPECT_TRUE(RunShell(std::string("/usr/bin/python3 ") + kTools + " "
-			+ command + " '" + argument + "'",
-		&output))
+	EXPECT_TRUE(CaptureTools::Run(command, argument, &output))
 		<< command << " " << argument;
 	return output;
-}
-
-
-// The tools the files are written and read with that are not here; CI
-// installs them all (scripts/install-deps.sh).
-std::string
-MissingTools()
-{
-	std::string missing;
-	for (const char* tool : {"tshark", "text2pcap", "editcap", "mergecap"}) {
-		std::string command = std::string("command -v ") + tool
-			+ " >/dev/null 2>&1";
-		if (system(command.c_str()) != 0)
-			missing += std::string(missing.empty() ? "" : ", ") + tool;
-	}
-	if (system("/usr/bin/python3 -c 'import scapy' >/dev/null 2>&1") != 0) {
-		missing += std::string(missing.empty() ? "" : ", ")
-			+ "scapy for /usr/bin/python3";
-	}
-	return missing;
 }
 
 
@@ -155,14 +130,13 @@ class CaptureFileInteropTest : public testing::Test {
 protected:
 	static void SetUpTestSuite()
 	{
-		sMissing = new std::string(MissingTools());
+		sMissing = new std::string(CaptureTools::Missing());
 		if (!sMissing->empty())
 			return;
 		sFiles = new TemporaryDirectory;
 		sWriteOutput = new std::string;
-		sWritten = RunShell(std::string("/usr/bin/python3 ") + kTools
-				+ " write '" + sFiles->Path() + "' 2>&1",
-			sWriteOutput);
+		sWritten = CaptureTools::Run("write", sFiles->Path(), sWriteOutput,
+			true);
 	}
 
 	static void TearDownTestSuite()

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -1331,4 +1332,56 @@ TEST_F(FilePanelTest, StartsInTheHomeFolderWhenGivenNone)
 	EXPECT_EQ(fTree.Path("Beta"), PathOf(ref));
 }
 
+}
+
+
+namespace {
+
+// What a program that keeps the panels' choices hears, in order.
+class RecordingListener : public PanelSettings::Listener {
+public:
+	virtual void PanelSettingsChanged()
+	{
+		std::string heard = (PanelSettings::ShowsHidden() ? "hidden " : "")
+			+ PanelSettings::LastFolder();
+		std::lock_guard<std::mutex> lock(fLock);
+		fHeard.push_back(heard);
+	}
+
+	std::vector<std::string> Heard()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fHeard;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<std::string> fHeard;
+};
+
+}
+
+
+// Each change a user makes in a panel is told once, with the values
+// already changed; the same value again tells nothing, and a listener
+// removed hears no more.
+TEST_F(FilePanelTest, AListenerHearsEachChangeOfThePanelsChoices)
+{
+	RecordingListener listener;
+	PanelSettings::SetListener(&listener);
+	ShowPanel(B_OPEN_PANEL, fTree.Root());
+	Press('h', B_COMMAND_KEY);
+	Press('l', B_COMMAND_KEY);
+	Type(fTree.Path("alpha/inner.pcap"));
+	Press(B_ENTER);
+	ExpectRefs(fTree.Path("alpha/inner.pcap"));
+	PanelSettings::SetShowsHidden(true);
+	PanelSettings::SetLastFolder(fTree.Path("alpha"));
+	EXPECT_EQ(listener.Heard(),
+		(std::vector<std::string>{"hidden ", "hidden " + fTree.Path("alpha")}));
+
+	PanelSettings::SetListener(NULL);
+	PanelSettings::SetShowsHidden(false);
+	EXPECT_EQ(listener.Heard().size(), 2u);
+	EXPECT_FALSE(PanelSettings::ShowsHidden());
 }

@@ -1,11 +1,14 @@
-#include "cli/Converter.h"
+#include "capture/file/Converter.h"
 
 #include "capture/CaptureFilePolicy.h"
+#include "capture/CaptureProgress.h"
 #include "capture/file/FrameExtractor.h"
 #include "capture/file/FrameSink.h"
+#include "capture/file/InputBuffer.h"
 #include "capture/file/PcapFormat.h"
 #include "capture/file/RecordReader.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -14,6 +17,8 @@
 namespace {
 
 const uint64 kStopCheckInterval = 4096;
+// Large records are reported by bytes, so a file of them is not silent.
+const uint64 kProgressBytes = 4 << 20;
 
 
 // "record 3 at offset 76", "block 3 (enhanced packet block) at offset 48".
@@ -39,12 +44,24 @@ Converter::Converter(InputBuffer* input, FrameSink* sink, int stopDescriptor) :
 	fInput(input),
 	fSink(sink),
 	fStopDescriptor(stopDescriptor),
+	fProgress(NULL),
+	fTotal(0),
+	fReported(0),
+	fSinceReport(0),
 	fCounts(),
 	fInterrupted(false),
 	fOutputFailed(false),
 	fEndsEarly(false),
 	fTrailingBytes(0)
 {
+}
+
+
+void
+Converter::SetProgress(CaptureProgress* progress, int64 total)
+{
+	fProgress = progress;
+	fTotal = total;
 }
 
 
@@ -63,6 +80,11 @@ Converter::Run()
 	uint64 records = 0;
 	CaptureRecord record;
 	while (true) {
+		if (!Progressed()) {
+			fInterrupted = true;
+			fError = "interrupted";
+			return false;
+		}
 		RecordReader::Result result = reader->Next(&record);
 		if (result == RecordReader::kEnd)
 			break;
@@ -170,6 +192,26 @@ uint32
 Converter::TrailingBytes() const
 {
 	return fTrailingBytes;
+}
+
+
+// At the first call, then every few thousand records or megabytes.
+bool
+Converter::Progressed()
+{
+	if (fProgress == NULL)
+		return true;
+	uint64 offset = fInput->Offset();
+	if (fSinceReport != 0 && fSinceReport < kStopCheckInterval
+		&& offset - fReported < kProgressBytes) {
+		fSinceReport++;
+		return true;
+	}
+	fSinceReport = 1;
+	fReported = offset;
+	// A file that grew since it was measured is never past its end.
+	int64 done = std::min<int64>(static_cast<int64>(offset), fTotal);
+	return fProgress->Progressed(done, fTotal);
 }
 
 
