@@ -197,6 +197,13 @@ Window::Window(Settings* settings) :
 	fCapturing = false;
 	fSaved = true;
 	fChoosing = false;
+
+	if (fSettings != NULL) {
+		WindowOptions options = Options();
+		fSettings->GetFollowNewest(&options.fFollowNewest);
+		options.fStatusBar = fSettings->StatusBar();
+		SetOptions(options);
+	}
 }
 
 
@@ -278,10 +285,12 @@ Window::MessageReceived(BMessage* message)
 
 		case VIEW_FOLLOW:
 			SetFollowing(!fListView->IsFollowing());
+			KeepOptions();
 			break;
 
 		case VIEW_STATUS_BAR:
 			SetStatusBarShown(fStatusView->IsHidden());
+			KeepOptions();
 			break;
 
 		case VIEW_FILTER:
@@ -885,6 +894,19 @@ Window::SetOptions(const WindowOptions& options)
 {
 	SetFollowing(options.fFollowNewest);
 	SetStatusBarShown(options.fStatusBar);
+}
+
+
+// Only what the user chose in the View menu is kept: a capture's start
+// sets following from its own dialog each time.
+void
+Window::KeepOptions()
+{
+	if (fSettings == NULL)
+		return;
+	WindowOptions options = Options();
+	fSettings->SetFollowNewest(options.fFollowNewest);
+	fSettings->SetStatusBar(options.fStatusBar);
 }
 
 

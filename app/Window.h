@@ -100,6 +100,7 @@ private:
 	BRow* BuildRow(BPacket* packet, int32 frameNumber);
 	void ShowError(const char* text);
 
+	void KeepOptions();
 	void SetFollowing(bool following);
 	void SetStatusBarShown(bool shown);
 	void ShowFilterBar();

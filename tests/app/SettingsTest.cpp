@@ -9,6 +9,7 @@
 
 #include <ColumnListView.h>
 #include <InterfaceTesting.h>
+#include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <PopUpMenu.h>
@@ -314,6 +315,42 @@ TEST_F(SettingsTest, TheWindowsLayoutIsKeptAcrossRuns)
 	EXPECT_FALSE(first->IsSortAscending());
 	EXPECT_EQ(second->LogicalFieldNum(), 0);
 	EXPECT_TRUE(second->IsSortAscending());
+	Quit({}, true);
+}
+
+
+// The View menu's two switches as the user left them; the first run has
+// neither, as the window is described.
+TEST_F(SettingsTest, TheViewMenusChoicesAreKeptAcrossRuns)
+{
+	Launch(TwoRadios());
+	auto marked = [this](const char* label) {
+		EXPECT_TRUE(fWindow->Lock());
+		BMenuItem* item = fWindow->KeyMenuBar()->FindItem(label);
+		bool on = item != NULL && item->IsMarked();
+		fWindow->Unlock();
+		return on;
+	};
+	auto statusShown = [this]() {
+		EXPECT_TRUE(fWindow->Lock());
+		bool shown = !FindView(fWindow, "status")->IsHidden();
+		fWindow->Unlock();
+		return shown;
+	};
+	EXPECT_FALSE(marked("Follow newest frame"));
+	EXPECT_FALSE(statusShown());
+	Choose("View", "Follow newest frame");
+	Choose("View", "Status bar");
+
+	Relaunch(TwoRadios());
+	EXPECT_TRUE(marked("Follow newest frame"));
+	EXPECT_TRUE(marked("Status bar"));
+	EXPECT_TRUE(statusShown());
+	Choose("View", "Status bar");
+
+	Relaunch(TwoRadios());
+	EXPECT_TRUE(marked("Follow newest frame"));
+	EXPECT_FALSE(statusShown());
 	Quit({}, true);
 }
 

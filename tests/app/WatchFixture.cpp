@@ -34,7 +34,13 @@ WatchTest::StartCapture(bool scrollInView, const DeviceScript& script)
 		ASSERT_EQ(WaitForIdle(dialog, 5000000), B_OK);
 	}
 	StartAndDrain(dialog);
-	Choose("View", "Status bar");
+	// A window of an earlier launch in the same test may have left it on
+	// in the settings.
+	ASSERT_TRUE(fWindow->Lock());
+	bool hidden = FindView(fWindow, "status")->IsHidden();
+	fWindow->Unlock();
+	if (hidden)
+		Choose("View", "Status bar");
 	Idle();
 }
 
