@@ -341,12 +341,14 @@ TEST_F(SettingsTest, TheViewMenusChoicesAreKeptAcrossRuns)
 	EXPECT_FALSE(statusShown());
 	Choose("View", "Follow newest frame");
 	Choose("View", "Status bar");
+	Idle();
 
 	Relaunch(TwoRadios());
 	EXPECT_TRUE(marked("Follow newest frame"));
 	EXPECT_TRUE(marked("Status bar"));
 	EXPECT_TRUE(statusShown());
 	Choose("View", "Status bar");
+	Idle();
 
 	Relaunch(TwoRadios());
 	EXPECT_TRUE(marked("Follow newest frame"));

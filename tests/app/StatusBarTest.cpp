@@ -142,6 +142,7 @@ TEST_F(StatusBarTest, CountsWhatTheFullQueueRefused)
 	radio->AddDevice("rt0", Beacons(1, kFrames));
 	Launch(radio);
 	Choose("View", "Status bar");
+	Idle();
 	FirstFrameHold* hold = new FirstFrameHold;
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->AddCommonFilter(hold);

@@ -65,6 +65,7 @@ TEST_F(WindowFilterTest, HidesRowsKeepsTheirNumbersAndFiltersLiveFrames)
 	StartCapture(false, Mixed());
 	ASSERT_EQ(CountRows(), 30);
 	Choose("View", "Filter\xE2\x80\xA6");
+	Idle();
 	EXPECT_FALSE(BarHidden());
 	ASSERT_EQ(TypeText(fWindow, kStationTwo), B_OK);
 	ASSERT_EQ(PressKey(fWindow, B_ENTER), B_OK);
